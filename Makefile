@@ -1,0 +1,31 @@
+# Thin wrapper over CMake.  `make run` starts Kinloom on the demo databases;
+# `make test` builds with the sanitizers and runs every test.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD ?= build
+TESTBUILD ?= build-test
+
+.PHONY: run test build deps clean bench
+
+deps:
+	@scripts/deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINLOOM_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@scripts/run-demo.sh $(BUILD)
+
+test:
+	@scripts/deps.sh test
+	@cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DKINLOOM_SANITIZE=ON >/dev/null
+	@cmake --build $(TESTBUILD) -j $(JOBS)
+	@cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@scripts/fuzz.sh 20
+
+bench: deps
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINLOOM_TESTS=OFF -DKINLOOM_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(TESTBUILD) build-bench build-fuzz

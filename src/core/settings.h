@@ -1,0 +1,49 @@
+#pragma once
+// The record of all configuration values (read from VARK.DEF or a restart file).
+#include <cstdint>
+#include <string>
+
+namespace kl {
+
+struct Settings {
+  int16_t MaxNameSize = 0;
+  int16_t MaxIndivSize = 0;
+  int16_t MaxMarrSize = 0;
+  int16_t NoteLines = 0;
+  int16_t HelpLines = 0;
+  int16_t MarriagesPerIndiv = 0;
+  int16_t ChildrenWithMarriage = 0;
+  int16_t NoteRecsPerIndiv = 0;
+  int16_t DebugFlag = 0;
+  std::string PATH1;
+  std::string PATH2;
+  int16_t UseIdNumber = 0;
+  int16_t UseMouse = 0;
+  std::string LogFile;
+  int16_t PrintFamily = 0;
+  int16_t ListRinsToChange = 0;
+  int16_t DocInNotes = 0;
+  int16_t CompareNotes = 0;
+  int16_t DisplayFreeMemory = 0;
+  int16_t CompareMode = 0;
+
+  // Kept by the caller of ReadDefFile rather than in the settings record proper,
+  // but they live for the whole run, so they sit here.
+  int16_t StartRin1 = 0;
+  int16_t StartRin2 = 0;
+  std::string Dirct;        // line of search
+  std::string VetckPath;
+  std::string RestartFile;
+
+  // Colours (PC colour numbers).
+  int16_t ColBackground = 1;
+  int16_t ColBorder = 3;
+  int16_t ColText = 7;
+  int16_t ColTitles = 5;
+  int16_t ColHelp = 2;
+  int16_t ColError = 4;
+  int16_t ColWarning = 0;
+  int16_t ColChoice = 0;
+};
+
+}  // namespace kl

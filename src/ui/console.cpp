@@ -1,0 +1,230 @@
+#include "ui/console.h"
+
+#include <algorithm>
+
+#include "core/program_end.h"
+
+namespace kl {
+
+namespace {
+constexpr int16_t kTrapKeys[kTrapCount] = {key::F1, key::F3, key::F5, key::F7, key::F9,
+                                           key::CtrlBreak, key::CtrlAltDel};
+constexpr size_t kTypeaheadMax = 16;  // like the keyboard buffer: extra presses are dropped
+constexpr auto kPresentEvery = std::chrono::milliseconds(30);
+
+bool validPage(int p) { return p >= 0 && p < Console::kPages; }
+}  // namespace
+
+Console::Console(Terminal* terminal) : term_(terminal) {}
+
+void Console::setTerminal(Terminal* terminal) {
+  term_ = terminal;
+  dirty_ = true;
+}
+
+void Console::setActivePage(int page) {
+  if (validPage(page)) active_ = page;
+}
+
+void Console::setShownPage(int page) {
+  if (validPage(page) && page != shown_) {
+    shown_ = page;
+    dirty_ = true;
+  }
+}
+
+void Console::copyPage(int from, int to) {
+  if (!validPage(from) || !validPage(to) || from == to) return;
+  pages_[to] = pages_[from];
+  touch(to);
+}
+
+void Console::locate(int row, int col) {
+  Page& p = pages_[active_];
+  p.row = std::clamp(row, 1, kRows);
+  p.col = std::clamp(col, 1, kCols);
+  touch(active_);
+}
+
+void Console::setCursorVisible(bool visible) {
+  pages_[active_].cursorVisible = visible;
+  touch(active_);
+}
+
+void Console::setCursorShape(int start, int end) {
+  pages_[active_].cursorStart = start;
+  pages_[active_].cursorEnd = end;
+  touch(active_);
+}
+
+void Console::color(int fg, int bg) {
+  fg_ = fg & 15;
+  bg_ = bg & 7;
+}
+
+void Console::color(int fg, int bg, int border) {
+  color(fg, bg);
+  if (border_ != (border & 15)) {
+    border_ = border & 15;
+    dirty_ = true;
+  }
+}
+
+void Console::viewPrint(int top, int bottom) {
+  if (top < 1 || bottom > kRows || top > bottom) return;
+  viewTop_ = top;
+  viewBottom_ = bottom;
+  locate(top, 1);
+}
+
+void Console::viewPrint() {
+  viewTop_ = 1;
+  viewBottom_ = kRows;
+  locate(1, 1);
+}
+
+void Console::cls(bool viewportOnly) {
+  Page& p = pages_[active_];
+  int top = viewportOnly ? viewTop_ : 1;
+  int bottom = viewportOnly ? viewBottom_ : kRows;
+  Cell blank{' ', attr()};
+  for (int r = top; r <= bottom; ++r)
+    for (int c = 1; c <= kCols; ++c) p.at(r, c) = blank;
+  p.row = top;
+  p.col = 1;
+  touch(active_);
+}
+
+void Console::scrollViewport() {
+  Page& p = pages_[active_];
+  for (int r = viewTop_; r < viewBottom_; ++r)
+    for (int c = 1; c <= kCols; ++c) p.at(r, c) = p.at(r + 1, c);
+  Cell blank{' ', attr()};
+  for (int c = 1; c <= kCols; ++c) p.at(viewBottom_, c) = blank;
+}
+
+void Console::print(std::string_view text, bool eol) {
+  Page& p = pages_[active_];
+  uint8_t a = attr();
+  for (char ch : text) {
+    if (p.col > kCols) break;  // cut at the edge of the page
+    p.at(p.row, p.col) = Cell{static_cast<uint8_t>(ch), a};
+    ++p.col;
+  }
+  // The cursor may rest just past column 80 until the next locate or end of line.
+  if (eol) {
+    p.col = 1;
+    if (p.row >= viewBottom_ && p.row >= viewTop_) {
+      p.row = viewBottom_;
+      scrollViewport();
+    } else if (p.row < kRows) {
+      ++p.row;
+    }
+  }
+  touch(active_);
+}
+
+void Console::putCell(int row, int col, uint8_t ch, uint8_t a) {
+  if (row < 1 || row > kRows || col < 1 || col > kCols) return;
+  pages_[active_].at(row, col) = Cell{ch, a};
+  touch(active_);
+}
+
+uint8_t Console::screenChar(int row, int col) const {
+  if (row < 1 || row > kRows || col < 1 || col > kCols) return 0;
+  return pages_[active_].at(row, col).ch;
+}
+
+uint8_t Console::screenAttr(int row, int col) const {
+  if (row < 1 || row > kRows || col < 1 || col > kCols) return 0;
+  return pages_[active_].at(row, col).attr;
+}
+
+void Console::present() {
+  if (!term_) return;
+  Page shown = pages_[shown_];
+  // The cursor column may rest past the edge; the terminal gets a real cell.
+  shown.col = std::min(shown.col, kCols);
+  term_->present(shown, border_);
+  dirty_ = false;
+  lastPresent_ = std::chrono::steady_clock::now();
+}
+
+bool Console::dispatch(int16_t k) {
+  for (int i = 0; i < kTrapCount; ++i) {
+    if (kTrapKeys[i] != k || !traps_[i].handler) continue;
+    if (traps_[i].enabled && !traps_[i].running)
+      runTrap(i);
+    else
+      traps_[i].pending = true;
+    return true;
+  }
+  return false;
+}
+
+void Console::runTrap(int i) {
+  TrapState& t = traps_[i];
+  t.pending = false;
+  t.running = true;  // a press of the same key inside its own handler is kept for later
+  struct Reset {
+    TrapState& t;
+    ~Reset() { t.running = false; }
+  } reset{t};
+  t.handler();
+}
+
+void Console::runPending() {
+  for (int i = 0; i < kTrapCount; ++i)
+    if (traps_[i].pending && traps_[i].enabled && !traps_[i].running && traps_[i].handler) runTrap(i);
+}
+
+int16_t Console::inkey(int timeoutMs) {
+  runPending();
+  if (!typeahead_.empty()) {
+    int16_t k = typeahead_.front();
+    typeahead_.pop_front();
+    return k;
+  }
+  if (dirty_) present();
+  if (!term_) return 0;
+  int16_t k = term_->readKey(timeoutMs);
+  if (k != 0 && dispatch(k)) return 0;
+  return k;
+}
+
+int16_t Console::waitKey() {
+  if (!term_) throw ProgramEnd{3, "no terminal to read a key from"};
+  for (;;) {
+    int16_t k = inkey(50);
+    if (k != 0) return k;
+  }
+}
+
+void Console::checkTraps() {
+  runPending();
+  if (term_) {
+    for (int16_t k; (k = term_->readKey(0)) != 0;) {
+      if (!dispatch(k) && typeahead_.size() < kTypeaheadMax) typeahead_.push_back(k);
+    }
+  }
+  if (dirty_ && std::chrono::steady_clock::now() - lastPresent_ >= kPresentEvery) present();
+}
+
+void Console::installTrap(Trap t, std::function<void()> handler) { traps_[int(t)].handler = std::move(handler); }
+void Console::enableTrap(Trap t) { traps_[int(t)].enabled = true; }
+void Console::suspendTrap(Trap t) { traps_[int(t)].enabled = false; }
+
+bool Console::mousePresent() { return term_ && term_->mousePresent(); }
+MouseState Console::mouse() { return term_ ? term_->mouse() : MouseState{}; }
+void Console::moveMouse(int x, int y) {
+  if (term_) term_->moveMouse(x, y);
+}
+void Console::showMouse(bool shown) {
+  if (term_) term_->showMouse(shown);
+}
+void Console::beep() {
+  if (term_) term_->beep();
+}
+void Console::tone999() { beep(); }  // the terminal bell stands in for the 55 ms tone
+
+}  // namespace kl

@@ -1,0 +1,141 @@
+#pragma once
+// The PC text console: eight display pages of 25 x 80 cells, a cursor per page,
+// current colours, a text viewport, key reading with the function-key traps, mouse,
+// beep. Every drawing routine writes into the active page; the terminal only ever
+// shows the shown page.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string_view>
+
+#include "platform/terminal.h"
+
+namespace kl {
+
+// 16-bit key codes: an ordinary key is its character code, an extended key scan x 256.
+namespace key {
+constexpr int16_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27;
+constexpr int16_t Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
+constexpr int16_t PgUp = 0x4900, PgDn = 0x5100, Home = 0x4700, End = 0x4F00;
+constexpr int16_t Ins = 0x5200, Del = 0x5300, CtrlLeft = 0x7300, CtrlRight = 0x7400;
+constexpr int16_t F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00;
+constexpr int16_t F6 = 0x4000, F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400;
+// The two user-defined trap keys. Ctrl+Break (Ctrl with scan code 70) is what the
+// terminal delivers for Ctrl+C; Ctrl+Alt+Del (Ctrl+Alt with scan code 83) gets a code
+// of its own so that it is not taken for a plain Del.
+constexpr int16_t CtrlBreak = 0x4600;
+constexpr int16_t CtrlAltDel = static_cast<int16_t>(0xA300);
+constexpr int16_t ctrl(char letter) { return static_cast<int16_t>(letter & 0x1F); }
+}  // namespace key
+
+enum class Trap { F1, F3, F5, F7, F9, CtrlBreak, CtrlAltDel };
+constexpr int kTrapCount = 7;
+
+class Console {
+ public:
+  static constexpr int kPages = 8;
+  // How long one key poll may block; keeps wait loops from spinning.
+  static constexpr int kPollMs = 20;
+
+  explicit Console(Terminal* terminal = nullptr);
+  void setTerminal(Terminal* terminal);
+  Terminal* terminal() const { return term_; }
+
+  // Pages
+  void setActivePage(int page);
+  void setShownPage(int page);
+  int activePage() const { return active_; }
+  int shownPage() const { return shown_; }
+  void copyPage(int from, int to);
+  Page& page(int n) { return pages_.at(n); }
+  const Page& page(int n) const { return pages_.at(n); }
+  // Video state: mode 3 (colour text), 80 columns, the page shown.
+  int videoMode() const { return 3; }
+  int screenCols() const { return kCols; }
+
+  // Cursor (of the active page)
+  void locate(int row, int col);
+  void setCursorVisible(bool visible);
+  void setCursorShape(int start, int end);
+  int row() const { return pages_[active_].row; }
+  int col() const { return pages_[active_].col; }
+  bool cursorVisible() const { return pages_[active_].cursorVisible; }
+
+  // Colours
+  void color(int fg, int bg);
+  void color(int fg, int bg, int border);
+  int fg() const { return fg_; }
+  int bg() const { return bg_; }
+  int border() const { return border_; }
+  uint8_t attr() const { return static_cast<uint8_t>(((bg_ & 7) << 4) | (fg_ & 15)); }
+
+  // Text viewport (rows top..bottom); viewPrint() with no arguments: whole screen.
+  void viewPrint(int top, int bottom);
+  void viewPrint();
+  int viewTop() const { return viewTop_; }
+  int viewBottom() const { return viewBottom_; }
+
+  // Clear the whole screen, or only the text viewport; cursor to its top left.
+  void cls(bool viewportOnly = false);
+  // Write text at the cursor of the active page; cut at column 80, never outside the
+  // page. With eol the cursor then goes to column 1 of the next row (scrolling the
+  // viewport at its bottom row).
+  void print(std::string_view text, bool eol = false);
+  // Write one cell without moving the cursor.
+  void putCell(int row, int col, uint8_t ch, uint8_t attr);
+  uint8_t screenChar(int row, int col) const;
+  uint8_t screenAttr(int row, int col) const;
+
+  // Keys. inkey() returns at once (after at most timeoutMs of waiting): 0, a
+  // character, or scan code x 256. Trapped keys run their handlers and give 0.
+  int16_t inkey(int timeoutMs = kPollMs);
+  int16_t waitKey();
+  // A step point of long work: run trapped keys pressed meanwhile (other keys are
+  // kept for the next read) and bring the terminal up to date now and then.
+  void checkTraps();
+
+  // Traps
+  void installTrap(Trap t, std::function<void()> handler);
+  void enableTrap(Trap t);   // a press kept while suspended runs at the next key read or step point
+  void suspendTrap(Trap t);
+  bool trapEnabled(Trap t) const { return traps_[int(t)].enabled; }
+
+  // Mouse (pixel positions, 8 per cell)
+  bool mousePresent();
+  MouseState mouse();
+  void moveMouse(int x, int y);
+  void showMouse(bool shown);
+
+  void beep();
+  void tone999();
+
+  // Bring the terminal up to date with the shown page now.
+  void present();
+
+ private:
+  struct TrapState {
+    std::function<void()> handler;
+    bool enabled = false;
+    bool pending = false;
+    bool running = false;
+  };
+  bool dispatch(int16_t k);   // true when k was a trap key (consumed)
+  void runPending();
+  void runTrap(int i);
+  void touch(int page) { if (page == shown_) dirty_ = true; }
+  void scrollViewport();
+
+  Terminal* term_ = nullptr;
+  std::array<Page, kPages> pages_{};
+  int active_ = 0, shown_ = 0;
+  int fg_ = 7, bg_ = 0, border_ = 0;
+  int viewTop_ = 1, viewBottom_ = kRows;
+  bool dirty_ = true;
+  std::chrono::steady_clock::time_point lastPresent_{};
+  std::array<TrapState, kTrapCount> traps_{};
+  std::deque<int16_t> typeahead_;
+};
+
+}  // namespace kl

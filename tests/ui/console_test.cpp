@@ -1,0 +1,110 @@
+#include "ui/console.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_terminal.h"
+
+namespace kl {
+namespace {
+
+TEST(Console, WritesAreCutAtTheEdgeOfThePage) {
+  test::ScriptedTerminal term;
+  Console con(&term);
+  con.color(7, 1);
+  con.locate(25, 75);
+  con.print(std::string(200, 'x'));
+  EXPECT_EQ(test::rowText(con.page(0), 25, 75, 80), "xxxxxx");
+  EXPECT_EQ(con.screenChar(24, 1), ' ');
+}
+
+TEST(Console, EndOfLineAtViewportBottomScrollsOnlyTheViewport) {
+  test::ScriptedTerminal term;
+  Console con(&term);
+  con.cls();
+  con.locate(1, 1);
+  con.print("top");
+  con.viewPrint(3, 5);
+  for (const char* t : {"a", "b", "c", "d"}) con.print(t, true);
+  EXPECT_EQ(test::rowText(con.page(0), 1, 1, 3), "top");
+  EXPECT_EQ(test::rowText(con.page(0), 3, 1, 1), "c");
+  EXPECT_EQ(test::rowText(con.page(0), 4, 1, 1), "d");
+  EXPECT_EQ(test::rowText(con.page(0), 5, 1, 1), " ");
+}
+
+TEST(Console, ActiveAndShownPagesAreIndependent) {
+  test::ScriptedTerminal term;
+  Console con(&term);
+  con.cls();
+  con.copyPage(0, 1);
+  con.setActivePage(1);
+  con.locate(2, 2);
+  con.print("hidden");
+  con.present();
+  ASSERT_FALSE(term.presented().empty());
+  EXPECT_EQ(test::rowText(term.presented().back(), 2, 2, 7), "      ");
+  con.setShownPage(1);
+  con.present();
+  EXPECT_EQ(test::rowText(term.presented().back(), 2, 2, 7), "hidden");
+}
+
+TEST(Console, TrapKeyRunsHandlerAndIsNotReturned) {
+  test::ScriptedTerminal term;
+  term.keys({key::F1, 'a'});
+  Console con(&term);
+  int helps = 0;
+  con.installTrap(Trap::F1, [&] { ++helps; });
+  con.enableTrap(Trap::F1);
+  EXPECT_EQ(con.waitKey(), 'a');
+  EXPECT_EQ(helps, 1);
+}
+
+TEST(Console, PressWhileSuspendedIsKeptUntilEnabled) {
+  test::ScriptedTerminal term;
+  term.keys({key::F3, 'a', 'b'});
+  Console con(&term);
+  int quits = 0;
+  con.installTrap(Trap::F3, [&] { ++quits; });
+  EXPECT_EQ(con.waitKey(), 'a');
+  EXPECT_EQ(quits, 0);
+  con.enableTrap(Trap::F3);
+  EXPECT_EQ(con.waitKey(), 'b');
+  EXPECT_EQ(quits, 1);
+}
+
+TEST(Console, SameKeyInsideItsOwnHandlerRunsAfterIt) {
+  test::ScriptedTerminal term;
+  term.keys({key::F1, key::F1, 'x', 'y'});
+  Console con(&term);
+  int depth = 0, maxDepth = 0, runs = 0;
+  con.installTrap(Trap::F1, [&] {
+    ++runs;
+    maxDepth = std::max(maxDepth, ++depth);
+    if (runs == 1) con.waitKey();  // the second F1 arrives in here, then 'x' ends it
+    --depth;
+  });
+  con.enableTrap(Trap::F1);
+  EXPECT_EQ(con.waitKey(), 'y');
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(maxDepth, 1);
+}
+
+TEST(Console, TrapAtStepPointKeepsOtherKeysForLater) {
+  test::ScriptedTerminal term;
+  term.keyDuringWork('z').keyDuringWork(key::F5);
+  Console con(&term);
+  int progress = 0;
+  con.installTrap(Trap::F5, [&] { ++progress; });
+  con.enableTrap(Trap::F5);
+  con.checkTraps();
+  EXPECT_EQ(progress, 1);
+  EXPECT_EQ(con.inkey(), 'z');
+}
+
+TEST(Console, WaitingForAMissingKeyFailsClearly) {
+  test::ScriptedTerminal term;
+  Console con(&term);
+  EXPECT_THROW(con.waitKey(), test::ScriptExhausted);
+}
+
+}  // namespace
+}  // namespace kl
