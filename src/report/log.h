@@ -1,0 +1,52 @@
+#pragma once
+// The log channel (also the documentation file) and the debug trace.
+// Lines are PC bytes inside; a disk log is written as UTF-8 with CR LF, a printer
+// gets the raw bytes. Until the log is opened, everything written to it is dropped.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kl {
+
+struct Run;
+
+// Open the log named by Settings::LogFile: replace it for a fresh run, append for a
+// restarted one. "NUL" keeps nothing; "PRN" / "LPT1" go to the printer spooler.
+// A file that cannot be opened ends the program (ProgramEnd) naming the failure.
+void OpenLog(Run& run, bool append);
+// Close it (a printer log gets a form feed as its last line first).
+void CloseLog(Run& run);
+bool LogIsOpen(const Run& run);
+bool LogIsPrinter(const Run& run);
+
+// One item of a line; the line stays open for the next item.
+void LogText(Run& run, std::string_view text);
+// An item followed by the line end.
+void LogLine(Run& run, std::string_view text = {});
+// Raw bytes for a printer log (control codes); nothing for a disk log.
+void LogPrinterCodes(Run& run, std::string_view bytes);
+// "DeBug:  " + text as a line, only when the debug flag is on.
+void LogDebug(Run& run, std::string_view text);
+
+// The counted-error and counted-warning line forms.
+void LogErrorLines(Run& run, const std::vector<std::string>& message);
+void LogWarningLines(Run& run, const std::vector<std::string>& message);
+
+// Entry/exit trace of a traced routine: saves the caller's CurrentRoutine, sets its
+// own, writes "DeBug:  caller > routine" and, on leaving, "DeBug:  caller < routine"
+// (no exit line while the program is ending at once), and restores the caller's name.
+class Trace {
+ public:
+  Trace(Run& run, const char* routine);
+  ~Trace();
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
+ private:
+  Run& run_;
+  std::string caller_;
+  int exceptions_;
+};
+
+}  // namespace kl

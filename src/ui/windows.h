@@ -1,0 +1,49 @@
+#pragma once
+// Framed windows with a drop shadow, each on a copy of the current screen one
+// display page higher; removed by going back one page.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kl {
+
+struct Run;
+
+struct WindowRec {
+  int16_t Mode = 0;      // 0 draw and return, 1 wait for a key or click, 2 selection list
+  int16_t EdgeType = 0;  // 0 blanks, 1 single line, 2 double line
+  int16_t Row = 0, Col = 0;
+  int16_t EdgeFg = 0, EdgeBg = 0;
+  int16_t TextFg = 0, TextBg = 0;
+  int16_t SelectFg = 0, SelectBg = 0;
+  int16_t TitleFg = 0, TitleBg = 0;
+  int16_t BottomFg = 0, BottomBg = 0;
+  int16_t Result = 0;
+};
+
+// Text lines are the window's lines 1..n in order (text[0] is line 1); an empty
+// list is the "dimensioned incorrectly" error. Titles and bottoms: empty = none.
+void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::string_view title,
+             std::string_view bottom);
+void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std::vector<std::string>& text,
+                  std::string_view title, std::string_view bottom);
+void NewScreen(Run& run, int16_t& row, int16_t& col);
+void RestoreScreen(Run& run);
+void VideoState(Run& run, int16_t& mode, int16_t& cols, int16_t& page);
+
+int16_t KeyCode(Run& run);
+int16_t WaitKey(Run& run);
+int16_t KeyOrClick(Run& run, int16_t left, int16_t right, int16_t top, int16_t bottom);
+
+void MouseReset(Run& run, int16_t& present);
+void MouseShow(Run& run);
+void MouseHide(Run& run);
+void MouseStatus(Run& run, int16_t& left, int16_t& right, int16_t& x, int16_t& y);
+void MouseMove(Run& run, int16_t x, int16_t y);
+
+int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& text,
+                      std::string_view bottom, int16_t mode);
+int16_t GetResponse(Run& run, int16_t row, std::string_view msg, std::string_view bottom);
+
+}  // namespace kl
