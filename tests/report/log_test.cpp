@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -239,6 +240,30 @@ TEST(Log, APrinterJobLeftOpenIsPrintedWhenTheRunEnds) {
   }
   ASSERT_EQ(printer->jobs.size(), 1u);
   EXPECT_EQ(printer->jobs[0], "before the end\r\n");
+}
+
+TEST(Log, WithoutASinkThePrinterLogGoesToTheSystemSpooler) {
+  TempDir tmp;
+  std::string bin = tmp.path("bin");
+  fs::create_directories(bin);
+  {
+    std::ofstream script(bin + "/lpr");
+    script << "#!/bin/sh\n/bin/cat \"$2\" > " << tmp.path("printed") << "\n";
+  }
+  fs::permissions(bin + "/lpr", fs::perms::owner_all);
+  const char* old = std::getenv("PATH");
+  std::string oldPath = old ? old : "";
+  setenv("PATH", bin.c_str(), 1);
+  {
+    kl::Run run;
+    run.settings.LogFile = "PRN";
+    OpenLog(run, false);
+    LogLine(run, "\xC9 on paper");
+    CloseLog(run);
+    EXPECT_EQ(TakeLogNotice(run), "");
+  }
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(ReadFile(tmp.path("printed")), "\xC9 on paper\r\n\f\r\n");
 }
 
 class TraceTest : public ::testing::Test {
