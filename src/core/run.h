@@ -10,6 +10,7 @@
 #include "match/match_state.h"
 #include "merge/merge_state.h"
 #include "paf/paf_state.h"
+#include "platform/clock.h"
 #include "report/log_state.h"
 #include "runctl/runctl_state.h"
 #include "ui/console.h"
@@ -43,6 +44,7 @@ struct Run {
   RunCtlState ctl;
   Counters counters;
   Hooks hooks;
+  Clock clock;  // time of day and date texts; tests fix it
 
   int16_t QuitFlag = 0;         // 1 = stop after the current family
   std::string CurrentRoutine;   // shown in error messages and the debug trace
