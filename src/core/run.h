@@ -12,6 +12,7 @@
 #include "paf/paf_state.h"
 #include "report/log_state.h"
 #include "runctl/runctl_state.h"
+#include "ui/screens/screens_state.h"
 #include "ui/console.h"
 #include "ui/ui_state.h"
 
@@ -36,6 +37,7 @@ struct Run {
   Settings settings;
   Console console;
   UiState ui;
+  ScreensState screens;
   LogState log;
   PafState paf;
   MatchState match;
