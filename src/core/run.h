@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "report/log_state.h"
 #include "runctl/runctl_state.h"
+#include "ui/screens/screens_state.h"
 #include "ui/console.h"
 #include "ui/ui_state.h"
 
@@ -37,6 +38,7 @@ struct Run {
   Settings settings;
   Console console;
   UiState ui;
+  ScreensState screens;
   LogState log;
   PafState paf;
   MatchState match;
