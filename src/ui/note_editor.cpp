@@ -159,7 +159,6 @@ void NoteEditor(Run& run, std::string_view title, int16_t topRow, int16_t bottom
         con.tone999();
         break;
     }
-    raiseCountToText(count, lines);
     // Keep the shown rows and the cursor inside the list.
     const int size = lastIndex(lines);
     top = std::clamp(top, 1, std::max(1, size - span));
