@@ -35,11 +35,14 @@ struct Emergency {
   struct termios saved {};
   char reset[512] = {};
   size_t resetLen = 0;
-  struct sigaction old[4] {};
+  struct sigaction old[6] {};  // as they were before the terminal library came
   std::terminate_handler oldTerminate = nullptr;
 };
 Emergency gEmergency;  // one terminal per process; a signal handler has no other way in
-constexpr int kSignals[4] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The first four end the program (handled here); the terminal library takes the last two
+// while it runs, and all six are put back as they were.
+constexpr int kSignals[6] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGWINCH};
+constexpr int kEndingSignals = 4;
 
 void emergencyRestore() {
   if (!gEmergency.armed) return;
@@ -162,6 +165,7 @@ bool CursesTerminal::start(std::string& error) {
     std::fclose(impl_->tty);
     return false;
   }
+  for (int i = 0; i < 6; ++i) ::sigaction(kSignals[i], nullptr, &gEmergency.old[i]);
   impl_->screen = newterm(nullptr, impl_->tty, impl_->tty);
   if (!impl_->screen) {
     const char* term = std::getenv("TERM");
@@ -187,6 +191,9 @@ bool CursesTerminal::start(std::string& error) {
   colours_ = has_colors();
   if (colours_) {
     start_color();
+    // Pair 0 becomes the terminal's own colours, so that every pair we use (never 0)
+    // sends white and black explicitly instead of trusting a light or dark default.
+    use_default_colors();
     colours16_ = COLORS >= 16;
   }
   mouseinterval(0);  // no waiting for a possible double click
@@ -226,11 +233,11 @@ bool CursesTerminal::start(std::string& error) {
   addReset("rmkx");
   addReset("rmcup");
   gEmergency.armed = 1;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kEndingSignals; ++i) {
     struct sigaction sa {};
     sa.sa_handler = onFatalSignal;
     sigemptyset(&sa.sa_mask);
-    ::sigaction(kSignals[i], &sa, &gEmergency.old[i]);
+    ::sigaction(kSignals[i], &sa, nullptr);
   }
   gEmergency.oldTerminate = std::set_terminate(onTerminate);
 
@@ -258,7 +265,7 @@ void CursesTerminal::restore() {
   std::fclose(impl_->tty);
   impl_->tty = nullptr;
   gEmergency.armed = 0;
-  for (int i = 0; i < 4; ++i) ::sigaction(kSignals[i], &gEmergency.old[i], nullptr);
+  for (int i = 0; i < 6; ++i) ::sigaction(kSignals[i], &gEmergency.old[i], nullptr);
   std::set_terminate(gEmergency.oldTerminate);
   gOpen = false;
 }
@@ -477,13 +484,14 @@ int16_t CursesTerminal::readKey(int timeoutMs) {
     decodePending(false);
     if (!events_.empty()) continue;
 
-    int64_t left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    int wait = static_cast<int>(std::max<int64_t>(0, left));
+    // Rounded up: a wait cut to 0 ms would poll in a loop for the last fraction.
+    int64_t leftUs = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    int wait = static_cast<int>(std::max<int64_t>(0, (leftUs + 999) / 1000));
     if (!pending_.empty()) wait = std::min<int>(wait, std::max<int>(1, kEscFollowMs - static_cast<int>(msSince(lastByte_))));
     wtimeout(stdscr, wait);
     int c = wgetch(stdscr);
     if (c == ERR) {
-      if (Clock::now() >= deadline) {
+      if (Clock::now() + std::chrono::milliseconds(1) > deadline) {
         decodePending(false);
         if (!events_.empty()) continue;
         return 0;
