@@ -1,10 +1,9 @@
 #include "paf/check.h"
 
+#include "paf/names.h"
+#include "platform/fs.h"
+
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <utility>
@@ -30,17 +29,11 @@ HeaderFields HeaderOf(const std::vector<uint8_t>& file) {
 std::string TextAt(const std::vector<uint8_t>& file, size_t off, size_t width) {
   std::string s(width, '\0');
   for (size_t i = 0; i < width && off + i < file.size(); ++i) s[i] = static_cast<char>(file[off + i]);
-  return UpToNulCore(s);
+  return UpToNul(s);
 }
 
-// The key a search compares with: the name table's 16 bytes up to the first zero
-// byte, letters a to z upper-cased.
-std::string NameKey(const NameRec& n) {
-  std::string k = UpToNulCore(std::string_view(n.NameText).substr(0, kNameTableLen));
-  for (char& c : k)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return k;
-}
+// The key a search compares with: the name table's 16 bytes up to the first zero byte.
+std::string TableKey(const NameRec& n) { return NameKey(std::string_view(n.NameText).substr(0, kNameTableLen)); }
 
 std::string Num(int32_t n) { return std::to_string(n); }
 
@@ -357,9 +350,9 @@ void Checker::names() {
     }
     seen[static_cast<size_t>(it.node)] = 1;
     const NameRec rec = img_.nameRec(it.node);
-    const std::string key = NameKey(rec);
+    const std::string key = TableKey(rec);
     if ((it.low && key < *it.low) || (it.high && !(key < *it.high)))
-      add(Area::Name, it.node, "\"" + UpToNulCore(rec.NameText) + "\" is out of order in the tree under name " + Num(it.parent));
+      add(Area::Name, it.node, "\"" + UpToNul(rec.NameText) + "\" is out of order in the tree under name " + Num(it.parent));
     if (rec.GreaterLink != 0) stack.push_back({rec.GreaterLink, it.node, key, it.high});
     if (rec.LessLink != 0) stack.push_back({rec.LessLink, it.node, it.low, key});
   }
@@ -422,7 +415,6 @@ std::string FileSetImage::submitterText(int field) const {
 }
 
 bool LoadFileSetImage(const std::string& dir, FileSetImage& image, std::string& error) {
-  namespace fs = std::filesystem;
   image = FileSetImage{};
   image.dir = dir;
   struct F {
@@ -432,32 +424,23 @@ bool LoadFileSetImage(const std::string& dir, FileSetImage& image, std::string& 
   } files[] = {{"INDIV2.DAT", &image.indiv, &image.hasIndiv},   {"MARR2.DAT", &image.marr, &image.hasMarr},
                {"NAME2.DAT", &image.names, &image.hasNames},    {"NOTES2.DAT", &image.notes, &image.hasNotes},
                {"REPTITL2.DAT", &image.title, &image.hasTitle}, {"NAMADD2.DAT", &image.submitter, &image.hasSubmitter}};
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
+  if (!DirectoryExists(dir)) {
     error = dir + " is not a directory";
     return false;
   }
+  const std::string prefix = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
   for (F& f : files) {
-    fs::path found;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-      const std::string n = e.path().filename().string();
-      if (n.size() == std::char_traits<char>::length(f.name) &&
-          std::equal(n.begin(), n.end(), f.name, [](char a, char b) {
-            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-          })) {
-        found = e.path();
-        break;
-      }
+    RecordFile file;
+    IoResult r = file.open(prefix + f.name, RecordFile::Mode::ReadOnly);
+    if (r.status == IoStatus::NotFound) continue;
+    int64_t size = 0;
+    if (r) r = file.size(size);
+    if (r) {
+      f.bytes->assign(static_cast<size_t>(size), 0);
+      r = file.readAt(0, f.bytes->data(), f.bytes->size());
     }
-    if (found.empty()) continue;
-    std::ifstream in(found, std::ios::binary);
-    if (!in) {
-      error = "cannot read " + found.string();
-      return false;
-    }
-    f.bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      error = "cannot read " + found.string();
+    if (!r) {
+      error = "cannot read " + prefix + f.name + (r.message.empty() ? "" : ": " + r.message);
       return false;
     }
     *f.has = true;

@@ -73,7 +73,7 @@ class Dumper {
   std::string nameText(int16_t n) const {
     if (n == 0) return "";
     if (n < 0 || n > nNames_) return "?" + std::to_string(n);
-    return kl::UpToNulCore(img_.nameRec(n).NameText);
+    return kl::UpToNul(img_.nameRec(n).NameText);
   }
   std::string place(const kl::Place& p) const {
     return nameText(p[0]) + ", " + nameText(p[1]) + ", " + nameText(p[2]) + ", " + nameText(p[3]);
@@ -177,7 +177,7 @@ void Dumper::individual(std::ostream& os, int16_t rin) {
     os << "\n";
   }
   os << "  parents MRIN " << r.ParentMrin << ", next older RIN " << r.NextOlder << ", own MRIN " << r.OwnMrin
-     << ", ID # " << Quoted(kl::UpToNulCore(std::string_view(r.IdNumber.data(), r.IdNumber.size())))
+     << ", ID # " << Quoted(kl::UpToNul(std::string_view(r.IdNumber.data(), r.IdNumber.size())))
      << ", notes " << r.NotePtr << "\n";
   if (r.OwnMrin) {
     os << "  marriages:";
@@ -300,7 +300,7 @@ void Dumper::nameTree(std::ostream& os) {
     const kl::NameRec r = img_.nameRec(n);
     char buf[64];
     std::snprintf(buf, sizeof buf, "name %-5d less %-5d greater %-5d ", n, r.LessLink, r.GreaterLink);
-    os << buf << Quoted(kl::UpToNulCore(r.NameText)) << "\n";
+    os << buf << Quoted(kl::UpToNul(r.NameText)) << "\n";
   }
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "paf/dates.h"
+#include "paf/names.h"
 #include "paf/records.h"
 
 namespace kl::ged {
@@ -58,43 +59,28 @@ Numbering Number(const std::vector<Rec>& recs, Asked asked, const char* tag, Dia
 }
 
 // NAME2.DAT as the system fills it: a binary tree over the upper-cased texts with
-// name 1 as its root, each new text a leaf at the end of the file.
+// name 1 as its root, each new text a leaf at the end of the file. Tables are
+// indexed by name number; entry 0 is not used.
 class NameTree {
  public:
   int16_t insert(const std::string& text) {
     if (text.empty()) return 0;
-    const std::string key = upper(text);
-    if (recs_.empty()) {
-      recs_.push_back({0, text, 0});
-      return 1;
-    }
-    size_t node = 0;
-    while (true) {
-      const std::string nodeKey = upper(recs_[node].NameText);
-      if (key == nodeKey) return static_cast<int16_t>(node + 1);
-      const bool less = key < nodeKey;
-      const int16_t link = less ? recs_[node].LessLink : recs_[node].GreaterLink;
-      if (link == 0) {
-        const auto added = static_cast<int16_t>(recs_.size() + 1);
-        (less ? recs_[node].LessLink : recs_[node].GreaterLink) = added;
-        recs_.push_back({0, text, 0});
-        return added;
-      }
-      node = static_cast<size_t>(link - 1);
-    }
+    const auto count = static_cast<int16_t>(texts_.size() - 1);
+    const NameSearch s = SearchNameTree(texts_, less_, greater_, count, text);
+    if (s.found) return s.found;
+    const auto added = static_cast<int16_t>(count + 1);
+    if (s.parent) (s.onLess ? less_ : greater_)[static_cast<size_t>(s.parent)] = added;
+    texts_.push_back(text);
+    less_.push_back(0);
+    greater_.push_back(0);
+    return added;
   }
-  size_t size() const { return recs_.size(); }
-  const std::vector<NameRec>& records() const { return recs_; }
+  size_t size() const { return texts_.size() - 1; }
+  NameRec record(size_t no) const { return {less_[no], texts_[no], greater_[no]}; }
 
  private:
-  // Letters a to z only: the keys of the file are upper-cased that way.
-  static std::string upper(const std::string& s) {
-    std::string u = s;
-    for (char& c : u)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
-  }
-  std::vector<NameRec> recs_;
+  std::vector<std::string> texts_{""};
+  std::vector<int16_t> less_{0}, greater_{0};
 };
 
 Date4 EventDate4(const DateValue& d) {
@@ -394,7 +380,8 @@ FileSet BuildFileSet(const Model& m, Diagnostics& diag) {
   header(out.marr, kMarrRecLen, mrins.count, deletedMarr.empty() ? 0 : deletedMarr[0]);
   for (size_t r = 1; r < marr.size(); ++r) Append(out.marr, EncodeMarr(marr[r]));
   header(out.names, kNameRecLen, static_cast<int>(names.size()), 0);
-  for (const NameRec& n : names.records()) {
+  for (size_t no = 1; no <= names.size(); ++no) {
+    const NameRec n = names.record(no);
     // A short text ends with a zero byte (zero fill), not with the blanks of a padded rewrite.
     std::string text = n.NameText;
     text.resize(kNameTextLen, '\0');

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "build.h"
+#include "platform/fs.h"
 #include "gedcom.h"
 
 namespace fs = std::filesystem;
@@ -38,21 +39,6 @@ const char kUsage[] =
     "in the input, 2 wrong arguments, 3 the files could not be written.\n"
     "  --quiet       do not print warnings\n";
 
-// The existing entry of `dir` whose name matches `name` without regard to case,
-// or dir/name when there is none.
-fs::path Resolve(const fs::path& dir, const std::string& name) {
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    std::string n = e.path().filename().string();
-    if (n.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < n.size() && same; ++i)
-      same = std::toupper(static_cast<unsigned char>(n[i])) == std::toupper(static_cast<unsigned char>(name[i]));
-    if (same) return e.path();
-  }
-  return dir / name;
-}
-
 bool WriteAll(const fs::path& dir, const kl::ged::FileSet& set, std::string& error) {
   const std::vector<uint8_t>* files[6] = {&set.indiv, &set.marr, &set.names, &set.notes, &set.title, &set.submitter};
   std::vector<fs::path> temps;
@@ -75,7 +61,8 @@ bool WriteAll(const fs::path& dir, const kl::ged::FileSet& set, std::string& err
   }
   for (int i = 0; i < 6; ++i) {
     std::error_code ec;
-    fs::rename(temps[i], Resolve(dir, kl::ged::kFileNames[i]), ec);
+    // An existing file of the same name in other letter case is replaced, not doubled.
+    fs::rename(temps[i], kl::ResolvePath((dir / kl::ged::kFileNames[i]).string()), ec);
     if (ec) {
       error = "cannot replace " + (dir / kl::ged::kFileNames[i]).string() + ": " + ec.message();
       cleanUp();
