@@ -25,6 +25,9 @@ struct Hooks {
   // A run-time failure while the common error trap is active; returns after the
   // message, and the caller skips the failed step.
   std::function<void(int errorCode)> commonErrorTrap;
+  // F5: the progress screen of the run end; F9: swap the halves of the two-notes screen.
+  std::function<void()> progressScreen;
+  std::function<void()> swapNotesHalves;
 };
 
 struct Run {

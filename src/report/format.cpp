@@ -75,12 +75,16 @@ std::vector<Field> ParseFormat(std::string_view f) {
 
 std::string NumberInField(double v, const Field& fld) {
   int decimals = fld.decimals < 0 ? 0 : fld.decimals;
-  double scale = std::pow(10.0, decimals);
-  double r = std::round(v * scale) / scale;  // halves away from zero
-  if (r == 0) r = 0;                          // no "-0"
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-  std::string text = buf;
+  double r = v;
+  if (decimals <= 15) {
+    double scale = std::pow(10.0, decimals);
+    double scaled = std::round(v * scale);  // halves away from zero
+    if (std::isfinite(scaled)) r = scaled / scale;
+  }
+  if (r == 0) r = 0;  // no "-0"
+  int n = std::snprintf(nullptr, 0, "%.*f", decimals, r);
+  std::string text(static_cast<size_t>(n), '\0');
+  std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, r);
   if (std::isfinite(r) && fld.intDigits == 0) {
     if (text.rfind("0.", 0) == 0) text.erase(0, 1);
     else if (text.rfind("-0.", 0) == 0) text.erase(1, 1);
