@@ -1,8 +1,7 @@
 #include "paf/files.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
+#include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "core/program_end.h"
@@ -14,15 +13,6 @@
 namespace kl {
 
 namespace {
-
-// Error numbers handed to the common error trap; 53 and 76 are its two not-found
-// conditions, every other one is fatal.
-constexpr int kErrBadFileNumber = 52;
-constexpr int kErrFileNotFound = 53;
-constexpr int kErrDeviceIo = 57;
-constexpr int kErrDiskFull = 61;
-constexpr int kErrPermissionDenied = 70;
-constexpr int kErrPathNotFound = 76;
 
 constexpr int kExitFailure = 1;
 
@@ -42,9 +32,11 @@ FileKind kindOf(int16_t fileNo) {
 void openMainFile(Run& run, int16_t fileNo, const std::string& dir) {
   const FileKind k = kindOf(fileNo);
   run.CurrentFile = dir + k.upper;
-  RecordIo& f = run.paf.files[fileNo];
-  const IoStatus st = f.open(dir + k.lower, IsSource2(fileNo));
-  if (st != IoStatus::Ok) HostFailure(run, st, f.lastErrno(), dir + k.upper);
+  RecordFile& f = run.paf.files[fileNo];
+  const IoResult r =
+      f.open(dir + k.lower, IsSource2(fileNo) ? RecordFile::Mode::ReadOnly : RecordFile::Mode::CreateIfMissing);
+  if (!r) HostFailure(run, r);
+  if (static_cast<size_t>(fileNo) < run.paf.handedOut.size()) run.paf.handedOut[fileNo].clear();
   int16_t count = 0;
   RdFileHeader(run, fileNo, count);
 }
@@ -55,15 +47,15 @@ std::vector<uint8_t> readDescriptiveRecord(Run& run, const std::string& dir, con
                                            const char* upper, size_t len) {
   run.CurrentFile = dir + upper;
   std::vector<uint8_t> rec(len, 0);
-  RecordIo f;
-  const IoStatus st = f.open(dir + lower, true);
-  if (st == IoStatus::NotFound) return rec;
-  if (st != IoStatus::Ok) {
-    HostFailure(run, st, f.lastErrno(), dir + upper);
+  RecordFile f;
+  const IoResult r = f.open(dir + lower, RecordFile::Mode::ReadOnly);
+  if (r.status == IoStatus::NotFound) return rec;
+  if (!r) {
+    HostFailure(run, r);
     return rec;
   }
-  const IoStatus rs = f.readAt(static_cast<int64_t>(len), rec);
-  if (rs != IoStatus::Ok) HostFailure(run, rs, f.lastErrno(), dir + upper);
+  const IoResult rr = f.readAt(static_cast<int64_t>(len), rec.data(), len);
+  if (!rr) HostFailure(run, rr);
   return rec;
 }
 
@@ -98,28 +90,13 @@ int16_t& CountOf(PafState& p, int16_t fileNo) {
   }
 }
 
-void HostFailure(Run& run, IoStatus status, int err, std::string_view what) {
-  int code = kErrDeviceIo;
-  switch (status) {
-    case IoStatus::Ok: return;
-    case IoStatus::NotFound: {
-      std::error_code ec;
-      const auto parent = std::filesystem::path(std::string(what)).parent_path();
-      code = (!parent.empty() && !std::filesystem::is_directory(parent, ec)) ? kErrPathNotFound
-                                                                               : kErrFileNotFound;
-      break;
-    }
-    case IoStatus::NotOpen: code = kErrBadFileNumber; break;
-    case IoStatus::ShortWrite: code = kErrDiskFull; break;
-    case IoStatus::Error: code = (err == EACCES || err == EROFS) ? kErrPermissionDenied : kErrDeviceIo; break;
-  }
+void HostFailure(Run& run, const IoResult& result) {
+  if (result.ok()) return;
   if (run.hooks.commonErrorTrap) {
-    run.hooks.commonErrorTrap(code);
+    run.hooks.commonErrorTrap(ErrorNumber(result));
     return;
   }
-  std::string reason = std::string(what) + ": ";
-  reason += err ? std::strerror(err) : (status == IoStatus::NotFound ? "not found" : "input/output error");
-  throw ProgramEnd{kExitFailure, reason};
+  throw ProgramEnd{kExitFailure, result.message};
 }
 
 void EndAfterRecord0(Run& run) {
@@ -135,10 +112,11 @@ bool ReadRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<uint8_t> out)
     DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in ReadRecord");
     return false;
   }
-  RecordIo& f = run.paf.files[fileNo];
-  const IoStatus st = f.readAt(static_cast<int64_t>(recNo) * RecordLength(fileNo), out);
-  if (st == IoStatus::Ok) return true;
-  HostFailure(run, st, f.lastErrno(), f.path().empty() ? std::string(kindOf(fileNo).upper) : f.path());
+  const IoResult r =
+      run.paf.files[fileNo].readAt(static_cast<int64_t>(recNo) * RecordLength(fileNo), out.data(), out.size());
+  if (r) return true;
+  std::fill(out.begin(), out.end(), uint8_t{0});
+  HostFailure(run, r);
   return false;
 }
 
@@ -147,10 +125,10 @@ bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_
     DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in WriteRecord");
     return false;
   }
-  RecordIo& f = run.paf.files[fileNo];
-  const IoStatus st = f.writeAt(static_cast<int64_t>(recNo) * RecordLength(fileNo), in);
-  if (st == IoStatus::Ok) return true;
-  HostFailure(run, st, f.lastErrno(), f.path().empty() ? std::string(kindOf(fileNo).upper) : f.path());
+  const IoResult r =
+      run.paf.files[fileNo].writeAt(static_cast<int64_t>(recNo) * RecordLength(fileNo), in.data(), in.size());
+  if (r) return true;
+  HostFailure(run, r);
   return false;
 }
 
@@ -160,11 +138,14 @@ void OpenNameFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFi
 void OpenNotesFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
 
 void CloseDataFile(Run& run, int16_t fileNo) {
-  if (IsDataFileNo(fileNo)) run.paf.files[fileNo].close();
+  if (!IsDataFileNo(fileNo)) return;
+  const IoResult r = run.paf.files[fileNo].close();
+  // While the program is already ending there is no one left to tell.
+  if (!r && std::uncaught_exceptions() == 0) HostFailure(run, r);
 }
 
 void CloseDataFiles(Run& run) {
-  for (int16_t f = 1; f <= 8; ++f) run.paf.files[f].close();
+  for (int16_t f = 1; f <= 8; ++f) CloseDataFile(run, f);
 }
 
 void RdFileHeader(Run& run, int16_t fileNo, int16_t& count) {

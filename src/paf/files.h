@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "paf/file_io.h"
+#include "platform/fs.h"
 #include "paf/paf_state.h"
 #include "paf/records.h"
 
@@ -54,7 +54,7 @@ bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_
 
 // A failed host operation: the common error trap shows it and lets the caller skip
 // the step; without a trap the program ends naming the failure.
-void HostFailure(Run& run, IoStatus status, int err, std::string_view what);
+void HostFailure(Run& run, const IoResult& result);
 
 // Writing record 0 of a data file: close all files and end the program.
 [[noreturn]] void EndAfterRecord0(Run& run);

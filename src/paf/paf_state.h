@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "paf/file_io.h"
+#include "platform/fs.h"
 
 namespace kl {
 
@@ -17,7 +17,7 @@ constexpr int16_t Marr1 = 1, Marr2 = 2, Indiv1 = 3, Indiv2 = 4, Notes1 = 5, Note
 
 struct PafState {
   // Index 1..8 by file number; index 0 is not used.
-  std::array<RecordIo, 9> files;
+  std::array<RecordFile, 9> files;
 
   int16_t NumMarr1 = 0, NumMarr2 = 0;
   int16_t NumIndiv1 = 0, NumIndiv2 = 0;
