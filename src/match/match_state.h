@@ -32,6 +32,7 @@ class RecordTable {
 struct FamilyPair {
   int16_t Marr1 = 0;  // MRIN in Source #1 (0 = no counterpart yet)
   int16_t Marr2 = 0;  // MRIN in Source #2 (0 = no Source #2 family)
+  bool operator==(const FamilyPair&) const = default;
 };
 
 // IndivCmpd entry of a Source #2 individual the user declined to add.

@@ -35,6 +35,11 @@ void AllocateMatchTables(Run& run, const MatchTableSizes& sizes) {
   m.NPush = 0;
 }
 
+void AllocateMatchTables(Run& run) {
+  const PafState& p = run.paf;
+  AllocateMatchTables(run, SizeMatchTables(run.settings, p.NumIndiv1, p.NumIndiv2, p.NumMarr2));
+}
+
 void ReleaseMatchTables(Run& run) {
   MatchState& m = run.match;
   m.IndivCmpd.Release();
