@@ -10,8 +10,10 @@
 #include "match/match_state.h"
 #include "merge/merge_state.h"
 #include "paf/paf_state.h"
+#include "platform/clock.h"
 #include "report/log_state.h"
 #include "runctl/runctl_state.h"
+#include "ui/screens/screens_state.h"
 #include "ui/console.h"
 #include "ui/ui_state.h"
 
@@ -36,6 +38,7 @@ struct Run {
   Settings settings;
   Console console;
   UiState ui;
+  ScreensState screens;
   LogState log;
   PafState paf;
   MatchState match;
@@ -43,6 +46,7 @@ struct Run {
   RunCtlState ctl;
   Counters counters;
   Hooks hooks;
+  Clock clock;  // time of day and date texts; tests fix it
 
   int16_t QuitFlag = 0;         // 1 = stop after the current family
   std::string CurrentRoutine;   // shown in error messages and the debug trace

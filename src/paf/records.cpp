@@ -238,7 +238,7 @@ void EncodeHeader(std::span<uint8_t> rec0, int16_t count, int16_t firstDeleted) 
 
 // ---- Texts ----
 
-std::string UpToNulCore(std::string_view text) {
+std::string UpToNul(std::string_view text) {
   const size_t z = text.find('\0');
   return std::string(z == std::string_view::npos ? text : text.substr(0, z));
 }

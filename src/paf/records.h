@@ -175,7 +175,7 @@ void EncodeHeader(std::span<uint8_t> record0, int16_t count, int16_t firstDelete
 // ---- Texts -------------------------------------------------------------------
 
 // The part of a text before its first zero byte (the whole text when it has none).
-std::string UpToNulCore(std::string_view text);
+std::string UpToNul(std::string_view text);
 
 // ---- Note packing (pure cores of NotesToString / TextToNoteFormat / TrimNote) -
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "paf_fixture.h"
+
 namespace kl {
 namespace {
 
@@ -87,6 +89,34 @@ TEST(Str2LngInt, ComparesDatesAsNumbers) {
   // 00 80 00 80: w0 = -32768 -> 32768, w1 = 128, w2 = -32768 -> 32768.
   EXPECT_EQ(Str2LngIntCore(S({0x00, 0x80, 0x00, 0x80})), 128 * 65536 + 32768);
   EXPECT_EQ(Str2LngIntCore("ab"), 0);
+}
+
+class DateRoutinesTest : public test::PafTest {};
+
+TEST_F(DateRoutinesTest, WrongFieldLengthsAreReportedThenDecoded) {
+  int16_t year = 0;
+  EXPECT_EQ(DATE4(run, S({0x73, 0xA1, 0x96}), year), " 5 Mar 1850");
+  EXPECT_EQ(year, 1850);
+  EXPECT_EQ(DATE3(run, S({0x73, 0xA1, 0x96, 0})), " 5 Mar 1850");
+  EXPECT_EQ(Str2LngInt(run, "ab"), 0);
+  EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{"LT=  3 out of range in DATE4", "Length=  4 out of range in DATE3",
+                                                        "LEN(X$)=  2 out of range in Str2LngInt"}));
+}
+
+TEST_F(DateRoutinesTest, EventDatePicksTheFieldAndStr2LngIntIsTraced) {
+  IndivRec r = EmptyIndiv(1);
+  r.BirthDate = MakeDate4(1850, 3, 5);
+  r.BurialDate = MakeDate4(1900, 1, 1);
+  startLog(true);
+  EXPECT_EQ(EventDate(run, 1, r), 224329878);
+  EXPECT_EQ(EventDate(run, 2, r), 0);
+  EXPECT_EQ(EventDate(run, 4, r), Str2LngIntCore(B(r.BurialDate)));
+  EXPECT_EQ(EventDate(run, 5, r), 0);
+  const auto log = logLines();
+  ASSERT_EQ(log.size(), 6u);
+  EXPECT_EQ(log[0], "DeBug:  VRK Main > Str2LngInt&");
+  EXPECT_EQ(log[1], "DeBug:  VRK Main < Str2LngInt&");
+  EXPECT_TRUE(shown("ErrorG").empty());
 }
 
 }  // namespace

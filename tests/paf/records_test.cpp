@@ -205,9 +205,9 @@ TEST(HeaderFields, WrittenAsPaddedDecimalTextLeavingTheRestUntouched) {
 }
 
 TEST(UpToNul, CutsAtTheFirstZeroByte) {
-  EXPECT_EQ(UpToNulCore(S({0, 'a'})), "");
-  EXPECT_EQ(UpToNulCore(S({'a', 'b', 0, 'c', 0})), "ab");
-  EXPECT_EQ(UpToNulCore("Title   "), "Title   ");
+  EXPECT_EQ(UpToNul(S({0, 'a'})), "");
+  EXPECT_EQ(UpToNul(S({'a', 'b', 0, 'c', 0})), "ab");
+  EXPECT_EQ(UpToNul("Title   "), "Title   ");
 }
 
 TEST(NotePacking, ParagraphsAndContinuationLines) {

@@ -1,0 +1,351 @@
+#include "platform/fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace kl {
+
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+std::string parentOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool isDir(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+IoResult failure(int err, const std::string& path) {
+  IoResult r;
+  r.errnum = err;
+  r.message = path + ": " + std::strerror(err);
+  if (err == ENOENT) {
+    // Which of the two not-found conditions: the file itself, or a directory on the way.
+    std::string dir = parentOf(path);
+    r.status = isDir(dir) ? IoStatus::NotFound : IoStatus::PathNotFound;
+  } else if (err == ENOTDIR) {
+    r.status = IoStatus::PathNotFound;
+  } else {
+    r.status = IoStatus::Error;
+  }
+  return r;
+}
+
+IoResult failureText(int err, const std::string& path, const std::string& what) {
+  IoResult r = failure(err, path);
+  r.message = path + ": " + what;
+  return r;
+}
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name equals name without regard to case; the first in byte
+// order when several do, so the choice does not depend on the directory's order.
+std::string findIgnoringCase(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string best;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view n = e->d_name;
+    if (sameIgnoringCase(n, name) && (best.empty() || n < best)) best = std::string(n);
+  }
+  ::closedir(d);
+  return best;
+}
+
+}  // namespace
+
+int ErrorNumber(const IoResult& r) {
+  switch (r.status) {
+    case IoStatus::Ok: return 0;
+    case IoStatus::NotFound: return 53;
+    case IoStatus::PathNotFound: return 76;
+    case IoStatus::Error: break;
+  }
+  switch (r.errnum) {
+    case ENOSPC: case EDQUOT: case EFBIG: return 61;
+    case EACCES: case EPERM: case EEXIST: case EROFS: case EISDIR: case EBUSY: case ENOTEMPTY: return 75;
+    default: return 57;
+  }
+}
+
+std::string ResolvePath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.empty()) return path;
+  bool absolute = path.front() == '/';
+  bool trailing = path.back() == '/';
+
+  std::vector<std::string> parts;
+  for (size_t i = 0; i < path.size();) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    if (j > i) parts.push_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+
+  std::string out = absolute ? "/" : "";
+  bool missing = false;  // from here on nothing exists, so names stay as given
+  for (size_t k = 0; k < parts.size(); ++k) {
+    std::string comp = parts[k];
+    std::string dir = out.empty() ? "." : out;
+    if (!missing && comp != "." && comp != ".." && !exists(out + comp)) {
+      std::string found = findIgnoringCase(dir, comp);
+      if (found.empty())
+        missing = true;
+      else
+        comp = found;
+    }
+    out += comp;
+    if (k + 1 < parts.size() || trailing) out += '/';
+  }
+  return out;
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  if (pattern == "*.*") return true;
+  // Iterative wildcard match with one back-track point for the last '*'.
+  size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) { return isDir(ResolvePath(path)); }
+
+IoResult FileSize(const std::string& path, int64_t& size) {
+  std::string p = ResolvePath(path);
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) return failure(errno, p);
+  if (!S_ISREG(st.st_mode)) return failure(EISDIR, p);
+  size = st.st_size;
+  return {};
+}
+
+IoResult FreeDiskSpace(const std::string& path, int64_t& bytes) {
+  std::string p = ResolvePath(path.empty() ? "." : path);
+  struct statvfs vs;
+  if (::statvfs(p.c_str(), &vs) != 0) return failure(errno, p);
+  bytes = static_cast<int64_t>(vs.f_bavail) * static_cast<int64_t>(vs.f_frsize);
+  return {};
+}
+
+IoResult MakeDirectory(const std::string& path) {
+  std::string p = ResolvePath(path);
+  if (!p.empty() && p.back() == '/' && p.size() > 1) p.pop_back();
+  if (::mkdir(p.c_str(), 0755) != 0) return failure(errno, p);
+  return {};
+}
+
+IoResult ListFiles(const std::string& dir, std::string_view pattern, std::vector<std::string>& names) {
+  names.clear();
+  std::string d = ResolvePath(dir.empty() ? "." : dir);
+  DIR* h = ::opendir(d.c_str());
+  if (!h) {
+    IoResult r = failure(errno, d);
+    if (r.status == IoStatus::NotFound) r.status = IoStatus::PathNotFound;  // the directory is the path
+    return r;
+  }
+  std::string base = d.back() == '/' ? d : d + '/';
+  while (dirent* e = ::readdir(h)) {
+    std::string n = e->d_name;
+    if (n == "." || n == ".." || !MatchesPattern(n, pattern)) continue;
+    struct stat st;
+    if (::stat((base + n).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(n);
+  }
+  ::closedir(h);
+  std::sort(names.begin(), names.end());
+  return {};
+}
+
+IoResult CopyFile(const std::string& from, const std::string& to) {
+  std::string src = ResolvePath(from), dst = ResolvePath(to);
+  std::error_code ec;
+  std::filesystem::copy_file(src, dst, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) {
+    // Tell which side failed: a missing source is the caller's not-found case.
+    if (!exists(src)) return failure(ENOENT, src);
+    return failure(ec.value(), dst);
+  }
+  int64_t a = -1, b = -2;
+  IoResult r = FileSize(src, a);
+  if (!r) return r;
+  r = FileSize(dst, b);
+  if (!r) return r;
+  if (a != b) return failureText(EIO, dst, "copy is " + std::to_string(b) + " bytes, not " + std::to_string(a));
+  return {};
+}
+
+IoResult RemoveFile(const std::string& path) {
+  std::string p = ResolvePath(path);
+  if (::unlink(p.c_str()) != 0) return failure(errno, p);
+  return {};
+}
+
+IoResult RemoveEmptyDirectory(const std::string& path) {
+  std::string p = ResolvePath(path);
+  if (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (::rmdir(p.c_str()) != 0) return failure(errno, p);
+  return {};
+}
+
+std::string CurrentDirectory() {
+  std::error_code ec;
+  auto p = std::filesystem::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+IoResult ChangeDirectory(const std::string& path) {
+  std::string p = ResolvePath(path);
+  if (::chdir(p.c_str()) != 0) {
+    IoResult r = failure(errno, p);
+    if (r.status == IoStatus::NotFound) r.status = IoStatus::PathNotFound;  // the directory is the path
+    return r;
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------- RecordFile
+
+RecordFile::~RecordFile() { close(); }
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), written_(std::exchange(other.written_, false)),
+      path_(std::move(other.path_)) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    written_ = std::exchange(other.written_, false);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+IoResult RecordFile::open(const std::string& path, Mode mode) {
+  IoResult closed = close();
+  if (!closed) return closed;
+  std::string p = ResolvePath(path);
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::ReadOnly: flags |= O_RDONLY; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::CreateIfMissing: flags |= O_RDWR | O_CREAT; break;
+  }
+  int fd;
+  do fd = ::open(p.c_str(), flags, 0644);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failure(errno, p);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return failure(EISDIR, p);
+  }
+  fd_ = fd;
+  path_ = p;
+  written_ = false;
+  return {};
+}
+
+IoResult RecordFile::readAt(int64_t offset, void* buf, size_t len, size_t* got) const {
+  auto* out = static_cast<unsigned char*>(buf);
+  if (got) *got = 0;
+  if (fd_ < 0) return failureText(EBADF, path_, "file not open");
+  if (offset < 0) return failureText(EINVAL, path_, "negative offset");
+  size_t have = 0;
+  while (have < len) {
+    ssize_t n = ::pread(fd_, out + have, len - have, static_cast<off_t>(offset + static_cast<int64_t>(have)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::memset(out + have, 0, len - have);
+      return failure(errno, path_);
+    }
+    if (n == 0) break;  // end of file
+    have += static_cast<size_t>(n);
+  }
+  std::memset(out + have, 0, len - have);
+  if (got) *got = have;
+  return {};
+}
+
+IoResult RecordFile::writeAt(int64_t offset, const void* data, size_t len) {
+  if (fd_ < 0) return failureText(EBADF, path_, "file not open");
+  if (offset < 0) return failureText(EINVAL, path_, "negative offset");
+  ssize_t n;
+  do n = ::pwrite(fd_, data, len, static_cast<off_t>(offset));
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return failure(errno, path_);
+  written_ = true;
+  if (static_cast<size_t>(n) != len)
+    return failureText(ENOSPC, path_,
+                       "short write (" + std::to_string(n) + " of " + std::to_string(len) + " bytes)");
+  return {};
+}
+
+IoResult RecordFile::size(int64_t& bytes) const {
+  if (fd_ < 0) return failureText(EBADF, path_, "file not open");
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return failure(errno, path_);
+  bytes = st.st_size;
+  return {};
+}
+
+IoResult RecordFile::flush() {
+  if (fd_ < 0 || !written_) return {};
+  if (::fsync(fd_) != 0 && errno != EINVAL) return failure(errno, path_);
+  return {};
+}
+
+IoResult RecordFile::close() {
+  if (fd_ < 0) return {};
+  IoResult r = flush();
+  if (::close(fd_) != 0 && r.ok() && errno != EINTR) r = failure(errno, path_);
+  fd_ = -1;
+  written_ = false;
+  return r;
+}
+
+}  // namespace kl
