@@ -126,6 +126,9 @@ void MatchFixture::Open() {
   WriteFiles(root_ / "two", indiv2, marr2);
   const std::string d1 = (root_ / "one").string() + "/";
   const std::string d2 = (root_ / "two").string() + "/";
+  // An empty file is reported on opening; answer those boxes and forget them.
+  for (size_t n : {marr1.size(), marr2.size(), indiv1.size(), indiv2.size()})
+    if (n == 0) term.key(key::Enter);
   OpenMarrFile(run, 1, d1);
   OpenMarrFile(run, 2, d2);
   OpenIndivFile(run, 3, d1);
@@ -138,6 +141,7 @@ void MatchFixture::Open() {
     StoreNameText(run, n, names_[i]);
     run.paf.NameCross[static_cast<size_t>(n)] = n;
   }
+  run.counters.XError = 0;
   AllocateMatchTables(run);
   OpenLog(run, false);
 }
