@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "match_fixture.h"
-#include "record_screen_stubs.h"
 
 namespace kl {
 namespace {
@@ -132,7 +131,6 @@ TEST(CrossRefIndiv, Cases) {
     f.run.match.IndivCmpd.Set(indiv2.Rin, c.cmpdBefore);
     for (int16_t rin : c.pairedElsewhere) f.run.match.Indiv1To2Ptr.Set(rin, 9);
     f.term.type(c.keys);
-    test::shownIndiv1.clear();
 
     std::vector<IndivRec> list = f.indiv1;
     const auto count = static_cast<int16_t>(c.count < 0 ? list.size() : c.count);
@@ -141,12 +139,12 @@ TEST(CrossRefIndiv, Cases) {
       CrossRefIndiv(f.run, indiv2, "SMITH, John   ", count, list, result, c.askFlag);
     } catch (const test::ScriptExhausted&) {
       ADD_FAILURE() << "asked more than the script answers; offered so far: "
-                    << testing::PrintToString(test::shownIndiv1);
+                    << testing::PrintToString(f.OfferedRins());
       continue;
     }
 
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(test::shownIndiv1, c.offered);
+    EXPECT_EQ(f.OfferedRins(), c.offered);
     EXPECT_EQ(RinsOf(list), c.order);
     EXPECT_EQ(f.run.match.IndivCmpd[indiv2.Rin], c.cmpdAfter);
     EXPECT_EQ(f.run.counters.XError, c.errors);

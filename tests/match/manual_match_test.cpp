@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "match_fixture.h"
-#include "record_screen_stubs.h"
 
 namespace kl {
 namespace {
@@ -22,8 +21,6 @@ struct ManualFixture : MatchFixture {
     AddIndiv2(P('M', "Smith", "John"));
     AddIndiv2(P('M', "Smith", "Jack"));
     Open();
-    test::shownIndiv1.clear();
-    test::shownIndiv2.clear();
   }
   // Frames presented while a question was up.
   std::vector<std::vector<std::string>> QuestionFrames() {
@@ -53,8 +50,7 @@ TEST(ManXIndv, SkipsPairedCandidatesAndCountsTheShownNumber) {
   int16_t result = -1;
   ManXIndv(f.run, f.indiv2[0], 3, f.indiv1, "SMITH, John   ", result);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(test::shownIndiv1, (std::vector<int16_t>{1, 3}));
-  EXPECT_EQ(test::shownIndiv2, (std::vector<int16_t>{1, 1}));
+  EXPECT_EQ(f.OfferedRins(), (std::vector<int16_t>{1, 3}));
   const auto frames = f.QuestionFrames();
   ASSERT_FALSE(frames.empty());
   const std::vector<std::string>& q = frames.front();
@@ -64,6 +60,7 @@ TEST(ManXIndv, SkipsPairedCandidatesAndCountsTheShownNumber) {
   EXPECT_TRUE(Has(q, " CAUTION!  Wrong assignments may cause Family links to be DAMAGED "));
   EXPECT_TRUE(Has(q, " 3 Possibilities,  Are these two individuals the same?"));
   EXPECT_TRUE(Has(q, " y/n "));
+  EXPECT_EQ(q[9].substr(69, 7), " #    1");  // the Source #2 individual on the right
   EXPECT_EQ(f.run.console.shownPage(), 0);
   EXPECT_EQ(f.run.match.IndivCmpd[1], 0);
 }
@@ -74,7 +71,7 @@ TEST(ManXIndv, OtherKeysAskAgainAndAcceptanceStopsTheOffers) {
   int16_t result = 0;
   ManXIndv(f.run, f.indiv2[1], 3, f.indiv1, "SMITH, Jack   ", result);
   EXPECT_EQ(result, 2);
-  EXPECT_EQ(test::shownIndiv1, (std::vector<int16_t>{1, 2}));
+  EXPECT_EQ(f.OfferedRins(), (std::vector<int16_t>{1, 2}));
   EXPECT_EQ(f.run.match.IndivCmpd[2], -2);
   EXPECT_TRUE(f.term.exhausted());
   EXPECT_NE(f.Log().find("? User defined RIN    2 <=X=>    2: SMITH, Jack   \n"), std::string::npos) << f.Log();
@@ -86,7 +83,7 @@ TEST(ManXIndv, ListAgainOffersEveryCandidateOnceMore) {
   int16_t result = 0;
   ManXIndv(f.run, f.indiv2[0], 2, f.indiv1, "SMITH, John   ", result);
   EXPECT_EQ(result, 2);
-  EXPECT_EQ(test::shownIndiv1, (std::vector<int16_t>{1, 2, 1, 2}));
+  EXPECT_EQ(f.OfferedRins(), (std::vector<int16_t>{1, 2, 1, 2}));
 }
 
 TEST(ManXIndv, NothingToOfferAsksNothing) {
@@ -95,7 +92,7 @@ TEST(ManXIndv, NothingToOfferAsksNothing) {
   int16_t result = -1;
   ManXIndv(f.run, f.indiv2[0], 3, f.indiv1, "SMITH, John   ", result);
   EXPECT_EQ(result, 0);
-  EXPECT_TRUE(test::shownIndiv1.empty());
+  EXPECT_TRUE(f.OfferedRins().empty());
   EXPECT_EQ(f.run.console.shownPage(), 0);
 }
 

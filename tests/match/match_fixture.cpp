@@ -158,4 +158,25 @@ std::string MatchFixture::Log() {
   return out;
 }
 
+std::vector<int16_t> MatchFixture::OfferedRins() const {
+  std::vector<int16_t> rins;
+  bool asking = false;
+  for (const Page& page : term.presented()) {
+    bool question = false;
+    for (const std::string& row : pageText(page))
+      if (row.find("CAUTION!") != std::string::npos) question = true;
+    if (question) {
+      // The candidate's RIN field, left of the divider on the first row of the record.
+      const std::string field = rowText(page, 10, 1, 38);
+      const size_t hash = field.find('#');
+      const auto rin = hash == std::string::npos ? int16_t{-1}
+                                                 : static_cast<int16_t>(std::stoi(field.substr(hash + 1)));
+      // The same question asked again (a key other than y or n) is no new offer.
+      if (!asking || rins.empty() || rins.back() != rin) rins.push_back(rin);
+    }
+    asking = question;
+  }
+  return rins;
+}
+
 }  // namespace kl::test
