@@ -6,6 +6,7 @@
 #include "core/run.h"
 #include "report/format.h"
 #include "report/log.h"
+#include "ui/help.h"
 #include "ui/screens/record_screens.h"
 #include "ui/toolkit.h"
 #include "ui/windows.h"
@@ -22,7 +23,7 @@ bool OfferCandidate(Run& run, const IndivRec& candidate, const IndivRec& indiv2,
   const Settings& s = run.settings;
   run.console.color(s.ColTitles, s.ColBackground, s.ColBorder);
   run.console.cls();
-  // FUNKEY: legends of F1, F3, F5 and F7 go here.
+  for (int16_t k : {1, 3, 5, 7}) FunKey(run, k, 1);
   CenterTitle(run, 1, "INDIVIDUAL INFORMATION");
   SourceHeader(run, 9);
   DisplayIndiv1(run, 10, 3, candidate, 0);

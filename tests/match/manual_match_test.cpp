@@ -60,6 +60,7 @@ TEST(ManXIndv, SkipsPairedCandidatesAndCountsTheShownNumber) {
   EXPECT_TRUE(Has(q, " CAUTION!  Wrong assignments may cause Family links to be DAMAGED "));
   EXPECT_TRUE(Has(q, " 3 Possibilities,  Are these two individuals the same?"));
   EXPECT_TRUE(Has(q, " y/n "));
+  EXPECT_EQ(q[24].substr(0, 74), " F1 - HELP   F3 = STOP PROGRAM   F5 - DISPLAY PROGRESS   F7 - SHOW FAMILY ");
   EXPECT_EQ(q[9].substr(69, 7), " #    1");  // the Source #2 individual on the right
   EXPECT_EQ(f.run.console.shownPage(), 0);
   EXPECT_EQ(f.run.match.IndivCmpd[1], 0);
