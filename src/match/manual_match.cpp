@@ -54,7 +54,7 @@ void ManXIndv(Run& run, const IndivRec& indiv2, int16_t shown, const std::vector
     bool anyShown = false;
     for (int i = 1; i <= n && result == 0; ++i) {
       const IndivRec& candidate = candidates[static_cast<size_t>(i - 1)];
-      if (run.match.Indiv1To2Ptr[candidate.Rin] > 0) continue;
+      if (run.match.Indiv1To2Ptr[candidate.Rin] > 0 || !IsIndividual(candidate)) continue;
       anyShown = true;
       if (OfferCandidate(run, candidate, indiv2, shown)) {
         result = static_cast<int16_t>(i);
