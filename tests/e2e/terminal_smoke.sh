@@ -74,6 +74,12 @@ if e2e_screen | grep -qF 'Mouse: present'; then
   e2e_wait_for 'Mouse: x=72 y=32 --' 5 || e2e_fail "mouse release not seen"
 fi
 
+# A child program gets the screen, and the page comes back after it.
+e2e_type s
+e2e_wait_for 'child-ran-42' 5 || e2e_fail "the child program did not show its output"
+e2e_wait_for 'Child status 0' 5 || e2e_fail "the page did not come back after the child"
+e2e_screen | grep -qF 'Kinloom console demo' || e2e_fail "page not redrawn after the child"
+
 # Too small a window: a notice, keys are not taken; large enough again: the page is back.
 e2e_tmux resize-window -t "$E2E_TARGET" -x 70 -y 20
 e2e_wait_for 'at least' 5 || e2e_fail "no notice for a 70 x 20 window"
