@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "report/log_state.h"
 #include "runctl/runctl_state.h"
+#include "ui/screens/screens_state.h"
 #include "ui/console.h"
 #include "ui/ui_state.h"
 
@@ -26,6 +27,9 @@ struct Hooks {
   // A run-time failure while the common error trap is active; returns after the
   // message, and the caller skips the failed step.
   std::function<void(int errorCode)> commonErrorTrap;
+  // F5: the progress screen of the run end; F9: swap the halves of the two-notes screen.
+  std::function<void()> progressScreen;
+  std::function<void()> swapNotesHalves;
 };
 
 struct Run {
@@ -34,6 +38,7 @@ struct Run {
   Settings settings;
   Console console;
   UiState ui;
+  ScreensState screens;
   LogState log;
   PafState paf;
   MatchState match;

@@ -1,10 +1,42 @@
 #pragma once
 // Run-wide state: the two open file sets, their counts, first-deleted numbers, titles and the name tables.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/fs.h"
 
 namespace kl {
 
-struct PafState {};
+// File numbers of the eight data files: odd Source #1, even Source #2.
+namespace fileno {
+constexpr int16_t Marr1 = 1, Marr2 = 2, Indiv1 = 3, Indiv2 = 4, Notes1 = 5, Notes2 = 6, Name1 = 7,
+                  Name2 = 8;
+}
+
+struct PafState {
+  // Index 1..8 by file number; index 0 is not used.
+  std::array<RecordFile, 9> files;
+
+  int16_t NumMarr1 = 0, NumMarr2 = 0;
+  int16_t NumIndiv1 = 0, NumIndiv2 = 0;
+  int16_t NumNote1 = 0, NumNote2 = 0;
+  int16_t NumNames1 = 0, NumNames2 = 0;
+  std::array<int16_t, 9> FirstDeleted{};  // by file number; index 0 is not used
+
+  std::string Title1, Submitter1, Title2, Submitter2;
+
+  // Source #1 name texts (the first 16 bytes of each NameText; entry 0 is zeros)
+  // and the Source #2 -> Source #1 name numbers; both sized MaxNameSize + 1.
+  std::vector<std::string> NameTable;
+  std::vector<int16_t> NameCross;
+
+  // Record numbers handed out by the allocation in this run, by file number (1, 3, 5):
+  // a damaged deleted or free chain that leads back to one of them is refused
+  // instead of giving the same record twice.
+  std::array<std::vector<bool>, 6> handedOut;
+  bool allocatingNote = false;
+};
 
 }  // namespace kl

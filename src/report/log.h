@@ -3,6 +3,7 @@
 // Lines are PC bytes inside; a disk log is written as UTF-8 with CR LF, a printer
 // gets the raw bytes. Until the log is opened, everything written to it is dropped.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,15 +11,31 @@
 namespace kl {
 
 struct Run;
+class PrinterSink;
 
 // Open the log named by Settings::LogFile: replace it for a fresh run, append for a
 // restarted one. "NUL" keeps nothing; "PRN" / "LPT1" go to the printer spooler.
 // A file that cannot be opened ends the program (ProgramEnd) naming the failure.
+// A printer log without a printer keeps nothing and leaves a notice (TakeLogNotice).
+// A disk file that later cannot be written (full disk) takes the fatal path: the
+// common error trap if one is registered, then ProgramEnd.
 void OpenLog(Run& run, bool append);
 // Close it (a printer log gets a form feed as its last line first).
 void CloseLog(Run& run);
 bool LogIsOpen(const Run& run);
 bool LogIsPrinter(const Run& run);
+// The last problem of the log that the user should be told of (no printer, a print
+// job that failed), emptied by the call; empty when there is none.
+std::string TakeLogNotice(Run& run);
+// Where printer output goes; without one the system's print spooler is used.
+void SetPrinterSink(Run& run, std::shared_ptr<PrinterSink> sink);
+
+// "PRN" / "LPT1" (any letter case, an optional ":"): the printer names of LOG FILE.
+bool IsPrinterName(std::string_view name);
+// "NUL": the name that keeps nothing.
+bool IsNullName(std::string_view name);
+// The host path of a LOG FILE value ("\" read as "/").
+std::string LogFilePath(std::string_view name);
 
 // One item of a line; the line stays open for the next item.
 void LogText(Run& run, std::string_view text);
@@ -39,12 +56,14 @@ void LogWarningLines(Run& run, const std::vector<std::string>& message);
 class Trace {
  public:
   Trace(Run& run, const char* routine);
-  ~Trace();
+  // May end the program when the exit line cannot be written (never while unwinding).
+  ~Trace() noexcept(false);
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 
  private:
   Run& run_;
+  const char* routine_;
   std::string caller_;
   int exceptions_;
 };

@@ -1,0 +1,157 @@
+#include "paf/alloc.h"
+
+#include "core/program_end.h"
+#include "core/run.h"
+#include "paf/files.h"
+#include "paf/indiv.h"
+#include "paf/notes.h"
+#include "report/format.h"
+#include "report/log.h"
+#include "ui/dialogs.h"
+
+namespace kl {
+
+namespace {
+
+constexpr int kExitFailure = 1;
+
+std::vector<bool>& handedOutOf(Run& run, int16_t fileNo) { return run.paf.handedOut[fileNo]; }
+
+bool wasHandedOut(Run& run, int16_t fileNo, int16_t n) {
+  const std::vector<bool>& h = handedOutOf(run, fileNo);
+  return n >= 0 && static_cast<size_t>(n) < h.size() && h[n];
+}
+
+void markHandedOut(Run& run, int16_t fileNo, int16_t n) {
+  if (n <= 0) return;
+  std::vector<bool>& h = handedOutOf(run, fileNo);
+  if (h.size() <= static_cast<size_t>(n)) h.resize(static_cast<size_t>(n) + 1, false);
+  h[n] = true;
+}
+
+// A reusable record must lie inside the file and must not have been handed out
+// already in this run (a chain that loops back).
+bool reusable(Run& run, int16_t fileNo, int16_t n, int16_t low, int16_t count) {
+  return n >= low && n <= count && !wasHandedOut(run, fileNo, n);
+}
+
+}  // namespace
+
+int16_t IndivRecNumber(Run& run) {
+  Trace t(run, "IndivRecNumber%");
+  PafState& p = run.paf;
+  int16_t n = 0;
+  if (p.FirstDeleted[3] > 0) {
+    const int16_t head = p.FirstDeleted[3];
+    IndivRec rec;
+    if (reusable(run, 3, head, 1, p.NumIndiv1)) ReadIndiv(run, fileno::Indiv1, head, rec);
+    if (reusable(run, 3, head, 1, p.NumIndiv1) && rec.Sex == 'D') {
+      n = head;
+      p.FirstDeleted[3] = rec.NameNo[0];
+      WriteFile(run, fileno::Indiv1, p.NumIndiv1, p.FirstDeleted[3]);
+    } else {
+      // Reusing a record that is not a deleted one would overwrite a person.
+      DisplayErrorG(run, 15, "Deleted record chain of INDIV2.DAT is damaged at RIN #" + NumText(head) +
+                                 "; new individuals are added at the end");
+      p.FirstDeleted[3] = 0;
+    }
+  }
+  if (n == 0) {
+    if (run.settings.MaxIndivSize > 0 && p.NumIndiv1 >= run.settings.MaxIndivSize) {
+      // A larger RIN would not fit the tables indexed by Source #1 RIN.
+      DisplayErrorG(run, 15, " Number of Individuals is larger than 'MAX INDIVIDUAL SIZE =" +
+                                 NumText(run.settings.MaxIndivSize) + "' in VARK.DEF file; Can't Continue ");
+      if (run.hooks.closeAllFiles)
+        run.hooks.closeAllFiles();
+      else
+        CloseDataFiles(run);
+      throw ProgramEnd{kExitFailure, "More individuals than MAX INDIVIDUAL SIZE."};
+    }
+    ++p.NumIndiv1;
+    if (p.NumIndiv1 == run.settings.MaxIndivSize - 1)
+      DisplayErrorG(run, 15, " Number of Individuals to small Change 'ISize =" + NumText(run.settings.MaxIndivSize) +
+                                 " in VARK.DEF file");
+    n = p.NumIndiv1;
+    p.FirstDeleted[3] = 0;
+    WriteFile(run, fileno::Indiv1, p.NumIndiv1, 0);
+  }
+  markHandedOut(run, 3, n);
+  if (run.settings.DebugFlag == 1) LogDebug(run, "Allocating New Individual Record #" + LogNum(n));
+  return n;
+}
+
+int16_t MarrRecNumber(Run& run) {
+  Trace t(run, "MarrRecNumber%");
+  PafState& p = run.paf;
+  int16_t n = 0;
+  if (p.FirstDeleted[1] > 0) {
+    const int16_t head = p.FirstDeleted[1];
+    if (reusable(run, 1, head, 1, p.NumMarr1)) {
+      MarrRec rec;
+      ReadMarrg(run, fileno::Marr1, head, rec);
+      n = head;
+      p.FirstDeleted[1] = rec.Husband;
+    } else {
+      DisplayErrorG(run, 15, "Deleted record chain of MARR2.DAT is damaged at MRIN #" + NumText(head) +
+                                 "; new marriages are added at the end");
+      p.FirstDeleted[1] = 0;
+    }
+  }
+  if (n == 0) {
+    ++p.NumMarr1;
+    n = p.NumMarr1;
+    p.FirstDeleted[1] = 0;
+  }
+  WriteFile(run, fileno::Marr1, p.NumMarr1, p.FirstDeleted[1]);
+  markHandedOut(run, 1, n);
+  if (run.settings.DebugFlag == 1) LogDebug(run, "Allocating New Marriage Record #" + LogNum(n));
+  return n;
+}
+
+int16_t NoteRecNumber(Run& run, int16_t& next) {
+  Trace t(run, "NoteRecNumber%");
+  PafState& p = run.paf;
+  // Its own writes of the free-chain head do not count as a caller relinking the chain.
+  struct Allocating {
+    bool& flag;
+    explicit Allocating(bool& f) : flag(f) { flag = true; }
+    ~Allocating() { flag = false; }
+  } allocating(p.allocatingNote);
+  if (p.NumNote1 < 1) {
+    // An empty or new NOTES2.DAT: record 1 must be the free-chain head before any
+    // note is written, or the first note would land in it.
+    p.NumNote1 = 1;
+    WriteNotes(run, fileno::Notes1, 1, MakeNote(1, 0, ""));
+    WriteFile(run, fileno::Notes1, p.NumNote1, 0);
+  }
+  NoteRec head;
+  ReadNotes(run, fileno::Notes1, 1, head);
+  const int16_t f = head.NoteLink;
+  if (f > 0 && reusable(run, 5, f, 2, p.NumNote1)) {
+    NoteRec rec;
+    ReadNotes(run, fileno::Notes1, f, rec);
+    next = rec.NoteLink;
+    if (next != 0 && (!reusable(run, 5, next, 2, p.NumNote1) || next == f)) {
+      DisplayErrorG(run, 15, "Free note chain of NOTES2.DAT is damaged after Note #" + NumText(f) +
+                                 "; new notes are added at the end");
+      next = 0;
+    }
+    WriteNotes(run, fileno::Notes1, 1, MakeNote(1, next, ""));
+    if (next == 0) next = static_cast<int16_t>(p.NumNote1 + 1);
+    markHandedOut(run, 5, f);
+    return f;
+  }
+  if (f > 0) {
+    DisplayErrorG(run, 15, "Free note chain of NOTES2.DAT is damaged at Note #" + NumText(f) +
+                               "; new notes are added at the end");
+    WriteNotes(run, fileno::Notes1, 1, MakeNote(1, 0, ""));
+  }
+  ++p.NumNote1;
+  const int16_t n = p.NumNote1;
+  next = static_cast<int16_t>(p.NumNote1 + 1);
+  WriteFile(run, fileno::Notes1, p.NumNote1, 0);
+  markHandedOut(run, 5, n);
+  return n;
+}
+
+}  // namespace kl

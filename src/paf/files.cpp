@@ -1,0 +1,240 @@
+#include "paf/files.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "core/program_end.h"
+#include "core/run.h"
+#include "report/format.h"
+#include "report/log.h"
+#include "ui/dialogs.h"
+
+namespace kl {
+
+namespace {
+
+constexpr int kExitFailure = 1;
+
+struct FileKind {
+  const char* lower;
+  const char* upper;
+};
+FileKind kindOf(int16_t fileNo) {
+  switch ((fileNo + 1) / 2) {
+    case 1: return {"marr2.dat", "MARR2.DAT"};
+    case 2: return {"indiv2.dat", "INDIV2.DAT"};
+    case 3: return {"notes2.dat", "NOTES2.DAT"};
+    default: return {"name2.dat", "NAME2.DAT"};
+  }
+}
+
+void openMainFile(Run& run, int16_t fileNo, const std::string& dir) {
+  const FileKind k = kindOf(fileNo);
+  run.CurrentFile = dir + k.upper;
+  RecordFile& f = run.paf.files[fileNo];
+  const IoResult r =
+      f.open(dir + k.lower, IsSource2(fileNo) ? RecordFile::Mode::ReadOnly : RecordFile::Mode::CreateIfMissing);
+  if (!r) HostFailure(run, r);
+  if (static_cast<size_t>(fileNo) < run.paf.handedOut.size()) run.paf.handedOut[fileNo].clear();
+  int16_t count = 0;
+  RdFileHeader(run, fileNo, count);
+}
+
+// Record 1 of a descriptive file (REPTITL2.DAT, NAMADD2.DAT): read-only, and an
+// absent file reads as zeros.
+std::vector<uint8_t> readDescriptiveRecord(Run& run, const std::string& dir, const char* lower,
+                                           const char* upper, size_t len) {
+  run.CurrentFile = dir + upper;
+  std::vector<uint8_t> rec(len, 0);
+  RecordFile f;
+  const IoResult r = f.open(dir + lower, RecordFile::Mode::ReadOnly);
+  if (r.status == IoStatus::NotFound) return rec;
+  if (!r) {
+    HostFailure(run, r);
+    return rec;
+  }
+  const IoResult rr = f.readAt(static_cast<int64_t>(len), rec.data(), len);
+  if (!rr) HostFailure(run, rr);
+  return rec;
+}
+
+std::string textField(const std::vector<uint8_t>& rec, size_t off, size_t width) {
+  return UpToNul(std::string_view(reinterpret_cast<const char*>(rec.data()) + off, width));
+}
+
+}  // namespace
+
+RoutineName::RoutineName(Run& run, const char* name) : run_(run), caller_(run.CurrentRoutine) {
+  run.CurrentRoutine = name;
+}
+RoutineName::~RoutineName() { run_.CurrentRoutine = caller_; }
+
+int RecordLength(int16_t fileNo) {
+  if (!IsDataFileNo(fileNo)) return 0;
+  static constexpr int kLen[] = {0, kMarrRecLen, kMarrRecLen, kIndivRecLen, kIndivRecLen,
+                                 kNoteRecLen, kNoteRecLen, kNameRecLen, kNameRecLen};
+  return kLen[fileNo];
+}
+
+int16_t& CountOf(PafState& p, int16_t fileNo) {
+  switch (fileNo) {
+    case 1: return p.NumMarr1;
+    case 2: return p.NumMarr2;
+    case 3: return p.NumIndiv1;
+    case 4: return p.NumIndiv2;
+    case 5: return p.NumNote1;
+    case 6: return p.NumNote2;
+    case 7: return p.NumNames1;
+    default: return p.NumNames2;
+  }
+}
+
+void HostFailure(Run& run, const IoResult& result) {
+  if (result.ok()) return;
+  if (run.hooks.commonErrorTrap) {
+    run.hooks.commonErrorTrap(ErrorNumber(result));
+    return;
+  }
+  throw ProgramEnd{kExitFailure, result.message};
+}
+
+void EndAfterRecord0(Run& run) {
+  if (run.hooks.closeAllFiles)
+    run.hooks.closeAllFiles();
+  else
+    CloseDataFiles(run);
+  throw ProgramEnd{kExitFailure, "A record 0 write was refused; the program ends."};
+}
+
+bool ReadRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<uint8_t> out) {
+  if (!IsDataFileNo(fileNo)) {
+    DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in ReadRecord");
+    return false;
+  }
+  const IoResult r =
+      run.paf.files[fileNo].readAt(static_cast<int64_t>(recNo) * RecordLength(fileNo), out.data(), out.size());
+  if (r) return true;
+  std::fill(out.begin(), out.end(), uint8_t{0});
+  HostFailure(run, r);
+  return false;
+}
+
+bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_t> in) {
+  if (!IsDataFileNo(fileNo)) {
+    DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in WriteRecord");
+    return false;
+  }
+  const IoResult r =
+      run.paf.files[fileNo].writeAt(static_cast<int64_t>(recNo) * RecordLength(fileNo), in.data(), in.size());
+  if (r) return true;
+  HostFailure(run, r);
+  return false;
+}
+
+void OpenMarrFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
+void OpenIndivFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
+void OpenNameFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
+void OpenNotesFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
+
+void CloseDataFile(Run& run, int16_t fileNo) {
+  if (!IsDataFileNo(fileNo)) return;
+  const IoResult r = run.paf.files[fileNo].close();
+  // While the program is already ending there is no one left to tell.
+  if (!r && std::uncaught_exceptions() == 0) HostFailure(run, r);
+}
+
+void CloseDataFiles(Run& run) {
+  for (int16_t f = 1; f <= 8; ++f) CloseDataFile(run, f);
+}
+
+void RdFileHeader(Run& run, int16_t fileNo, int16_t& count) {
+  RoutineName name(run, "RdFileHeader");
+  if (!IsDataFileNo(fileNo)) {
+    DisplayErrorG(run, 15, "NUM= " + NumText(fileNo) + " out of range in RdFileHeader");
+    return;
+  }
+  std::vector<uint8_t> rec0(RecordLength(fileNo), 0);
+  // A file whose open failed has been reported already; it reads as empty.
+  if (run.paf.files[fileNo].isOpen()) ReadRecord(run, fileNo, 0, rec0);
+  const HeaderFields h = DecodeHeader(rec0);
+  count = h.RecordCount;
+  run.paf.FirstDeleted[fileNo] = h.FirstDeleted;
+  CountOf(run.paf, fileNo) = count;
+  if (count == 0) DisplayErrorG(run, 15, "Missing data files or incorrect path statement");
+}
+
+void WriteFile(Run& run, int16_t fileNo, int16_t count, int16_t firstDel) {
+  RoutineName name(run, "WriteFile");
+  if (!IsDataFileNo(fileNo)) {
+    DisplayErrorG(run, 15, "NUM= " + NumText(fileNo) + " out of range in WriteFile");
+    return;
+  }
+  static constexpr const char* kLabel[] = {
+      nullptr,
+      "DeBug:  Write Header #OrigMarrige ",
+      "ERROR - Write Header #MergMarrige ",
+      "DeBug:  Write Header #OrigIndiv ",
+      "ERROR - Write Header #MergIndiv ",
+      "DeBug:  Write Header #OrigNotes ",
+      "ERROR - Write Header #MergNotes ",
+      nullptr,
+      nullptr};
+  auto debugLine = [&] {
+    if (run.settings.DebugFlag == 1 && kLabel[fileNo])
+      LogLine(run, std::string(kLabel[fileNo]) + LogNum(count) + LogNum(firstDel));
+  };
+  if (IsSource2(fileNo)) {
+    debugLine();
+    DisplayErrorG(run, 15, "Source #2 is never written: the header of " + std::string(kindOf(fileNo).upper) +
+                               " was left as it is");
+    return;
+  }
+  std::vector<uint8_t> rec0(RecordLength(fileNo), 0);
+  if (!ReadRecord(run, fileNo, 0, rec0)) return;
+  EncodeHeader(rec0, count, firstDel);
+  if (!WriteRecord(run, fileNo, 0, rec0)) return;
+  debugLine();
+}
+
+std::string ReadReportTitle(Run& run, const std::string& dir, int16_t& extra, int16_t& baseRin,
+                            int16_t& baseMrin) {
+  const std::vector<uint8_t> rec = readDescriptiveRecord(run, dir, "reptitl2.dat", "REPTITL2.DAT", kTitleRecLen);
+  const std::string title = textField(rec, 0, 80);
+  extra = GetInt16(rec, 80);
+  baseRin = GetInt16(rec, 84);
+  baseMrin = GetInt16(rec, 88);
+  if (baseRin != 1) DisplayError(run, 15, "      Base RIN not equal to 1        ");
+  if (baseMrin != 1) DisplayError(run, 15, "      Base MRIN not equal to 1       ");
+  return title;
+}
+
+std::string ReadSubmitter(Run& run, const std::string& dir, std::string& line1, std::string& line2,
+                          std::string& line3, std::string& line4, std::string& line5) {
+  const std::vector<uint8_t> rec = readDescriptiveRecord(run, dir, "namadd2.dat", "NAMADD2.DAT", kSubmitterRecLen);
+  line1 = textField(rec, 41, 41);
+  line2 = textField(rec, 82, 41);
+  line3 = textField(rec, 123, 41);
+  line4 = textField(rec, 164, 26);
+  line5 = textField(rec, 190, 26);
+  return textField(rec, 0, 41);
+}
+
+bool CheckSource2Sizes(Run& run) {
+  const Settings& s = run.settings;
+  const PafState& p = run.paf;
+  bool ok = true;
+  auto check = [&](int16_t count2, int16_t max, const char* file, const char* key) {
+    if (count2 > max) {
+      DisplayErrorG(run, 15, std::string("Source #2 ") + file + " holds" + NumText(count2) + " records: increase '" +
+                                 key + "' in VARK.DEF to at least" + NumText(count2));
+      ok = false;
+    }
+  };
+  check(p.NumNames2, s.MaxNameSize, "NAME2.DAT", "Max Name Size");
+  check(p.NumIndiv2, s.MaxIndivSize, "INDIV2.DAT", "Max Individual Size");
+  check(p.NumMarr2, s.MaxMarrSize, "MARR2.DAT", "Max Marriage Size");
+  return ok;
+}
+
+}  // namespace kl

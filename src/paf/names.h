@@ -1,0 +1,69 @@
+#pragma once
+// NAME2.DAT records, the in-memory name tables, and the texts shown for names and places.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "paf/records.h"
+
+namespace kl {
+
+struct Run;
+
+// FileNo 7 or 8. Text receives the 17 raw bytes of NameText.
+void RdName(Run& run, int16_t fileNo, int16_t nameNo, int16_t& less, std::string& text, int16_t& greater);
+// File 7 only; Text is padded with blanks, or cut, to 17 bytes. Record 0 is refused.
+void WriteName(Run& run, int16_t fileNo, int16_t nameNo, int16_t less, std::string_view text, int16_t greater);
+
+// NameTable (16 zero bytes each) and NameCross (zeros), entries 0..MaxNameSize.
+void CreateNameTables(Run& run);
+// Keeps the first 16 bytes of Text as NameTable entry NameNo (range-checked).
+void StoreNameText(Run& run, int16_t nameNo, std::string_view text);
+// The raw 16 bytes of a NameTable entry (temples are shown so), and its text up to
+// the first zero byte. A name number outside 0..NumNames1 is reported through the
+// counted error dialog and reads as empty.
+std::string NameTableEntry(Run& run, int16_t nameNo);
+std::string NameText(Run& run, int16_t nameNo);
+// The Source #1 name number of a Source #2 one; out of range is reported and gives 0.
+int16_t CrossName(Run& run, int16_t name2);
+
+// "SURNAME, Given1 Given2 Given3 Title" (surname in capitals when Upper is 1).
+std::string IndivName(Run& run, const IndivRec& rec, int16_t upper);
+// The name of individual Rin of file 3 or 4 (Source #2 names cross-referenced);
+// "Not Available" for a RIN of 0 or less.
+std::string ReadIndivName(Run& run, int16_t fileNo, int16_t rin);
+
+// "L1, L2, L3, L4" from NameTable.
+std::string PlaceText(Run& run, const Place& place);
+std::string BirthPlace(Run& run, const IndivRec& rec);
+std::string ChrPlace(Run& run, const IndivRec& rec);
+std::string DeathPlace(Run& run, const IndivRec& rec);
+std::string BurialPlace(Run& run, const IndivRec& rec);
+std::string MarrPlace(Run& run, const MarrRec& rec);
+
+// Replace the name numbers of a Source #2 record by their Source #1 numbers; links,
+// dates and the other fields stay.
+void NameCrossIndiv(Run& run, IndivRec& rec);
+void NameCrossMarriag(Run& run, MarrRec& rec);
+
+// ---- The name tree (pure) ----
+
+// The key of a text: the part before its first zero byte, letters a-z in capitals.
+std::string NameKey(std::string_view text);
+
+struct NameSearch {
+  int16_t found = 0;      // the name number with an equal key; 0 = not found
+  int16_t parent = 0;     // not found: the last node visited (0 when the tree is empty)
+  bool onLess = false;    // not found: the new text belongs on the parent's less side
+  bool damaged = false;   // a link out of 1..count, or more steps than nodes (a loop)
+  int16_t badNode = 0;    // damaged: the node whose link could not be followed
+};
+// Searches the tree rooted at name 1 over Texts (NameTable entries), Less and
+// Greater (the links), for names 1..Count. Only the first 16 bytes of each entry
+// take part. Never follows more than Count links.
+NameSearch SearchNameTree(std::span<const std::string> texts, std::span<const int16_t> less,
+                          std::span<const int16_t> greater, int16_t count, std::string_view text);
+
+}  // namespace kl

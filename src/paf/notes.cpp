@@ -1,0 +1,142 @@
+#include "paf/notes.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/run.h"
+#include "paf/alloc.h"
+#include "paf/files.h"
+#include "report/format.h"
+#include "report/log.h"
+#include "ui/dialogs.h"
+
+namespace kl {
+
+namespace {
+
+// The notional free text space shown by the debug lines of TextToNoteFormat.
+constexpr int32_t kStringSpace = 65535;
+
+const char kTooManyRecs[] =
+    " The Number of notes for this individual is larger than 'NUMBER OF NOTE RECORDS PER INDIVIDUAL' in the "
+    "'VARK.DEF' file ";
+const char kTooManyLines[] =
+    " The Number of note lines for this individual is larger than 'NUMBER OF NOTE LINES' in the 'VARK.DEF' file.  "
+    "If you continue the notes for this individual will be truncated. ";
+
+}  // namespace
+
+void ReadNotes(Run& run, int16_t fileNo, int16_t noteNo, NoteRec& rec) {
+  Trace t(run, "ReadNotes");
+  if (noteNo <= 0) {
+    rec = EmptyNote(noteNo);
+    return;
+  }
+  NoteImage img{};
+  if (fileNo != fileno::Notes1 && fileNo != fileno::Notes2)
+    DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in ReadNotes");
+  else
+    ReadRecord(run, fileNo, noteNo, img);
+  rec = DecodeNote(noteNo, img);
+}
+
+void WriteNotes(Run& run, int16_t fileNo, int16_t noteNo, const NoteRec& rec) {
+  Trace t(run, "WriteNotes");
+  if (noteNo <= 0) return;
+  if (fileNo != fileno::Notes1) {
+    DisplayErrorG(run, 15, "File number" + NumText(fileNo) + " can't be written in WriteNotes");
+    return;
+  }
+  if (!WriteRecord(run, fileNo, noteNo, EncodeNote(rec))) return;
+  // A caller that relinks the free chain (giving a rewritten note's records back)
+  // makes the records handed out so far reusable again.
+  if (noteNo == 1 && !run.paf.allocatingNote) run.paf.handedOut[fileno::Notes1].clear();
+  if (run.settings.DebugFlag == 1) LogDebug(run, "Write Note #" + LogNum(noteNo));
+}
+
+void NoteChain(Run& run, int16_t fileNo, int16_t firstNote, int16_t& count, std::vector<NoteRec>& notes,
+               size_t capacity) {
+  Trace t(run, "NoteChain");
+  count = 0;
+  notes.clear();
+  const int16_t fileCount = (fileNo == fileno::Notes1 || fileNo == fileno::Notes2) ? CountOf(run.paf, fileNo) : 0;
+  std::unordered_set<int16_t> seen;
+  int16_t n = firstNote;
+  while (n > 0) {
+    if (count >= run.settings.NoteRecsPerIndiv || notes.size() >= capacity) {
+      DisplayWarning(run, 10, kTooManyRecs);
+      break;
+    }
+    if (n > fileCount) {
+      DisplayErrorG(run, 15, "Note #" + NumText(n) + " beyond the end of NOTES2.DAT; the note is read only so far");
+      break;
+    }
+    if (!seen.insert(n).second) {
+      DisplayErrorG(run, 15, "Note chain loops back to Note #" + NumText(n) + "; the note is read only so far");
+      break;
+    }
+    NoteRec rec;
+    ReadNotes(run, fileNo, n, rec);
+    notes.push_back(rec);
+    ++count;
+    n = rec.NoteLink;
+  }
+}
+
+void NotesToString(Run& run, std::span<const NoteRec> notes, int16_t& count, std::vector<std::string>& lines) {
+  Trace t(run, "NotesToString");
+  lines.clear();
+  count = 0;
+  if (notes.empty()) return;
+  std::string joined;
+  joined.reserve(notes.size() * kNoteTextLen);
+  for (const NoteRec& n : notes) joined.append(n.text());
+  UnpackedNote u = UnpackNoteText(TrimNote(run, joined), run.settings.NoteLines);
+  if (u.longLineAt > 0) DisplayErrorG(run, 15, "TextLth = " + NumText(u.longLineAt) + "  Out of range in NotesToString");
+  if (u.tooManyLines) DisplayWarning(run, 10, kTooManyLines);
+  lines = std::move(u.lines);
+  count = static_cast<int16_t>(lines.size());
+}
+
+void TextToNoteFormat(Run& run, int16_t count, std::span<const std::string> lines, std::string& packed) {
+  Trace t(run, "TextToNoteFormat");
+  const size_t n = count > 0 ? static_cast<size_t>(count) : 0;
+  packed = PackNoteLines(lines, n);
+  if (run.settings.DebugFlag != 1) return;
+  auto len = [&](size_t i) { return i < lines.size() ? static_cast<int32_t>(lines[i].size()) : 0; };
+  int32_t used = 0;
+  for (size_t i = 0; i < n; ++i) {
+    LogLine(run, "DeBug:  TextToNoteFormat, String space =" + LogNum(std::max<int32_t>(kStringSpace - used, 0)));
+    if (len(i) == 0) continue;
+    used += len(i) + 2;
+    LogLine(run, PrintZones("DeBug:  TextToNoteFormat, Length of A(i,i+1) =" + LogNum(len(i)), LogNum(len(i + 1))));
+  }
+}
+
+std::string TrimNote(Run& run, std::string_view text) {
+  Trace t(run, "TrimNote$");
+  return TrimNoteCore(text);
+}
+
+void SaveNotes(Run& run, int16_t fileNo, int16_t count, std::span<const std::string> lines, int16_t& firstNote,
+               int16_t& recsWritten) {
+  Trace t(run, "SaveNotes");
+  recsWritten = 0;
+  if (fileNo != fileno::Notes1) {
+    DisplayErrorG(run, 15, "File number" + NumText(fileNo) + " can't be written in SaveNotes");
+    return;
+  }
+  std::string packed;
+  TextToNoteFormat(run, count, lines, packed);
+  const std::vector<std::string> pieces = SplitPackedNote(packed);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    int16_t next = 0;
+    const int16_t n = NoteRecNumber(run, next);
+    if (recsWritten == 0) firstNote = n;
+    const bool last = i + 1 == pieces.size();
+    WriteNotes(run, fileNo, n, MakeNote(n, last ? 0 : next, pieces[i]));
+    ++recsWritten;
+  }
+}
+
+}  // namespace kl

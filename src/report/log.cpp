@@ -1,0 +1,248 @@
+#include "report/log.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
+#include "core/program_end.h"
+#include "core/run.h"
+#include "platform/cp437.h"
+#include "platform/spooler.h"
+#include "report/log_state.h"
+
+namespace kl {
+
+namespace {
+
+constexpr int kExitLogFailure = 1;
+// Error numbers handed to the common error trap for a failed log write.
+constexpr int kErrDiskFull = 61;
+constexpr int kErrDeviceIo = 57;
+
+const char kErrorLine[] = "ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR";
+const char kWarningLine[] = "WARNING WARNING WARNING WARNING WARNING WARNING WARNING WARNING";
+
+class SpoolerSink : public PrinterSink {
+ public:
+  bool ready(std::string& why) override {
+    program_ = FindSpooler(why);
+    return !program_.empty();
+  }
+  bool print(std::string_view job, std::string& why) override {
+    if (program_.empty() && !ready(why)) return false;
+    return SpoolJob(program_, job, why);
+  }
+
+ private:
+  std::string program_;
+};
+
+// A device name as DOS takes it: blanks around it and a trailing ":" do not count.
+std::string DeviceName(std::string_view name) {
+  size_t b = name.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = name.find_last_not_of(' ');
+  std::string s(name.substr(b, e - b + 1));
+  if (!s.empty() && s.back() == ':') s.pop_back();
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// A write to the disk log failed: nothing more goes to it, and the program ends.
+void WriteFailed(Run& run, int err) {
+  LogState& st = run.log;
+  st.failed = true;
+  st.file.close();
+  std::string reason = "Cannot write the log file \"" + st.path + "\": " + std::strerror(err);
+  st.notice = reason;
+  // Never a second exception while one is on its way out.
+  if (std::uncaught_exceptions() > 0) return;
+  if (run.hooks.commonErrorTrap) run.hooks.commonErrorTrap(err == ENOSPC ? kErrDiskFull : kErrDeviceIo);
+  throw ProgramEnd{kExitLogFailure, reason};
+}
+
+void Emit(Run& run, std::string_view bytes, bool endLine) {
+  LogState& st = run.log;
+  switch (st.kind) {
+    case LogKind::Closed:
+    case LogKind::Null:
+      return;
+    case LogKind::Printer:
+      if (st.printerMissing) return;
+      st.printerJob.append(bytes);
+      if (endLine) st.printerJob += "\r\n";
+      return;
+    case LogKind::File:
+      if (st.failed) return;
+      errno = 0;
+      st.file << cp437ToUtf8(bytes);
+      if (endLine) {
+        st.file << "\r\n";
+        // Each finished line reaches the disk, so an abrupt end keeps the log so far.
+        st.file.flush();
+      }
+      if (!st.file) WriteFailed(run, errno ? errno : EIO);
+      return;
+  }
+}
+
+void OpenLogFile(Run& run, std::string_view name, bool append) {
+  LogState& st = run.log;
+  st.path = LogFilePath(name);
+  errno = 0;
+  st.file.clear();
+  st.file.open(st.path, std::ios::binary | std::ios::out | (append ? std::ios::app : std::ios::trunc));
+  if (!st.file.is_open()) {
+    int err = errno ? errno : ENOENT;
+    st.kind = LogKind::Closed;
+    throw ProgramEnd{kExitLogFailure,
+                     "Cannot open the log file \"" + std::string(name) + "\": " + std::strerror(err)};
+  }
+  st.kind = LogKind::File;
+}
+
+}  // namespace
+
+LogState::~LogState() {
+  if (kind != LogKind::Printer || printerMissing || printerJob.empty() || !printer) return;
+  try {
+    std::string why;
+    printer->print(printerJob, why);
+  } catch (...) {
+    // Nothing can be reported while the run is being taken down.
+  }
+}
+
+bool IsPrinterName(std::string_view name) {
+  std::string d = DeviceName(name);
+  return d == "PRN" || d == "LPT1";
+}
+
+bool IsNullName(std::string_view name) { return DeviceName(name) == "NUL"; }
+
+std::string LogFilePath(std::string_view name) {
+  std::string p(name);
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  return p;
+}
+
+void OpenLog(Run& run, bool append) {
+  LogState& st = run.log;
+  if (st.kind != LogKind::Closed) CloseLog(run);
+  st.name = run.settings.LogFile;
+  st.path.clear();
+  st.printerJob.clear();
+  st.printerMissing = false;
+  st.lineOpen = false;
+  st.lastLineFormFeed = false;
+  st.failed = false;
+
+  const std::string& name = run.settings.LogFile;
+  if (IsNullName(name)) {
+    st.kind = LogKind::Null;
+  } else if (IsPrinterName(name)) {
+    st.kind = LogKind::Printer;
+    if (!st.printer) st.printer = std::make_shared<SpoolerSink>();
+    std::string why;
+    if (!st.printer->ready(why)) {
+      st.printerMissing = true;
+      st.notice = why + "; the log is not printed.";
+    }
+  } else {
+    OpenLogFile(run, name, append);
+  }
+}
+
+void CloseLog(Run& run) {
+  LogState& st = run.log;
+  if (st.kind == LogKind::Closed) return;
+  if (st.lineOpen) LogLine(run);
+  if (st.kind == LogKind::Printer && !st.lastLineFormFeed) LogLine(run, "\f");
+
+  LogKind kind = st.kind;
+  st.kind = LogKind::Closed;
+  if (kind == LogKind::File && !st.failed) {
+    errno = 0;
+    st.file.close();
+    if (st.file.fail()) WriteFailed(run, errno ? errno : EIO);
+  } else if (kind == LogKind::Printer && !st.printerMissing && !st.printerJob.empty()) {
+    std::string why;
+    if (!st.printer->print(st.printerJob, why)) st.notice = why + "; the log was not printed.";
+    st.printerJob.clear();
+  }
+  st.file.close();
+}
+
+bool LogIsOpen(const Run& run) { return run.log.kind != LogKind::Closed; }
+
+bool LogIsPrinter(const Run& run) { return run.log.kind == LogKind::Printer; }
+
+std::string TakeLogNotice(Run& run) {
+  std::string n;
+  n.swap(run.log.notice);
+  return n;
+}
+
+void SetPrinterSink(Run& run, std::shared_ptr<PrinterSink> sink) { run.log.printer = std::move(sink); }
+
+void LogText(Run& run, std::string_view text) {
+  if (run.log.kind == LogKind::Closed) return;
+  Emit(run, text, false);
+  run.log.lineOpen = true;
+  run.log.lastLineFormFeed = false;
+}
+
+void LogLine(Run& run, std::string_view text) {
+  LogState& st = run.log;
+  if (st.kind == LogKind::Closed) return;
+  bool formFeed = !st.lineOpen && text == "\f";
+  st.lineOpen = false;
+  st.lastLineFormFeed = formFeed;
+  Emit(run, text, true);
+}
+
+void LogPrinterCodes(Run& run, std::string_view bytes) {
+  LogState& st = run.log;
+  if (st.kind != LogKind::Printer) return;
+  Emit(run, bytes, false);
+  st.lineOpen = true;
+  st.lastLineFormFeed = false;
+}
+
+void LogDebug(Run& run, std::string_view text) {
+  if (run.settings.DebugFlag != 1) return;
+  std::string line = "DeBug:  ";
+  line += text;
+  LogLine(run, line);
+}
+
+void LogErrorLines(Run& run, const std::vector<std::string>& message) {
+  for (const std::string& m : message) LogLine(run, m);
+  LogLine(run, kErrorLine);
+  LogLine(run, "");
+}
+
+void LogWarningLines(Run& run, const std::vector<std::string>& message) {
+  for (const std::string& m : message) LogLine(run, m);
+  LogLine(run, kWarningLine);
+}
+
+Trace::Trace(Run& run, const char* routine)
+    : run_(run), routine_(routine), caller_(run.CurrentRoutine), exceptions_(std::uncaught_exceptions()) {
+  // The entry line first: if it ends the program, the caller's name is still in place.
+  if (run.settings.DebugFlag == 1) LogLine(run, "DeBug:  " + caller_ + " > " + routine);
+  run.CurrentRoutine = routine;
+}
+
+Trace::~Trace() noexcept(false) {
+  run_.CurrentRoutine = caller_;
+  // While the program is ending at once the routine never returned: no exit line.
+  if (std::uncaught_exceptions() > exceptions_) return;
+  if (run_.settings.DebugFlag == 1) LogLine(run_, "DeBug:  " + caller_ + " < " + routine_);
+}
+
+}  // namespace kl

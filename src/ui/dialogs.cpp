@@ -1,0 +1,354 @@
+#include "ui/dialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/program_end.h"
+#include "core/run.h"
+#include "report/format.h"
+#include "report/log.h"
+#include "ui/windows.h"
+
+namespace kl {
+
+namespace {
+
+// The widest line a centred dialog window can show: 40 - (75 + 4) / 2 = 1 and
+// 1 + 75 + 3 = 79 leave room for the frame and the shadow.
+constexpr size_t kWidestLine = 75;
+// The bottom edge of a window may lie on row 24 at the lowest.
+constexpr int kLowestBottom = 24;
+
+const char* const kStopMessage = "stopped immediately at the user's request";
+
+std::string fitted(std::string_view msg) { return std::string(msg.substr(0, kWidestLine)); }
+
+std::string withoutTrailingBlanks(std::string s) {
+  size_t last = s.find_last_not_of(' ');
+  s.erase(last == std::string::npos ? 0 : last + 1);
+  return s;
+}
+
+bool isYes(int16_t k) { return k == 'Y' || k == 'y'; }
+bool isNo(int16_t k) { return k == 'N' || k == 'n'; }
+
+// A window of n lines whose top row is Row must end on row 24 at the lowest; a
+// dialog asked for lower is lifted until it fits instead of failing as off screen.
+int16_t fittingRow(int16_t row, size_t lines) {
+  int lowest = kLowestBottom - 1 - static_cast<int>(lines);
+  return static_cast<int16_t>(std::min<int>(row, lowest));
+}
+
+// The counted dialogs' window: Mode 1, double edge, centred on the widest line.
+int16_t askInBox(Run& run, int16_t row, const std::vector<std::string>& lines, std::string_view title,
+                 std::string_view bottom, int16_t fg, int16_t bg) {
+  size_t widest = 0;
+  for (const std::string& l : lines) widest = std::max(widest, l.size());
+  WindowRec w;
+  w.Mode = 1;
+  w.EdgeType = 2;
+  w.Row = fittingRow(row, lines.size());
+  w.Col = static_cast<int16_t>(40 - (static_cast<int>(widest) + 4) / 2);
+  w.EdgeFg = w.TextFg = w.TitleFg = w.BottomFg = fg;
+  w.EdgeBg = w.TextBg = w.TitleBg = w.BottomBg = bg;
+  w.SelectFg = static_cast<int16_t>(bg + 8);
+  w.SelectBg = fg;
+  Windows(run, w, lines, title, bottom);
+  return w.Result;
+}
+
+int16_t askScramble(Run& run) {
+  int16_t k = 0;
+  do {
+    k = GetResponse(run, 10, " Are you sure you want to SCRAMBLE your data files?", " y/n ");
+  } while (!isYes(k) && !isNo(k));
+  return k;
+}
+
+void showWillStop(Run& run) {
+  GetResponse(run, 10, "Program will stop at the end of this family!", " Press any key ");
+}
+
+[[noreturn]] void stopImmediately(Run& run) {
+  if (run.hooks.closeAllFiles) run.hooks.closeAllFiles();
+  MouseHide(run);
+  throw ProgramEnd{1, kStopMessage};
+}
+
+void addOne(int16_t& counter) { counter = static_cast<int16_t>(counter + 1); }
+
+// The number at the start of a text the way a typed number is read: blanks are
+// ignored, then an optional sign, digits and a decimal part; anything else ends it.
+double leadingNumber(std::string_view text) {
+  std::string s;
+  for (char c : text)
+    if (c != ' ' && c != '\t') s += c;
+  size_t i = 0;
+  double sign = 1;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) sign = s[i++] == '-' ? -1 : 1;
+  double value = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') value = value * 10 + (s[i++] - '0');
+  if (i < s.size() && s[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10) value += (s[i] - '0') * scale;
+  }
+  return sign * value;
+}
+
+}  // namespace
+
+void SwapHelpFile(Run& run, std::string_view name) {
+  auto& saved = run.ui.SavedHelpFile;
+  if (!name.empty()) {
+    saved.push_back(run.HelpFile);
+    run.HelpFile = std::string(name);
+  } else if (!saved.empty()) {
+    run.HelpFile = saved.back();
+    saved.pop_back();
+  }
+}
+
+void DisplayError(Run& run, int16_t row, std::string_view msg) {
+  if (row < 1 || row > 22) {
+    run.console.print("Error: Line number out of range in DisplayError");
+    return;
+  }
+  SwapHelpFile(run, "ERROR.HLP");
+  run.console.beep();
+  // A message too wide for the screen is cut rather than failing as a window off screen.
+  std::string line = fitted(msg);
+  WindowRec w;
+  w.Mode = 1;
+  w.EdgeType = 2;
+  w.Row = row;
+  w.Col = static_cast<int16_t>(40 - (static_cast<int>(line.size()) + 4) / 2);
+  w.EdgeFg = w.TextFg = w.TitleFg = w.BottomFg = 7;
+  w.EdgeBg = w.TextBg = w.TitleBg = w.BottomBg = 4;
+  w.SelectFg = 12;
+  w.SelectBg = 7;
+  Windows(run, w, {line}, " Error: ", " Do you want to quit ... Y/[N] ");
+  if (isYes(w.Result)) {
+    MouseHide(run);
+    throw ProgramEnd{1, "ended at the user's request after an error: " + std::string(msg)};
+  }
+  RestoreScreen(run);
+  SwapHelpFile(run, "");
+}
+
+void DisplayErrorG(Run& run, int16_t row, std::string_view msg) {
+  addOne(run.counters.XError);
+  SwapHelpFile(run, "ERROR.HLP");
+  LogErrorLines(run, {std::string(msg)});
+  if (row < 1 || row > 19) {
+    run.console.print("Error in DisplayErrorG Row% out of range " + NumText(row));
+    SwapHelpFile(run, "");
+    return;
+  }
+  const Settings& s = run.settings;
+  int16_t k = askInBox(run, row,
+                       {fitted(msg), "", "Stop, Immediately, !!!!! May dammage files !!!!! ",
+                        "Quit, Safely without dammaging files ", "Return to program "},
+                       "  Error:  ", " Press S/Q/[R] ", s.ColText, s.ColError);
+  if (k == 'S' || k == 's') {
+    LogLine(run, "Stop, Immediately");
+    if (isYes(askScramble(run))) {
+      LogLine(run, "Scramble data");
+      stopImmediately(run);
+    }
+    int16_t quit = GetResponse(run, 10, " Quit, Safely without dammaging files?", "  q/n ");
+    if (!isNo(quit)) {
+      LogLine(run, "Quit Safely");
+      showWillStop(run);
+      run.QuitFlag = 1;
+    } else {
+      LogLine(run, "Don't Quit");
+    }
+  } else if (k == 'Q' || k == 'q') {
+    LogLine(run, "Quit Safely without dammaging files");
+    showWillStop(run);
+    run.QuitFlag = 1;
+  } else {
+    LogLine(run, "Return to Program");
+  }
+  RestoreScreen(run);
+  SwapHelpFile(run, "");
+}
+
+void DisplayWarning(Run& run, int16_t row, std::string_view msg) {
+  SwapHelpFile(run, "WARNING.HLP");
+  std::vector<std::string> folded;
+  for (std::string rest(msg); !rest.empty();) {
+    std::string line = rest, next;
+    FoldLine(line, next, 65);
+    folded.push_back(withoutTrailingBlanks(line));
+    if (next.size() >= rest.size()) break;  // no progress: never loop on a strange text
+    rest = next;
+  }
+  addOne(run.counters.Warning);
+  // The log keeps the whole message; the box shows its first four lines.
+  LogWarningLines(run, folded);
+  if (row < 1 || row > 19) {
+    run.console.print("Error in DisplayWarning Row% out of range " + NumText(row));
+    SwapHelpFile(run, "");
+    return;
+  }
+  if (folded.size() > 4) folded.resize(4);
+  std::vector<std::string> lines = folded;
+  for (const char* l : {"", "Stop, Immediately ", "Quit, Safely without dammaging files ", "Continue with action "})
+    lines.emplace_back(l);
+  const Settings& s = run.settings;
+  int16_t k = askInBox(run, row, lines, "  Warning:  ", " Press s/q/c ", s.ColText, s.ColWarning);
+  if (k == 'S' || k == 's') {
+    if (isYes(askScramble(run))) {
+      LogLine(run, "Stop, Immediately");
+      stopImmediately(run);
+    }
+    int16_t quit = GetResponse(run, 10, " Quit, Safely without dammaging files?", "  q/[n] ");
+    if (!isNo(quit)) {
+      showWillStop(run);
+      run.QuitFlag = 1;
+      LogLine(run, "Quit, Safely without dammaging files");
+      LogLine(run);
+    }
+  } else if (k == 'Q' || k == 'q') {
+    showWillStop(run);
+    LogLine(run, "Quit, Safely without dammaging files");
+    LogLine(run);
+    run.QuitFlag = 1;
+  } else {
+    LogLine(run, "Return to Program");
+    LogLine(run);
+  }
+  RestoreScreen(run);
+  SwapHelpFile(run, "");
+}
+
+void EditLine(Run& run, std::string& text, int16_t& key, int16_t maxLen) {
+  Console& con = run.console;
+  const int row = con.row(), start = con.col();
+  const size_t limit = static_cast<size_t>(std::max<int16_t>(maxLen, 0));
+  const std::string entry = text;
+  size_t p = 0;
+  bool insert = true;
+  // The longest text shown so far: a shorter one is written with blanks after it,
+  // so that nothing of a longer one stays on the screen.
+  size_t shownWidth = text.size();
+  auto blankAt = [&](size_t i) { return i >= text.size() || text[i] == ' '; };
+
+  for (;;) {
+    shownWidth = std::max(shownWidth, text.size());
+    con.setCursorVisible(false);
+    con.locate(row, start);
+    std::string shown = text;
+    shown.resize(shownWidth, ' ');
+    con.print(shown);
+    con.locate(row, start + static_cast<int>(p));
+    con.setCursorVisible(true);
+    if (insert) con.setCursorShape(6, 7);
+    else con.setCursorShape(1, 7);
+
+    const int16_t k = WaitKey(run);
+    const size_t len = text.size();
+    switch (k) {
+      case key::Ins: insert = !insert; break;
+      case key::Backspace:
+        if (p > 0) {
+          text.erase(p - 1, 1);
+          text += ' ';
+          --p;
+        }
+        break;
+      case key::Del:
+        // After the last character there is nothing to remove (and the text must not grow).
+        if (p < len) {
+          text.erase(p, 1);
+          text += ' ';
+        }
+        break;
+      case key::Left: if (p > 0) --p; break;
+      case key::Right: if (p < len) ++p; break;
+      case key::Home: p = 0; break;
+      case key::End: p = len; break;
+      case key::CtrlRight:
+        while (p + 1 < len && !blankAt(p)) ++p;
+        while (p + 1 < len && blankAt(p)) ++p;
+        break;
+      case key::CtrlLeft:
+        // Past the end of the text counts as blank: from there the move goes to the
+        // start of the last word.
+        while (p > 0 && !blankAt(p)) --p;
+        while (p > 0 && blankAt(p)) --p;
+        while (p > 0 && !blankAt(p)) --p;
+        if (p > 0) ++p;
+        break;
+      case key::ctrl('Y'):
+        text.assign(len, ' ');
+        p = 0;
+        break;
+      case key::ctrl('Q'):
+        // Before the first character there is no character before the cursor: the
+        // whole text is blanked and the cursor stays.
+        if (p > 0) --p;
+        if (p < len) text.replace(p, len - p, len - p, ' ');
+        break;
+      case key::Esc:
+        text = entry;
+        p = 0;
+        insert = true;
+        break;
+      default:
+        if (k >= 32 && k <= 255 && k != 127) {
+          char c = static_cast<char>(k);
+          if (insert) text.insert(p, 1, c);
+          else if (p < len) text[p] = c;
+          else text += c;
+          if (text.size() > limit) text.resize(limit);
+          if (p < text.size()) ++p;
+          else con.tone999();  // the field is full
+        } else {
+          key = k;
+          return;
+        }
+    }
+  }
+}
+
+void ChangeValue(Run& run, int16_t row, std::string_view prompt, std::string& value) {
+  if (row < 1 || row > 20) {
+    DisplayError(run, 20, "Row% =" + NumText(row) + " must be between 1 and 20");
+    return;
+  }
+  std::string shownPrompt = fitted(prompt);
+  const int width = std::max(44, static_cast<int>(shownPrompt.size()) + 4);
+  const std::vector<std::string> lines = {std::string(static_cast<size_t>(width - 4), ' '), shownPrompt, "", ""};
+  WindowRec w;
+  w.Mode = 0;
+  w.EdgeType = 2;
+  w.Row = fittingRow(row, lines.size());
+  w.Col = static_cast<int16_t>(40 - width / 2);
+  w.EdgeFg = 5, w.EdgeBg = 1;
+  w.TextFg = 14, w.TextBg = 1;
+  w.SelectFg = 15, w.SelectBg = 1;
+  w.TitleFg = w.BottomFg = 14;
+  w.TitleBg = w.BottomBg = 5;
+  Windows(run, w, lines, "  Change this Value  ",
+          " No changes \xC4\xD9 or Replace value then \xC4\xD9 ");
+  run.console.locate(w.Row + 3, w.Col + 2);
+  run.console.setCursorVisible(true);
+  run.console.color(15, 1);
+  int16_t key = 0;
+  EditLine(run, value, key, 80);
+  RestoreScreen(run);
+}
+
+void ChangeInteger(Run& run, int16_t row, std::string_view prompt, int16_t& value) {
+  std::string text = std::to_string(value);
+  ChangeValue(run, row, prompt, text);
+  // Rounded half to even like any number stored into a 16-bit whole number; a
+  // number outside 16 bits is clamped, never wrapped into a different value.
+  double n = std::nearbyint(leadingNumber(text));
+  value = static_cast<int16_t>(std::clamp(n, -32768.0, 32767.0));
+}
+
+}  // namespace kl

@@ -1,0 +1,469 @@
+#include "ui/windows.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "core/program_end.h"
+#include "core/run.h"
+#include "ui/dialogs.h"
+
+namespace kl {
+
+namespace {
+
+constexpr int kTopPage = Console::kPages - 1;
+constexpr uint8_t kShade = 176, kBlock = 219;
+constexpr uint8_t kShadowAttr = 0x00;  // black on black
+
+uint8_t attrOf(int fg, int bg) { return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 15)); }
+
+struct FrameChars {
+  uint8_t topLeft, topRight, bottomLeft, bottomRight, vertical, horizontal;
+};
+
+// False for an unknown edge type; the frame is then drawn with character 0.
+bool frameFor(int16_t edgeType, FrameChars& f) {
+  switch (edgeType) {
+    case 0: f = {' ', ' ', ' ', ' ', ' ', ' '}; return true;
+    case 1: f = {218, 191, 192, 217, 179, 196}; return true;
+    case 2: f = {201, 187, 200, 188, 186, 205}; return true;
+    default: f = {0, 0, 0, 0, 0, 0}; return false;
+  }
+}
+
+// Cells outside the page are dropped, so a title wider than the screen cannot
+// write outside it.
+void putText(Console& con, int row, int col, std::string_view text, uint8_t attr) {
+  for (size_t i = 0; i < text.size(); ++i)
+    con.putCell(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
+}
+
+void fill(Console& con, int row, int col, uint8_t ch, int count, uint8_t attr) {
+  for (int i = 0; i < count; ++i) con.putCell(row, col + i, ch, attr);
+}
+
+std::string padded(std::string_view s, int width) {
+  std::string out(s.substr(0, static_cast<size_t>(std::max(width, 0))));
+  out.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  return out;
+}
+
+std::string trimmed(std::string_view s) {
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos) return {};
+  size_t b = s.find_last_not_of(' ');
+  return std::string(s.substr(a, b - a + 1));
+}
+
+// The message box, then the end of the program whatever the answer.
+[[noreturn]] void fatalWindowError(Run& run, const std::string& msg) {
+  DisplayError(run, 10, msg);
+  throw ProgramEnd{1, trimmed(msg)};
+}
+
+// Makes the page above the one shown the page written to (a copy of the shown one)
+// and returns the page shown; with no page left, ends the program.
+int openWindowPage(Run& run, const char* routine) {
+  int16_t mode = 0, cols = 0, page = 0;
+  VideoState(run, mode, cols, page);
+  if (page + 1 > kTopPage) {
+    std::string msg = std::string("Error: ") + routine + " - not enough vidow pages ";
+    run.console.setActivePage(0);
+    run.console.print(msg);
+    throw ProgramEnd{1, trimmed(msg)};
+  }
+  run.console.copyPage(page, page + 1);
+  run.console.setActivePage(page + 1);
+  return page;
+}
+
+// Rounds num / den (both >= 0, den > 0) to the nearest whole number, a half to the even neighbour.
+int32_t divRoundHalfEven(int32_t num, int32_t den) {
+  int32_t q = num / den, r = num % den;
+  if (2 * r > den || (2 * r == den && (q % 2) != 0)) ++q;
+  return q;
+}
+
+// A wait loop polls without blocking when there is no terminal; rather than spin
+// for ever, end the program as a key read without a terminal does.
+void needTerminal(Run& run) {
+  if (!run.console.terminal()) throw ProgramEnd{3, "no terminal to read a key from"};
+}
+
+bool strictlyInside(int col, int row, int left, int right, int top, int bottom) {
+  return col > left && col < right && row > top && row < bottom;
+}
+
+int16_t upper(int16_t k) { return (k >= 'a' && k <= 'z') ? static_cast<int16_t>(k - 32) : k; }
+
+struct Geometry {
+  int row, col, bottom, right;
+};
+
+// Top edge, bottom edge and the shadow under the frame; the rows between are the caller's.
+void drawEdges(Console& con, const Geometry& g, const FrameChars& f, int inner, uint8_t edge) {
+  con.putCell(g.row, g.col, f.topLeft, edge);
+  fill(con, g.row, g.col + 1, f.horizontal, inner, edge);
+  con.putCell(g.row, g.right, f.topRight, edge);
+  con.putCell(g.bottom, g.col, f.bottomLeft, edge);
+  fill(con, g.bottom, g.col + 1, f.horizontal, inner, edge);
+  con.putCell(g.bottom, g.right, f.bottomRight, edge);
+  con.putCell(g.bottom, g.right + 1, kShade, kShadowAttr);
+  fill(con, g.bottom + 1, g.col + 1, kShade, g.right - g.col + 1, kShadowAttr);
+}
+
+void drawCentred(Console& con, int row, const Geometry& g, std::string_view text, int fg, int bg) {
+  if (text.empty()) return;
+  int start = (g.col + g.right + 1 - static_cast<int>(text.size())) / 2;
+  putText(con, row, start, text, attrOf(fg, bg));
+}
+
+}  // namespace
+
+void VideoState(Run& run, int16_t& mode, int16_t& cols, int16_t& page) {
+  mode = static_cast<int16_t>(run.console.videoMode());
+  cols = static_cast<int16_t>(run.console.screenCols());
+  page = static_cast<int16_t>(run.console.shownPage());
+}
+
+void NewScreen(Run& run, int16_t& row, int16_t& col) {
+  int16_t mode = 0, cols = 0, page = 0;
+  VideoState(run, mode, cols, page);
+  row = static_cast<int16_t>(run.console.row());
+  col = static_cast<int16_t>(run.console.col());
+  if (page + 1 > kTopPage) {
+    std::string msg = "Error: NewScreen - not enough vidow pages ";
+    run.console.setActivePage(0);
+    run.console.print(msg);
+    throw ProgramEnd{1, trimmed(msg)};
+  }
+  run.console.setActivePage(page + 1);
+  run.console.setShownPage(page + 1);
+}
+
+void RestoreScreen(Run& run) {
+  int16_t mode = 0, cols = 0, page = 0;
+  VideoState(run, mode, cols, page);
+  MouseHide(run);
+  if (page > 0) {
+    run.console.setActivePage(page - 1);
+    run.console.setShownPage(page - 1);
+  }
+  MouseShow(run);
+}
+
+int16_t KeyCode(Run& run) { return run.console.inkey(); }
+
+int16_t WaitKey(Run& run) { return run.console.waitKey(); }
+
+int16_t KeyOrClick(Run& run, int16_t left, int16_t right, int16_t top, int16_t bottom) {
+  if (run.ui.UseMouse == 1) {
+    int16_t l = 0, r = 0, x = 0, y = 0;
+    MouseStatus(run, l, r, x, y);
+    if (l) {
+      int col = x / 8 + 1, row = y / 8 + 1;
+      if (strictlyInside(col, row, left, right, top, bottom) && row >= 1 && row <= kRows && col >= 1 &&
+          col <= kCols)
+        return run.console.page(run.console.shownPage()).at(row, col).ch;
+      // A press elsewhere chooses nothing. Still read the keyboard: that is where the
+      // terminal learns of the release, and it keeps the wait from spinning.
+    }
+  }
+  return KeyCode(run);
+}
+
+void MouseReset(Run& run, int16_t& present) { present = run.console.mousePresent() ? 1 : 0; }
+
+void MouseShow(Run& run) {
+  if (run.ui.UseMouse != 1) return;
+  run.console.showMouse(true);
+  run.ui.MouseShown = 1;
+}
+
+void MouseHide(Run& run) {
+  if (run.ui.UseMouse != 1) return;
+  run.console.showMouse(false);
+  run.ui.MouseShown = 0;
+}
+
+void MouseStatus(Run& run, int16_t& left, int16_t& right, int16_t& x, int16_t& y) {
+  MouseState m = run.console.mouse();
+  left = m.left ? 1 : 0;
+  right = m.right ? 1 : 0;
+  x = static_cast<int16_t>(m.x);
+  y = static_cast<int16_t>(m.y);
+}
+
+void MouseMove(Run& run, int16_t x, int16_t y) { run.console.moveMouse(x, y); }
+
+void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::string_view title,
+             std::string_view bottom) {
+  Console& con = run.console;
+  w.Result = 0;
+  int curRow = con.row(), curCol = con.col();
+  MouseHide(run);
+  const int page = openWindowPage(run, "Windows");
+  const int cols = con.screenCols();
+
+  if (text.empty()) fatalWindowError(run, " Windows - text array dimensioned incorrectly ");
+  const int n = static_cast<int>(text.size());
+  int width = 0;
+  for (const std::string& line : text) width = std::max(width, static_cast<int>(line.size()));
+  const Geometry g{w.Row, w.Col, w.Row + n + 1, w.Col + width + 3};
+  if (g.row < 1 || g.col < 1 || g.bottom > kRows - 1 || g.right > cols - 1)
+    fatalWindowError(run, " Windows - part of window is off screen ");
+
+  FrameChars f;
+  if (!frameFor(w.EdgeType, f)) {
+    DisplayError(run, 10, " Windows - Edge line type incorrect ");
+    // The message box came and went on the page above the one shown; start the
+    // window's page afresh from the screen as it is.
+    openWindowPage(run, "Windows");
+  }
+
+  con.setCursorVisible(false);
+  const uint8_t edge = attrOf(w.EdgeFg, w.EdgeBg), body = attrOf(w.TextFg, w.TextBg);
+  const uint8_t select = attrOf(w.SelectFg, w.SelectBg);
+  drawEdges(con, g, f, width + 2, edge);
+  for (int i = 1; i <= n; ++i) {
+    int r = g.row + i;
+    con.putCell(r, g.col, f.vertical, edge);
+    putText(con, r, g.col + 1, " " + padded(text[i - 1], width) + " ", body);
+    con.putCell(r, g.right, f.vertical, edge);
+    con.putCell(r, g.right + 1, kBlock, kShadowAttr);
+  }
+  drawCentred(con, g.row, g, title, w.TitleFg, w.TitleBg);
+  drawCentred(con, g.bottom, g, bottom, w.BottomFg, w.BottomBg);
+
+  con.setShownPage(page + 1);
+  MouseMove(run, static_cast<int16_t>((g.col - 1) * 8), static_cast<int16_t>((g.row - 1) * 8));
+  MouseShow(run);
+
+  if (w.Mode == 1 || w.Mode == 2) needTerminal(run);
+  if (w.Mode == 1) {
+    int16_t k = 0;
+    while ((k = KeyOrClick(run, static_cast<int16_t>(g.col), static_cast<int16_t>(g.right),
+                           static_cast<int16_t>(g.row), static_cast<int16_t>(g.bottom + 1))) == 0) {
+    }
+    w.Result = k;
+  } else if (w.Mode == 2) {
+    int16_t& sel = run.ui.SelectLine;
+    if (sel < 1 || sel > n) sel = 1;
+
+    std::string hot;  // hot key of line i at hot[i - 1]
+    for (const std::string& line : text) {
+      size_t start = line.find_first_not_of(' ');
+      bool found = false;
+      for (size_t j = (start == std::string::npos ? line.size() : start); j < line.size(); ++j) {
+        char c = static_cast<char>(upper(static_cast<uint8_t>(line[j])));
+        if (hot.find(c) == std::string::npos) {
+          hot += c;
+          found = true;
+          break;
+        }
+      }
+      if (!found) fatalWindowError(run, " Windows - No unique character ");
+    }
+
+    auto drawLine = [&](int line, uint8_t attr) {
+      putText(con, g.row + line, g.col + 2, padded(text[line - 1], width), attr);
+    };
+    int drawn = sel;
+    drawLine(sel, select);
+    bool& latch = run.ui.ButtonLatch;
+    while (w.Result == 0) {
+      if (run.ui.MouseShown == 1) {
+        int16_t l = 0, r = 0, x = 0, y = 0;
+        MouseStatus(run, l, r, x, y);
+        int col = x / 8 + 1, row = y / 8 + 1;
+        if (strictlyInside(col, row, g.col, g.right, g.row, g.bottom)) {
+          sel = static_cast<int16_t>(row - g.row);
+          if (l && !latch) {
+            w.Result = sel;
+            latch = true;
+          } else if (!l) {
+            latch = false;
+          }
+        }
+      }
+      if (w.Result == 0) {
+        int16_t k = upper(KeyCode(run));
+        switch (k) {
+          case key::Up: if (sel > 1) --sel; break;
+          case key::Down: if (sel < n) ++sel; break;
+          case key::PgUp:
+          case key::Home: sel = 1; break;
+          case key::PgDn:
+          case key::End: sel = static_cast<int16_t>(n); break;
+          case key::Enter: w.Result = sel; break;
+          case key::Esc: w.Result = -1; break;
+          default:
+            if (k >= 1 && k <= 255) {
+              size_t pos = hot.find(static_cast<char>(k));
+              if (pos != std::string::npos) {
+                w.Result = static_cast<int16_t>(pos + 1);
+                sel = w.Result;
+              }
+            }
+        }
+      }
+      if (sel != drawn) {
+        drawLine(drawn, body);
+        drawLine(sel, select);
+        drawn = sel;
+      }
+    }
+  }
+  con.locate(curRow, curCol);
+}
+
+void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std::vector<std::string>& text,
+                  std::string_view title, std::string_view bottom) {
+  Console& con = run.console;
+  w.Result = 0;
+  int curRow = con.row(), curCol = con.col();
+  const int page = openWindowPage(run, "WindowsLarge");
+  const int cols = con.screenCols();
+
+  if (text.empty()) fatalWindowError(run, " WindowsLarge - text array dimensioned incorrectly ");
+  const int n = static_cast<int>(text.size());
+  const int visible = std::min<int>(rows, n);
+  const Geometry g{w.Row, w.Col, w.Row + visible + 1, w.Col + width + 4};
+  // A list without a visible row or with a negative width has no place on the screen either.
+  if (g.row < 1 || g.col < 1 || g.bottom > kRows - 1 || g.right > cols - 1 || visible < 1 || width < 0)
+    fatalWindowError(run, " WindowsLarge - part of window is off screen ");
+
+  FrameChars f;
+  if (!frameFor(w.EdgeType, f)) {
+    DisplayError(run, 10, " WindowsLarge - Edge line type incorrect ");
+    openWindowPage(run, "WindowsLarge");
+  }
+
+  con.setCursorVisible(false);
+  const uint8_t edge = attrOf(w.EdgeFg, w.EdgeBg), body = attrOf(w.TextFg, w.TextBg);
+  const uint8_t select = attrOf(w.SelectFg, w.SelectBg);
+  drawEdges(con, g, f, width + 3, edge);
+  drawCentred(con, g.row, g, title, w.TitleFg, w.TitleBg);
+  drawCentred(con, g.bottom, g, bottom, w.BottomFg, w.BottomBg);
+
+  int offset = 0;
+  int16_t& h = run.ui.SelectLineLarge;
+  if (h < 1 || h > visible) h = 1;
+  auto drawLine = [&](int r, uint8_t attr) {
+    putText(con, g.row + r, g.col + 2, padded(text[offset + r - 1], width), attr);
+  };
+  auto drawRows = [&] {
+    for (int r = 1; r <= visible; ++r) {
+      int y = g.row + r;
+      con.putCell(y, g.col, f.vertical, edge);
+      con.putCell(y, g.col + 1, ' ', body);
+      drawLine(r, r == h ? select : body);
+      con.putCell(y, g.right - 2, ' ', body);
+      con.putCell(y, g.right - 1, kShade, body);
+      con.putCell(y, g.right, f.vertical, edge);
+      con.putCell(y, g.right + 1, kBlock, kShadowAttr);
+    }
+  };
+  int oldThumb = 1, drawnOffset = -1, drawnH = h;
+  auto draw = [&] {
+    if (offset != drawnOffset) {
+      drawRows();
+      drawnOffset = offset;
+    } else if (h != drawnH) {
+      drawLine(drawnH, body);
+      drawLine(h, select);
+    }
+    drawnH = h;
+    int thumb = divRoundHalfEven((visible - 1) * (offset + h), n) + 1;
+    con.putCell(g.row + oldThumb, g.right - 1, kShade, body);
+    con.putCell(g.row + thumb, g.right - 1, kBlock, select);
+    oldThumb = thumb;
+  };
+
+  draw();
+  con.setShownPage(page + 1);
+  needTerminal(run);
+  bool& latch = run.ui.ButtonLatchLarge;
+  const int lastOffset = n - visible;
+  while (w.Result == 0) {
+    if (run.ui.MouseShown == 1) {
+      int16_t l = 0, r = 0, x = 0, y = 0;
+      MouseStatus(run, l, r, x, y);
+      int col = x / 8 + 1, row = y / 8 + 1;
+      if (col > g.col && col < g.right) {
+        if (row > g.row && row < g.bottom) {
+          h = static_cast<int16_t>(row - g.row);
+          if (l && !latch) {
+            w.Result = static_cast<int16_t>(offset + h);
+            latch = true;
+          } else if (!l) {
+            latch = false;
+          }
+        } else if (row < g.row) {
+          if (offset >= 1) --offset;
+        } else if (row > g.bottom) {
+          if (offset < lastOffset) ++offset;
+        }
+      }
+    }
+    if (w.Result == 0) {
+      int16_t k = upper(KeyCode(run));
+      switch (k) {
+        case key::Up:
+          if (h > 1) --h;
+          else if (offset >= 1) --offset;
+          break;
+        case key::Down:
+          if (h < visible) ++h;
+          else if (offset < lastOffset) ++offset;
+          break;
+        case key::PgUp:
+          if (h != 1) h = 1;
+          else offset = offset > visible + 1 ? offset - visible : 0;
+          break;
+        case key::PgDn:
+          if (h != visible) h = static_cast<int16_t>(visible);
+          else offset = offset < n - 2 * visible ? offset + visible : lastOffset;
+          break;
+        case key::Home: offset = 0; h = 1; break;
+        case key::End: offset = lastOffset; h = static_cast<int16_t>(visible); break;
+        case key::Enter:
+        case 'Q': w.Result = static_cast<int16_t>(offset + h); break;
+        case key::Esc: w.Result = -1; break;
+        default: break;
+      }
+    }
+    draw();
+  }
+  con.locate(curRow, curCol);
+}
+
+int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& text,
+                      std::string_view bottom, int16_t mode) {
+  int width = 0;
+  for (const std::string& line : text) width = std::max(width, static_cast<int>(line.size()));
+  width = std::max({width + 4, static_cast<int>(title.size()), static_cast<int>(bottom.size())});
+  const Settings& s = run.settings;
+  WindowRec w;
+  w.Mode = mode;
+  w.EdgeType = 2;
+  w.Row = row;
+  w.Col = static_cast<int16_t>(40 - divRoundHalfEven(width, 2));
+  w.EdgeFg = w.TitleFg = w.BottomFg = s.ColTitles;
+  w.EdgeBg = w.TitleBg = w.BottomBg = s.ColBorder;
+  w.TextFg = s.ColChoice;
+  w.TextBg = s.ColBorder;
+  w.SelectFg = 15;
+  w.SelectBg = s.ColChoice;
+  Windows(run, w, text, title, bottom);
+  if (mode != 0) RestoreScreen(run);
+  return w.Result;
+}
+
+int16_t GetResponse(Run& run, int16_t row, std::string_view msg, std::string_view bottom) {
+  int16_t k = DisplayWindow(run, row, "", {std::string(msg)}, bottom, 1);
+  run.console.color(run.settings.ColText, run.settings.ColBackground, run.settings.ColBorder);
+  return k;
+}
+
+}  // namespace kl

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "core/program_end.h"
+#include "paf/paf.h"
+#include "paf_fixture.h"
+
+namespace kl {
+namespace {
+
+using test::Bytes;
+using test::HeaderBytes;
+
+class AllocTest : public test::PafTest {
+ protected:
+  // INDIV2.DAT with Count records; Deleted maps RIN -> next deleted RIN.
+  void indiv1(int count, int firstDeleted, std::map<int, int> deleted) {
+    Bytes all = HeaderBytes(" " + std::to_string(count) + std::string(10 - std::to_string(count).size(), ' ') + " " +
+                                std::to_string(firstDeleted),
+                            92);
+    for (int rin = 1; rin <= count; ++rin) {
+      Bytes r(92, 0);
+      r[10] = 'M';
+      if (deleted.count(rin)) {
+        r[10] = 'D';
+        r[0] = static_cast<uint8_t>(deleted[rin]);
+      }
+      all.insert(all.end(), r.begin(), r.end());
+    }
+    put(dir1() + "indiv2.dat", all);
+    OpenIndivFile(run, 3, dir1());
+  }
+  std::string header(const std::string& file) {
+    const Bytes b = get(dir1() + file);
+    return std::string(b.begin(), b.begin() + 21);
+  }
+  void notes1(int count, std::map<int, int> links) {
+    Bytes all = HeaderBytes(" " + std::to_string(count), 256);
+    for (int n = 1; n <= count; ++n) {
+      Bytes r(256, 0);
+      r[0] = static_cast<uint8_t>(links.count(n) ? links[n] : 0);
+      r[2] = 'k';
+      all.insert(all.end(), r.begin(), r.end());
+    }
+    put(dir1() + "notes2.dat", all);
+    OpenNotesFile(run, 5, dir1());
+  }
+  Bytes noteRecord(int n) {
+    const Bytes b = get(dir1() + "notes2.dat");
+    return Bytes(b.begin() + 256 * n, b.begin() + 256 * (n + 1));
+  }
+};
+
+TEST_F(AllocTest, DeletedIndividualsAreReusedInChainOrder) {
+  indiv1(30, 17, {{17, 23}, {23, 0}});
+  startLog(true);
+  EXPECT_EQ(IndivRecNumber(run), 17);
+  EXPECT_EQ(header("indiv2.dat"), " 30        " " 23       ");
+  EXPECT_EQ(IndivRecNumber(run), 23);
+  EXPECT_EQ(header("indiv2.dat"), " 30        " " 0        ");
+  EXPECT_EQ(IndivRecNumber(run), 31);
+  EXPECT_EQ(header("indiv2.dat"), " 31        " " 0        ");
+  EXPECT_EQ(run.paf.NumIndiv1, 31);
+  const auto log = logLines();
+  EXPECT_EQ(log[0], "DeBug:  VRK Main > IndivRecNumber%");
+  EXPECT_NE(std::find(log.begin(), log.end(), "DeBug:  Allocating New Individual Record # 17 "), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "DeBug:  Write Header #OrigIndiv  30  23 "), log.end());
+  EXPECT_TRUE(shown("ErrorG").empty());
+}
+
+TEST_F(AllocTest, WarnsOnceTheCountReachesOneBelowMaxIndivSize) {
+  const std::string warning = " Number of Individuals to small Change 'ISize = 101 in VARK.DEF file";
+  indiv1(99, 0, {});
+  run.settings.MaxIndivSize = 101;
+  EXPECT_EQ(IndivRecNumber(run), 100);
+  EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{warning}));
+  EXPECT_EQ(IndivRecNumber(run), 101);
+  EXPECT_EQ(shown("ErrorG").size(), 1u);
+
+  // Beyond MaxIndivSize a RIN would not fit the run tables: the program ends.
+  EXPECT_THROW(IndivRecNumber(run), ProgramEnd);
+  EXPECT_EQ(run.paf.NumIndiv1, 101);
+
+  const size_t shownBefore = shown("ErrorG").size();
+  indiv1(99, 0, {});
+  run.settings.MaxIndivSize = 200;
+  EXPECT_EQ(IndivRecNumber(run), 100);
+  EXPECT_EQ(shown("ErrorG").size(), shownBefore);
+}
+
+TEST_F(AllocTest, DamagedDeletedChainIsNeverReusedOverALivePerson) {
+  indiv1(10, 4, {{6, 0}});  // record 4 is not deleted
+  const Bytes before = get(dir1() + "indiv2.dat");
+  EXPECT_EQ(IndivRecNumber(run), 11);
+  EXPECT_EQ(shown("ErrorG").size(), 1u);
+  const Bytes after = get(dir1() + "indiv2.dat");
+  EXPECT_EQ(Bytes(after.begin() + 92 * 4, after.begin() + 92 * 5), Bytes(before.begin() + 92 * 4, before.begin() + 92 * 5));
+  indiv1(10, 40, {});  // beyond the count
+  EXPECT_EQ(IndivRecNumber(run), 11);
+  EXPECT_EQ(shown("ErrorG").size(), 2u);
+}
+
+TEST_F(AllocTest, MarriagesReuseTheDeletedChainThenGrow) {
+  Bytes m3(28, 0);
+  m3[0] = 5;  // next deleted: 5
+  Bytes all = test::Concat({HeaderBytes(" 5          3", 28), Bytes(56, 0), m3, Bytes(56, 0)});
+  put(dir1() + "marr2.dat", all);
+  OpenMarrFile(run, 1, dir1());
+  EXPECT_EQ(MarrRecNumber(run), 3);
+  EXPECT_EQ(header("marr2.dat"), " 5         " " 5        ");
+  EXPECT_EQ(MarrRecNumber(run), 5);
+  EXPECT_EQ(header("marr2.dat"), " 5         " " 0        ");
+  EXPECT_EQ(MarrRecNumber(run), 6);
+  EXPECT_EQ(header("marr2.dat"), " 6         " " 0        ");
+}
+
+TEST_F(AllocTest, MarriageChainLeadingBackToAHandedOutRecordIsRefused) {
+  Bytes m2(28, 0);
+  m2[0] = 2;  // deleted marriage 2 names itself as the next one
+  put(dir1() + "marr2.dat", test::Concat({HeaderBytes(" 3          2", 28), Bytes(28, 0), m2, Bytes(28, 0)}));
+  OpenMarrFile(run, 1, dir1());
+  EXPECT_EQ(MarrRecNumber(run), 2);
+  EXPECT_EQ(MarrRecNumber(run), 4);
+  EXPECT_EQ(shown("ErrorG").size(), 1u);
+}
+
+TEST_F(AllocTest, FreeNoteRecordsComeFirstAndEachNextIsTheFollowingNumber) {
+  notes1(45, {{1, 40}, {40, 0}});
+  int16_t next = 0;
+  EXPECT_EQ(NoteRecNumber(run, next), 40);
+  EXPECT_EQ(next, 46);
+  EXPECT_EQ(noteRecord(1), Bytes(256, 0));
+  EXPECT_EQ(NoteRecNumber(run, next), 46);
+  EXPECT_EQ(next, 47);
+  EXPECT_EQ(header("notes2.dat"), " 46        " " 0        ");
+
+  notes1(45, {{1, 40}, {40, 42}, {42, 0}});
+  EXPECT_EQ(NoteRecNumber(run, next), 40);
+  EXPECT_EQ(next, 42);
+  EXPECT_EQ(noteRecord(1), test::Concat({Bytes{42, 0}, Bytes(254, 0)}));
+  EXPECT_EQ(NoteRecNumber(run, next), 42);
+  EXPECT_EQ(next, 46);
+  EXPECT_TRUE(shown("ErrorG").empty());
+}
+
+TEST_F(AllocTest, EmptyNotesFileGetsItsFreeChainHeadBeforeTheFirstNote) {
+  OpenNotesFile(run, 5, dir1());  // absent: created empty, count 0
+  int16_t next = 0;
+  EXPECT_EQ(NoteRecNumber(run, next), 2);
+  EXPECT_EQ(next, 3);
+  const Bytes b = get(dir1() + "notes2.dat");
+  ASSERT_GE(b.size(), 512u);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 21), " 2         " " 0        ");
+  EXPECT_EQ(noteRecord(1), Bytes(256, 0));
+
+  int16_t first = 0, written = 0;
+  const std::vector<std::string> lines = {"hello"};
+  SaveNotes(run, 5, 1, lines, first, written);
+  EXPECT_EQ(first, 3);
+  EXPECT_EQ(noteRecord(1), Bytes(256, 0));
+}
+
+TEST_F(AllocTest, LoopingFreeNoteChainIsReportedAndNotFollowed) {
+  notes1(45, {{1, 40}, {40, 41}, {41, 40}});
+  int16_t next = 0;
+  EXPECT_EQ(NoteRecNumber(run, next), 40);
+  EXPECT_EQ(next, 41);
+  EXPECT_EQ(NoteRecNumber(run, next), 41);
+  EXPECT_EQ(next, 46);  // 41 leads back to 40, which is in use now
+  EXPECT_EQ(shown("ErrorG").size(), 1u);
+  EXPECT_EQ(NoteRecNumber(run, next), 46);
+
+  // Records given back by a caller that relinks the free chain are reusable again.
+  WriteNotes(run, 5, 1, MakeNote(1, 40, ""));
+  EXPECT_EQ(NoteRecNumber(run, next), 40);
+  EXPECT_EQ(shown("ErrorG").size(), 1u);
+
+  notes1(45, {{1, 1}});  // the head naming itself
+  EXPECT_EQ(NoteRecNumber(run, next), 46);
+  EXPECT_EQ(shown("ErrorG").size(), 2u);
+}
+
+}  // namespace
+}  // namespace kl

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/program_end.h"
+#include "paf/paf.h"
+#include "paf_fixture.h"
+
+namespace kl {
+namespace {
+
+using test::Bytes;
+using test::HeaderBytes;
+
+class FilesTest : public test::PafTest {};
+
+TEST_F(FilesTest, WriteFileStoresPaddedDecimalFieldsAndKeepsTheRestOfRecord0) {
+  Bytes rec0(92, 0xAB);
+  Bytes rec1(92, 0x11);
+  put(dir1() + "indiv2.dat", test::Concat({rec0, rec1}));
+  OpenIndivFile(run, 3, dir1());
+  WriteFile(run, 3, 345, 0);
+  const Bytes after = get(dir1() + "indiv2.dat");
+  ASSERT_EQ(after.size(), 184u);
+  EXPECT_EQ(std::string(after.begin(), after.begin() + 21), " 345       " " 0        ");
+  EXPECT_EQ(Bytes(after.begin() + 21, after.end()), test::Concat({Bytes(71, 0xAB), rec1}));
+
+  int16_t count = 0;
+  RdFileHeader(run, 3, count);
+  EXPECT_EQ(count, 345);
+  EXPECT_EQ(run.paf.NumIndiv1, 345);
+  EXPECT_EQ(run.paf.FirstDeleted[3], 0);
+}
+
+TEST_F(FilesTest, WriteFileDebugLabelsAndSource2IsNeverWritten) {
+  const char* names[] = {"", "marr2.dat", "marr2.dat", "indiv2.dat", "indiv2.dat",
+                         "notes2.dat", "notes2.dat", "name2.dat", "name2.dat"};
+  for (int16_t f = 1; f <= 8; ++f) {
+    const std::string dir = f % 2 ? dir1() : dir2();
+    put(dir + names[f], HeaderBytes(" 5          0", RecordLength(f)));
+  }
+  OpenMarrFile(run, 1, dir1());
+  OpenMarrFile(run, 2, dir2());
+  OpenIndivFile(run, 3, dir1());
+  OpenIndivFile(run, 4, dir2());
+  OpenNotesFile(run, 5, dir1());
+  OpenNotesFile(run, 6, dir2());
+  OpenNameFile(run, 7, dir1());
+  OpenNameFile(run, 8, dir2());
+  startLog(true);
+  for (int16_t f = 1; f <= 8; ++f) WriteFile(run, f, 7, -2);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{
+                            "DeBug:  Write Header #OrigMarrige  7 -2 ",
+                            "ERROR - Write Header #MergMarrige  7 -2 ",
+                            "DeBug:  Write Header #OrigIndiv  7 -2 ",
+                            "ERROR - Write Header #MergIndiv  7 -2 ",
+                            "DeBug:  Write Header #OrigNotes  7 -2 ",
+                            "ERROR - Write Header #MergNotes  7 -2 ",
+                        }));
+  for (int16_t f = 1; f <= 8; ++f) {
+    const std::string dir = f % 2 ? dir1() : dir2();
+    const Bytes b = get(dir + names[f]);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 21), f % 2 ? " 7         -2        " : std::string(" 5          0") + std::string(8, '\0')) << f;
+  }
+  EXPECT_EQ(shown("ErrorG").size(), 4u);  // the refused writes to Source #2
+}
+
+TEST_F(FilesTest, ReadingHeaders) {
+  put(dir1() + "marr2.dat", HeaderBytes(" 345        17", 28));
+  put(dir1() + "indiv2.dat", Bytes(92, 0));
+  OpenMarrFile(run, 1, dir1());
+  EXPECT_EQ(run.paf.NumMarr1, 345);
+  EXPECT_EQ(run.paf.FirstDeleted[1], 17);
+  EXPECT_TRUE(shown("ErrorG").empty());
+
+  OpenIndivFile(run, 3, dir1());
+  EXPECT_EQ(run.paf.NumIndiv1, 0);
+  EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{"Missing data files or incorrect path statement"}));
+  EXPECT_EQ(run.CurrentFile, dir1() + "INDIV2.DAT");
+
+  int16_t count = 99;
+  RdFileHeader(run, 9, count);
+  EXPECT_EQ(shown("ErrorG").back(), "NUM=  9 out of range in RdFileHeader");
+  EXPECT_EQ(count, 99);
+}
+
+TEST_F(FilesTest, FileNamesAreMatchedWithoutRegardToCase) {
+  put(dir2() + "INDIV2.DAT", HeaderBytes(" 12", 92));
+  OpenIndivFile(run, 4, dir2());
+  EXPECT_EQ(run.paf.NumIndiv2, 12);
+  EXPECT_FALSE(exists(dir2() + "indiv2.dat"));
+}
+
+TEST_F(FilesTest, AbsentFilesCreatedOnlyForSource1) {
+  std::vector<int> trapped;
+  run.hooks.commonErrorTrap = [&](int code) { trapped.push_back(code); };
+  OpenNotesFile(run, 6, dir2());
+  EXPECT_FALSE(exists(dir2() + "notes2.dat"));
+  EXPECT_EQ(trapped, (std::vector<int>{53}));
+  EXPECT_EQ(run.paf.NumNote2, 0);
+
+  OpenNotesFile(run, 5, dir1());
+  EXPECT_TRUE(exists(dir1() + "notes2.dat"));
+  EXPECT_EQ(get(dir1() + "notes2.dat").size(), 0u);
+  EXPECT_EQ(trapped.size(), 1u);
+
+  OpenMarrFile(run, 1, dir1() + "missing/");
+  EXPECT_EQ(trapped.back(), 76);
+  EXPECT_EQ(run.CurrentFile, dir1() + "missing/MARR2.DAT");
+}
+
+TEST_F(FilesTest, OpenFailureWithoutTheTrapEndsTheProgram) {
+  EXPECT_THROW(OpenIndivFile(run, 4, dir2()), ProgramEnd);
+}
+
+TEST_F(FilesTest, Source2IsOpenedReadOnly) {
+  const Bytes before = test::Concat({HeaderBytes(" 1", 92), Bytes(92, 0x41)});
+  put(dir2() + "indiv2.dat", before);
+  std::filesystem::permissions(dir2() + "indiv2.dat", std::filesystem::perms::owner_read);
+  OpenIndivFile(run, 4, dir2());
+  EXPECT_EQ(run.paf.NumIndiv2, 1);
+  IndivRec rec;
+  ReadIndiv(run, 4, 1, rec);
+  WriteIndiv(run, 4, 1, EmptyIndiv(1));
+  EXPECT_EQ(get(dir2() + "indiv2.dat"), before);
+  EXPECT_EQ(shown("ErrorG").size(), 1u);
+}
+
+TEST_F(FilesTest, ReportTitleAndSubmitter) {
+  Bytes title(92 * 2, 0);
+  for (int i = 0; i < 80; ++i) title[92 + i] = 'T';
+  title[92 + 79] = ' ';
+  title[92 + 80] = 7;
+  title[92 + 84] = 1;
+  title[92 + 88] = 2;
+  put(dir1() + "REPTITL2.DAT", title);
+  int16_t extra = 0, baseRin = 0, baseMrin = 0;
+  const std::string t = ReadReportTitle(run, dir1(), extra, baseRin, baseMrin);
+  EXPECT_EQ(t, std::string(79, 'T') + " ");
+  EXPECT_EQ(extra, 7);
+  EXPECT_EQ(baseRin, 1);
+  EXPECT_EQ(baseMrin, 2);
+  EXPECT_TRUE(screenShowed("Base MRIN not equal to 1"));
+  EXPECT_FALSE(screenShowed("Base RIN not equal to 1"));
+  EXPECT_EQ(run.CurrentFile, dir1() + "REPTITL2.DAT");
+
+  EXPECT_EQ(ReadReportTitle(run, dir2(), extra, baseRin, baseMrin), "");
+  EXPECT_TRUE(screenShowed("Base RIN not equal to 1"));
+  EXPECT_FALSE(exists(dir2() + "reptitl2.dat"));
+
+  Bytes sub(224 * 2, 0);
+  const std::string texts[] = {"Ann Submitter", "Line one", "Line two", "Line three", "City", "Country"};
+  const int offs[] = {0, 41, 82, 123, 164, 190};
+  for (int k = 0; k < 6; ++k)
+    for (size_t i = 0; i < texts[k].size(); ++i) sub[224 + offs[k] + i] = static_cast<uint8_t>(texts[k][i]);
+  put(dir1() + "namadd2.dat", sub);
+  std::string l1, l2, l3, l4, l5;
+  EXPECT_EQ(ReadSubmitter(run, dir1(), l1, l2, l3, l4, l5), "Ann Submitter");
+  EXPECT_EQ((std::vector<std::string>{l1, l2, l3, l4, l5}),
+            (std::vector<std::string>{"Line one", "Line two", "Line three", "City", "Country"}));
+  EXPECT_EQ(ReadSubmitter(run, dir2(), l1, l2, l3, l4, l5), "");
+  EXPECT_EQ(l1, "");
+}
+
+TEST_F(FilesTest, FailedWriteIsReportedNotIgnored) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::filesystem::create_symlink("/dev/full", dir1() + "indiv2.dat");
+  std::vector<int> trapped;
+  run.hooks.commonErrorTrap = [&](int code) { trapped.push_back(code); };
+  OpenIndivFile(run, 3, dir1());
+  IndivRec rec = EmptyIndiv(1);
+  rec.Sex = 'M';
+  WriteIndiv(run, 3, 1, rec);
+  EXPECT_EQ(trapped, (std::vector<int>{61}));
+  run.hooks.commonErrorTrap = nullptr;
+  EXPECT_THROW(WriteIndiv(run, 3, 1, rec), ProgramEnd);
+}
+
+TEST_F(FilesTest, Source2CountsAboveTheTableSizesAreReported) {
+  run.settings.MaxIndivSize = 50;
+  run.paf.NumIndiv2 = 50;
+  EXPECT_TRUE(CheckSource2Sizes(run));
+  run.paf.NumIndiv2 = 51;
+  EXPECT_FALSE(CheckSource2Sizes(run));
+  EXPECT_EQ(shown("ErrorG").size(), 1u);
+}
+
+}  // namespace
+}  // namespace kl

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "paf/paf.h"
+#include "paf_fixture.h"
+
+namespace kl {
+namespace {
+
+using test::Bytes;
+using test::HeaderBytes;
+
+Bytes nameRecord(int less, const std::string& text, int greater) {
+  const NameImage img = EncodeName(static_cast<int16_t>(less), text, static_cast<int16_t>(greater));
+  return Bytes(img.begin(), img.end());
+}
+
+class NamesTest : public test::PafTest {
+ protected:
+  void SetUp() override { CreateNameTables(run); }
+  void table(std::initializer_list<std::string> texts) {
+    int16_t n = 0;
+    for (const std::string& t : texts) StoreNameText(run, ++n, t + std::string(17, '\0'));
+    run.paf.NumNames1 = n;
+  }
+};
+
+TEST_F(NamesTest, NameRecordsAt21ByteOffsets) {
+  put(dir1() + "name2.dat", test::Concat({HeaderBytes(" 2", 21), nameRecord(0, std::string("SMITH\0", 6), 2),
+                                          nameRecord(0, "ABCDEFGHIJKLMNOPQ", 0)}));
+  OpenNameFile(run, 7, dir1());
+  EXPECT_EQ(run.paf.NumNames1, 2);
+  int16_t less = -1, greater = -1;
+  std::string text;
+  RdName(run, 7, 1, less, text, greater);
+  EXPECT_EQ(less, 0);
+  EXPECT_EQ(greater, 2);
+  EXPECT_EQ(text, std::string("SMITH\0", 6) + std::string(11, ' '));
+  EXPECT_EQ(run.CurrentRoutine, "VRK Main");
+
+  WriteName(run, 7, 3, 1, "Jones", -1);
+  WriteName(run, 7, 1, 3, text, 2);
+  const Bytes b = get(dir1() + "name2.dat");
+  ASSERT_EQ(b.size(), 84u);
+  EXPECT_EQ(Bytes(b.begin() + 63, b.end()), nameRecord(1, "Jones", -1));
+  EXPECT_EQ(Bytes(b.begin() + 21, b.begin() + 23), (Bytes{3, 0}));
+
+  WriteName(run, 7, 0, 0, "X", 0);
+  WriteName(run, 8, 1, 0, "X", 0);
+  EXPECT_EQ(shown("ErrorG").size(), 2u);
+  EXPECT_EQ(get(dir1() + "name2.dat"), b);
+}
+
+TEST_F(NamesTest, NameTableKeepsSixteenBytes) {
+  table({"ABCDEFGHIJKLMNOPQ"});
+  EXPECT_EQ(NameText(run, 1), "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(NameText(run, 0), "");
+}
+
+TEST_F(NamesTest, DisplayFormsOfNamesAndPlaces) {
+  table({"Smith", "John", "Paul", "Provo", "Utah"});
+  IndivRec r = EmptyIndiv(5);
+  r.NameNo = {1, 2, 3, 0, 2};
+  EXPECT_EQ(IndivName(run, r, 1), "SMITH, John Paul  John");
+  EXPECT_EQ(IndivName(run, r, 0), "Smith, John Paul  John");
+  r.NameNo = {1, 0, 0, 0, 0};
+  EXPECT_EQ(IndivName(run, r, 1), "SMITH,    ");
+  r.NameNo = {1, 2, 0, 0, 0};
+  EXPECT_EQ(IndivName(run, r, 1), "SMITH, John   ");
+  EXPECT_EQ(BirthPlace(run, r), ", , , ");
+  r.DeathPlace = {4, 0, 5, 0};
+  EXPECT_EQ(DeathPlace(run, r), "Provo, , Utah, ");
+  MarrRec m = EmptyMarr(1);
+  m.MarrPlace = {0, 0, 0, 5};
+  EXPECT_EQ(MarrPlace(run, m), ", , , Utah");
+  EXPECT_TRUE(shown("ErrorG").empty());
+}
+
+TEST_F(NamesTest, NameNumbersOutOfRangeAreReportedAndReadAsEmpty) {
+  table({"Smith"});
+  IndivRec r = EmptyIndiv(1);
+  r.NameNo = {1, 2, -7, 0, 0};
+  EXPECT_EQ(IndivName(run, r, 1), "SMITH,    ");
+  EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{"Name # 2 out of range in NameTable",
+                                                        "Name #-7 out of range in NameTable"}));
+  EXPECT_EQ(run.counters.XError, 2);
+}
+
+TEST_F(NamesTest, NameCrossConvertsOnlyNameFields) {
+  run.paf.NumNames2 = 6;
+  for (int16_t i = 1; i <= 6; ++i) run.paf.NameCross[i] = static_cast<int16_t>(100 + i);
+  IndivRec r = EmptyIndiv(9);
+  r.NameNo = {1, 0, 2, 0, 3};
+  r.BirthPlace = {4, 0, 0, 0};
+  r.ChrPlace = {0, 5, 0, 0};
+  r.DeathPlace = {0, 0, 6, 0};
+  r.BurialPlace = {0, 0, 0, 1};
+  r.BaptTemple = 2;
+  r.EndowTemple = 3;
+  r.SealParTemple = 4;
+  r.NextOlder = 5;
+  r.OwnMrin = 6;
+  r.ParentMrin = 1;
+  r.NotePtr = 2;
+  IndivRec x = r;
+  NameCrossIndiv(run, x);
+  EXPECT_EQ(x.NameNo, (std::array<int16_t, 5>{101, 0, 102, 0, 103}));
+  EXPECT_EQ(x.BirthPlace, (Place{104, 0, 0, 0}));
+  EXPECT_EQ(x.ChrPlace, (Place{0, 105, 0, 0}));
+  EXPECT_EQ(x.DeathPlace, (Place{0, 0, 106, 0}));
+  EXPECT_EQ(x.BurialPlace, (Place{0, 0, 0, 101}));
+  EXPECT_EQ(x.BaptTemple, 102);
+  EXPECT_EQ(x.EndowTemple, 103);
+  EXPECT_EQ(x.SealParTemple, 104);
+  EXPECT_EQ(x.NextOlder, 5);
+  EXPECT_EQ(x.OwnMrin, 6);
+  EXPECT_EQ(x.ParentMrin, 1);
+  EXPECT_EQ(x.NotePtr, 2);
+
+  MarrRec m = EmptyMarr(1);
+  m.Husband = 3;
+  m.MarrPlace = {1, 2, 0, 6};
+  m.SealTemple = 5;
+  NameCrossMarriag(run, m);
+  EXPECT_EQ(m.MarrPlace, (Place{101, 102, 0, 106}));
+  EXPECT_EQ(m.SealTemple, 105);
+  EXPECT_EQ(m.Husband, 3);
+
+  r.NameNo[1] = 7;  // beyond NumNames2
+  NameCrossIndiv(run, r);
+  EXPECT_EQ(r.NameNo[1], 0);
+  EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{"Source #2 Name # 7 out of range in NameCross"}));
+}
+
+class NameTreeTest : public ::testing::Test {
+ protected:
+  // SMITH at the root, ADAMS on its less side, JONES greater than ADAMS, YOUNG greater than SMITH.
+  std::vector<std::string> texts = {"", "SMITH", "ADAMS", "JONES", "Young"};
+  std::vector<int16_t> less = {0, 2, 0, 0, 0};
+  std::vector<int16_t> greater = {0, 4, 3, 0, 0};
+  NameSearch find(std::string_view t, int16_t count = 4) { return SearchNameTree(texts, less, greater, count, t); }
+};
+
+TEST_F(NameTreeTest, FindsWithoutRegardToCaseAndTellsWhereANewTextBelongs) {
+  EXPECT_EQ(find(std::string("Smith\0zz", 8)).found, 1);
+  EXPECT_EQ(find("young").found, 4);
+  EXPECT_EQ(find("jones").found, 3);
+
+  struct Case {
+    const char* text;
+    int16_t parent;
+    bool onLess;
+  } cases[] = {{"AARON", 2, true}, {"BROWN", 3, true}, {"KING", 3, false}, {"TAYLOR", 4, true}, {"ZED", 4, false},
+               {"SMITHSON", 4, true}, {"SMIT", 3, false}};
+  for (const auto& c : cases) {
+    const NameSearch s = find(c.text);
+    EXPECT_EQ(s.found, 0) << c.text;
+    EXPECT_EQ(s.parent, c.parent) << c.text;
+    EXPECT_EQ(s.onLess, c.onLess) << c.text;
+    EXPECT_FALSE(s.damaged);
+  }
+  // Only the root: a new text is linked from it.
+  EXPECT_EQ(find("ADAMS", 1).parent, 1);
+  EXPECT_TRUE(find("ADAMS", 1).onLess);
+  EXPECT_EQ(find("ADAMS", 0).parent, 0);
+}
+
+TEST_F(NameTreeTest, SeventeenCharacterTextsNeverMatchTheSixteenKept) {
+  texts[2] = "ABCDEFGHIJKLMNOPQ";  // only the first 16 take part
+  EXPECT_EQ(find("ABCDEFGHIJKLMNOPQ").found, 0);
+  EXPECT_EQ(find("ABCDEFGHIJKLMNOP").found, 2);
+}
+
+TEST_F(NameTreeTest, DamagedTreesEndTheSearch) {
+  greater[3] = 2;  // JONES leads back to ADAMS: a loop
+  const NameSearch s = find("KING");
+  EXPECT_TRUE(s.damaged);
+  less[3] = 9;  // beyond the count
+  EXPECT_TRUE(find("BROWN").damaged);
+  EXPECT_EQ(find("BROWN").badNode, 3);
+}
+
+}  // namespace
+}  // namespace kl
