@@ -70,10 +70,12 @@ struct Pty {
   void send(const std::string& bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   int exitCode() {
     // Keep draining so the child never blocks on a full pty.
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 500; ++i) {
       int st = 0;
       if (::waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-      waitFor("\x01never");
+      pollfd p{master, POLLIN, 0};
+      char buf[4096];
+      if (::poll(&p, 1, 20) > 0 && ::read(master, buf, sizeof buf) <= 0) ::usleep(20 * 1000);  // closed: it is ending
     }
     ::kill(pid, SIGKILL);
     return -1;
