@@ -10,6 +10,9 @@
 #include "runctl/work_copies.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
+#include "ui/note_editor.h"
+#include "ui/text_file.h"
+#include "ui/windows.h"
 
 namespace kl {
 
@@ -284,6 +287,41 @@ void ReadDefFile(Run& run, std::istream& file, int16_t& StartRin1, int16_t& Star
       case DefLineKind::Blank: break;
     }
   }
+}
+
+void EditDefaults(Run& run, std::string_view fileName) {
+  constexpr size_t kMaxLines = 50;
+  std::string file = HostPath(fileName);
+  std::vector<std::string> lines(kMaxLines);
+  int16_t count = 0;
+  ReadTextFile(run, file, count, lines);
+
+  const Settings& s = run.settings;
+  int16_t row = 0, col = 0;
+  NewScreen(run, row, col);
+  run.console.color(s.ColText, s.ColBackground);
+  run.console.cls();
+  FunKey(run, 1, 1);
+  run.console.color(s.ColBackground, s.ColTitles);
+  run.console.locate(25, 15);
+  run.console.print(" F2 - SAVE ");
+  run.console.locate(25, 30);
+  run.console.print(" F4 - DON'T SAVE ");
+
+  if (count > 1) {
+    int16_t saved = 0;
+    NoteEditor(run, "Editing Default file: " + std::string(fileName), 2, 24, count, lines, saved);
+    if (saved == 1) {
+      if (count > 0 && lines.front().empty()) {
+        lines.erase(lines.begin());
+        --count;
+      }
+      WriteTextFile(run, file, count, lines);
+    }
+  } else {
+    DisplayErrorG(run, 15, "Error in EditDefaults, LineCount = " + NumText(count));
+  }
+  RestoreScreen(run);
 }
 
 std::vector<std::string> SettingsBlockLines(const Settings& s, int16_t StartRin1, int16_t StartRin2,

@@ -98,6 +98,12 @@ int OpenDefFile(std::string_view name, std::ifstream& file);
 void ReadDefFile(Run& run, std::istream& file, int16_t& StartRin1, int16_t& StartRin2, std::string& Dirct,
                  std::string& VetckPath, std::string& RestartFile);
 
+// The built-in editor for the configuration file (at most 50 lines, at least 2),
+// between rows 2 and 24 with F2 to save and F4 to leave. Saving takes out the empty
+// first line that the editor puts in front, but only that line: a first line with
+// text (the editor found no room for its own) is a setting and is kept.
+void EditDefaults(Run& run, std::string_view fileName);
+
 // The settings block: one "KEY =value" line per setting, then "END DEF FILE = True"
 // and an empty line. The flag written for USE MOUSE IF PRESENT is Settings::UseMouse,
 // which the start-up has made the effective one.

@@ -415,6 +415,19 @@ TEST(ReadDefFile, AnsweringYesToAnUnknownKeyEndsTheProgram) {
   EXPECT_EQ(run.settings.MaxNameSize, 0);
 }
 
+TEST(ReadDefFile, HugeAndBinaryLinesDoNotStopTheReading) {
+  test::ScriptedTerminal term;
+  kl::Run run(&term);
+  std::string text = std::string(10 * 1024 * 1024, 'x') + "=1\n";
+  text += std::string("\0\x01\xff\x1a\r\r\n", 7);
+  text += "MAX NAME SIZE = 5\n";
+  std::istringstream in(text);
+  int16_t rin1 = 0, rin2 = 0;
+  std::string dirct, vetck, restart;
+  ReadDefFile(run, in, rin1, rin2, dirct, vetck, restart);  // no box: neither line has a key
+  EXPECT_EQ(run.settings.MaxNameSize, 5);
+}
+
 TEST(ColorNumber, UnknownNameIsReportedAndGivesYellow) {
   test::ScriptedTerminal term;
   kl::Run run(&term);
