@@ -80,11 +80,11 @@ TEST_F(AllocTest, WarnsOnceTheCountReachesOneBelowMaxIndivSize) {
   EXPECT_THROW(IndivRecNumber(run), ProgramEnd);
   EXPECT_EQ(run.paf.NumIndiv1, 101);
 
-  test::Dialogs().clear();
+  const size_t shownBefore = shown("ErrorG").size();
   indiv1(99, 0, {});
   run.settings.MaxIndivSize = 200;
   EXPECT_EQ(IndivRecNumber(run), 100);
-  EXPECT_TRUE(shown("ErrorG").empty());
+  EXPECT_EQ(shown("ErrorG").size(), shownBefore);
 }
 
 TEST_F(AllocTest, DamagedDeletedChainIsNeverReusedOverALivePerson) {

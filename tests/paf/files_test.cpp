@@ -140,11 +140,12 @@ TEST_F(FilesTest, ReportTitleAndSubmitter) {
   EXPECT_EQ(extra, 7);
   EXPECT_EQ(baseRin, 1);
   EXPECT_EQ(baseMrin, 2);
-  EXPECT_EQ(shown("Error"), (std::vector<std::string>{"      Base MRIN not equal to 1       "}));
+  EXPECT_TRUE(screenShowed("Base MRIN not equal to 1"));
+  EXPECT_FALSE(screenShowed("Base RIN not equal to 1"));
   EXPECT_EQ(run.CurrentFile, dir1() + "REPTITL2.DAT");
 
   EXPECT_EQ(ReadReportTitle(run, dir2(), extra, baseRin, baseMrin), "");
-  EXPECT_EQ(shown("Error").size(), 3u);
+  EXPECT_TRUE(screenShowed("Base RIN not equal to 1"));
   EXPECT_FALSE(exists(dir2() + "reptitl2.dat"));
 
   Bytes sub(224 * 2, 0);

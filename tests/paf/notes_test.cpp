@@ -68,8 +68,8 @@ TEST_F(NotesTest, NoteChainFollowsLinksAndStopsAtItsLimits) {
   NoteChain(run, 5, 2, count, recs, 1);  // the caller's table is the smaller limit
   EXPECT_EQ(count, 1);
   EXPECT_EQ(shown("Warning"),
-            std::vector<std::string>(2, " The Number of notes for this individual is larger than 'NUMBER OF NOTE RECORDS "
-                                        "PER INDIVIDUAL' in the 'VARK.DEF' file "));
+            std::vector<std::string>(2, test::Norm(" The Number of notes for this individual is larger than 'NUMBER OF NOTE RECORDS "
+                                        "PER INDIVIDUAL' in the 'VARK.DEF' file ")));
   EXPECT_TRUE(shown("ErrorG").empty());
 }
 
@@ -95,9 +95,9 @@ TEST_F(NotesTest, NotesToStringReportsTooManyLinesAndOverlongLines) {
   NotesToString(run, {&r, 1}, count, lines);
   EXPECT_EQ(lines, (std::vector<std::string>{"", "a"}));
   EXPECT_EQ(shown("Warning"),
-            (std::vector<std::string>{" The Number of note lines for this individual is larger than 'NUMBER OF NOTE "
-                                      "LINES' in the 'VARK.DEF' file.  If you continue the notes for this individual "
-                                      "will be truncated. "}));
+            (std::vector<std::string>{test::Norm(" The Number of note lines for this individual is larger than "
+                                                 "'NUMBER OF NOTE LINES' in the 'VARK.DEF' file.  If you continue the "
+                                                 "notes for this individual will be truncated. ")}));
   run.settings.NoteLines = 50;
   NoteRec two[2] = {MakeNote(2, 3, std::string(254, 'x')), MakeNote(3, 0, std::string(1, 'y'))};
   NotesToString(run, two, count, lines);

@@ -8,9 +8,19 @@
 
 namespace kl::test {
 
-std::vector<DialogShown>& Dialogs() {
-  static std::vector<DialogShown> d;
-  return d;
+namespace {
+const char kErrorLine[] = "ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR";
+const char kWarningLine[] = "WARNING WARNING WARNING WARNING WARNING WARNING WARNING WARNING";
+}  // namespace
+
+std::string Norm(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 Bytes HeaderBytes(const std::string& fields, size_t len) {
@@ -30,7 +40,9 @@ PafTest::PafTest() {
   root_ = std::filesystem::temp_directory_path() / ("kinloom-paf-" + std::to_string(rd()) + std::to_string(rd()));
   std::filesystem::create_directories(root_ / "one");
   std::filesystem::create_directories(root_ / "two");
-  Dialogs().clear();
+  for (int i = 0; i < 500; ++i) term.key('r');
+  run.settings.LogFile = (root_ / "test.log").string();
+  OpenLog(run, false);
   run.CurrentRoutine = "VRK Main";
   Settings& s = run.settings;
   s.MaxNameSize = 200;
@@ -59,11 +71,18 @@ Bytes PafTest::get(const std::string& path) const {
 
 void PafTest::startLog(bool debug) {
   run.settings.DebugFlag = debug ? 1 : 0;
-  run.settings.LogFile = (root_ / "test.log").string();
-  OpenLog(run, false);
+  debugFrom_ = rawLog().size();
 }
 
-std::vector<std::string> PafTest::logLines() {
+std::vector<std::string> PafTest::logLines() const {
+  const std::vector<std::string> all = rawLog();
+  std::vector<std::string> out;
+  for (size_t i = debugFrom_; i < all.size(); ++i)
+    if (all[i].rfind("DeBug:", 0) == 0 || all[i].rfind("ERROR - ", 0) == 0) out.push_back(all[i]);
+  return out;
+}
+
+std::vector<std::string> PafTest::rawLog() const {
   std::ifstream f(root_ / "test.log", std::ios::binary);
   std::vector<std::string> lines;
   std::string line;
@@ -75,10 +94,29 @@ std::vector<std::string> PafTest::logLines() {
 }
 
 std::vector<std::string> PafTest::shown(const std::string& kind) const {
+  const std::vector<std::string> log = rawLog();
   std::vector<std::string> out;
-  for (const auto& d : Dialogs())
-    if (d.kind == kind) out.push_back(d.msg);
+  for (size_t i = 1; i < log.size(); ++i) {
+    if (kind == "ErrorG" && log[i] == kErrorLine) out.push_back(log[i - 1]);
+    if (kind == "Warning" && log[i] == kWarningLine) {
+      // The folded message lines back to the end of whatever came before.
+      size_t b = i;
+      while (b > 0 && !log[b - 1].empty() && log[b - 1] != "Return to Program" && log[b - 1] != kErrorLine &&
+             log[b - 1].rfind("DeBug:", 0) != 0)
+        --b;
+      std::string joined;
+      for (size_t k = b; k < i; ++k) joined += log[k] + " ";
+      out.push_back(Norm(joined));
+    }
+  }
   return out;
+}
+
+bool PafTest::screenShowed(const std::string& text) const {
+  for (const Page& p : term.presented())
+    for (const std::string& row : pageText(p))
+      if (row.find(text) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace kl::test

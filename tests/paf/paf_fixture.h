@@ -1,6 +1,8 @@
 #pragma once
 // A fresh Run over a scripted terminal and a temporary directory holding data files
-// written byte by byte, with the log in that directory.
+// written byte by byte, with the log in that directory. Every dialog is answered
+// "Return to program" / "Continue"; what the dialogs said is read back from the log
+// (counted errors and warnings) or from the screens shown (plain errors).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,12 +15,8 @@
 
 namespace kl::test {
 
-struct DialogShown {
-  std::string kind;  // "Error", "ErrorG", "Warning"
-  int16_t row;
-  std::string msg;
-};
-std::vector<DialogShown>& Dialogs();
+// Blanks collapsed and trimmed: a warning comes back from the log folded into lines.
+std::string Norm(const std::string& text);
 
 using Bytes = std::vector<uint8_t>;
 
@@ -36,13 +34,20 @@ class PafTest : public ::testing::Test {
   void put(const std::string& path, const Bytes& bytes);
   Bytes get(const std::string& path) const;
   bool exists(const std::string& path) const { return std::filesystem::exists(path); }
-  // The log so far (CR LF line ends removed), one entry per line.
-  std::vector<std::string> logLines();
-  // The messages of the dialogs shown so far, of one kind.
+  // The debug lines ("DeBug:" and "ERROR - " lines) written since startLog.
+  std::vector<std::string> logLines() const;
+  // Messages of the counted errors ("ErrorG") or warnings ("Warning", blanks
+  // collapsed) logged so far.
   std::vector<std::string> shown(const std::string& kind) const;
+  // Whether any screen shown so far held Text (for the uncounted error box).
+  bool screenShowed(const std::string& text) const;
+  // Turns the debug trace on (or off) from here on.
   void startLog(bool debug);
 
+  std::vector<std::string> rawLog() const;
+
   std::filesystem::path root_;
+  size_t debugFrom_ = 0;
   ScriptedTerminal term;
   kl::Run run{&term};
 };
