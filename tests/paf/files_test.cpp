@@ -187,3 +187,35 @@ TEST_F(FilesTest, Source2CountsAboveTheTableSizesAreReported) {
 
 }  // namespace
 }  // namespace kl
+
+namespace kl {
+namespace {
+
+class ReadCacheTest : public test::PafTest {};
+
+TEST_F(ReadCacheTest, ReadsSeeEveryWriteEvenThroughTheOtherFileNumber) {
+  // Source #2 named the same directory as Source #1: one file under two numbers.
+  put(dir1() + "indiv2.dat", test::Concat({HeaderBytes(" 800", 92), Bytes(92 * 800, 0)}));
+  OpenIndivFile(run, 3, dir1());
+  OpenIndivFile(run, 4, dir1());
+  IndivRec r;
+  ReadIndiv(run, 4, 700, r);  // fills the block that holds 700..712
+  ReadIndiv(run, 3, 700, r);
+  r.Sex = 'F';
+  r.NotePtr = 4321;
+  WriteIndiv(run, 3, 700, r);
+  r.NotePtr = 99;
+  WriteIndiv(run, 3, 1200, r);  // beyond the end: the file grows
+  IndivRec a, b, c;
+  ReadIndiv(run, 4, 700, a);
+  ReadIndiv(run, 3, 700, b);
+  ReadIndiv(run, 3, 1200, c);
+  EXPECT_EQ(a.NotePtr, 4321);
+  EXPECT_EQ(b.NotePtr, 4321);
+  EXPECT_EQ(c.NotePtr, 99);
+  EXPECT_EQ(c.Sex, 'F');
+  EXPECT_EQ(get(dir1() + "indiv2.dat").size(), 92u * 1201);
+}
+
+}  // namespace
+}  // namespace kl
