@@ -32,7 +32,12 @@ FileKind kindOf(int16_t fileNo) {
   }
 }
 
-void openMainFile(Run& run, int16_t fileNo, const std::string& dir) {
+// Kind: 1 marriages, 2 individuals, 3 notes, 4 names; FileNo must be one of its two numbers.
+void openMainFile(Run& run, int kind, int16_t fileNo, const std::string& dir, const char* routine) {
+  if (!IsDataFileNo(fileNo) || (fileNo + 1) / 2 != kind) {
+    DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in " + routine);
+    return;
+  }
   const FileKind k = kindOf(fileNo);
   run.CurrentFile = dir + k.upper;
   RecordFile& f = run.paf.files[fileNo];
@@ -166,10 +171,18 @@ bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_
   return true;
 }
 
-void OpenMarrFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
-void OpenIndivFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
-void OpenNameFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
-void OpenNotesFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
+void OpenMarrFile(Run& run, int16_t fileNo, const std::string& dir) {
+  openMainFile(run, 1, fileNo, dir, "OpenMarrFile");
+}
+void OpenIndivFile(Run& run, int16_t fileNo, const std::string& dir) {
+  openMainFile(run, 2, fileNo, dir, "OpenIndivFile");
+}
+void OpenNotesFile(Run& run, int16_t fileNo, const std::string& dir) {
+  openMainFile(run, 3, fileNo, dir, "OpenNotesFile");
+}
+void OpenNameFile(Run& run, int16_t fileNo, const std::string& dir) {
+  openMainFile(run, 4, fileNo, dir, "OpenNameFile");
+}
 
 void CloseDataFile(Run& run, int16_t fileNo) {
   if (!IsDataFileNo(fileNo)) return;

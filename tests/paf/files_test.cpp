@@ -109,6 +109,15 @@ TEST_F(FilesTest, AbsentFilesCreatedOnlyForSource1) {
   EXPECT_EQ(run.CurrentFile, dir1() + "missing/MARR2.DAT");
 }
 
+TEST_F(FilesTest, OpenRefusesAFileNumberOfAnotherFile) {
+  OpenIndivFile(run, 1, dir1());
+  OpenNotesFile(run, 9, dir1());
+  EXPECT_FALSE(run.paf.files[1].isOpen());
+  EXPECT_FALSE(exists(dir1() + "marr2.dat"));
+  EXPECT_FALSE(exists(dir1() + "indiv2.dat"));
+  EXPECT_TRUE(screenShowed("File number 9 out of range in OpenNotesFile"));
+}
+
 TEST_F(FilesTest, OpenFailureWithoutTheTrapEndsTheProgram) {
   EXPECT_THROW(OpenIndivFile(run, 4, dir2()), ProgramEnd);
 }
