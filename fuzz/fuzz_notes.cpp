@@ -39,7 +39,8 @@ void walkFile(const uint8_t* data, size_t size) {
     int16_t nlines = 0;
     NotesToString(run, recs, nlines, lines);
     fuzz::Check(nlines >= 0 && nlines <= std::max<int16_t>(noteLines, 0), "lines within NoteLines");
-    for (const std::string& l : lines) fuzz::Check(l.size() <= 252 && l.find('\0') == std::string::npos, "line shape");
+    // A line without a marker byte keeps its first byte: 253 at most.
+    for (const std::string& l : lines) fuzz::Check(l.size() <= 253 && l.find('\0') == std::string::npos, "line shape");
   } catch (const ProgramEnd&) {
   }
 }
