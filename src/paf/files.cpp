@@ -208,6 +208,12 @@ void RdFileHeader(Run& run, int16_t fileNo, int16_t& count) {
   if (run.paf.files[fileNo].isOpen()) ReadRecord(run, fileNo, 0, rec0);
   const HeaderFields h = DecodeHeader(rec0);
   count = h.RecordCount;
+  if (count < 0) {
+    // A negative count would hand out negative record numbers.
+    DisplayErrorG(run, 15, "Record count" + NumText(count) + " of " + std::string(kindOf(fileNo).upper) +
+                               " is out of range; taken as 0");
+    count = 0;
+  }
   run.paf.FirstDeleted[fileNo] = h.FirstDeleted;
   CountOf(run.paf, fileNo) = count;
   if (count == 0) DisplayErrorG(run, 15, "Missing data files or incorrect path statement");

@@ -78,6 +78,11 @@ TEST_F(FilesTest, ReadingHeaders) {
   EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{"Missing data files or incorrect path statement"}));
   EXPECT_EQ(run.CurrentFile, dir1() + "INDIV2.DAT");
 
+  put(dir1() + "notes2.dat", HeaderBytes("-3", 256));
+  OpenNotesFile(run, 5, dir1());
+  EXPECT_EQ(run.paf.NumNote1, 0);
+  EXPECT_EQ(shown("ErrorG")[1], "Record count-3 of NOTES2.DAT is out of range; taken as 0");
+
   int16_t count = 99;
   RdFileHeader(run, 9, count);
   EXPECT_EQ(shown("ErrorG").back(), "NUM=  9 out of range in RdFileHeader");
