@@ -37,6 +37,7 @@ TEST(ProgressBar, LengthIsTheRoundedShareOf36Blocks) {
       {30000, 30000, 36, "30000  30000"},
       {40, 36, 36, "   40     36"},      // never past the end of the bar
       {-3, 10, 0, "   -3     10"},
+      {-12345, 10, 0, "%-12345   10"},  // too wide for the five places: marked, in full
   };
   for (const Case& c : cases) {
     ScriptedTerminal term;
