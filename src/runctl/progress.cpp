@@ -76,6 +76,8 @@ void ProgressBar(Run& run, int16_t row, int16_t col, int16_t count, int16_t tota
 }
 
 void DrawRunScreen(Run& run) {
+  // F5 is offered from the run screen on; a run that did not register it yet gets it here.
+  if (!run.hooks.progressScreen) InstallProgressScreen(run);
   SourceHeader(run, 11);
   TitleBox(run);
   run.console.color(run.settings.ColText, run.settings.ColBackground);

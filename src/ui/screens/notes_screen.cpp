@@ -81,6 +81,9 @@ void DisplayNotes(Run& run, std::string_view name, int16_t count1, const NoteLin
   Console& con = run.console;
   ScreensState& st = run.screens;
 
+  // F9 reaches this screen through the hook; a run that did not register it yet gets it here.
+  if (!run.hooks.swapNotesHalves) InstallNotesSwap(run);
+
   int16_t row = 0, col = 0;
   NewScreen(run, row, col);
   con.color(s.ColTitles, s.ColBackground);
