@@ -233,7 +233,7 @@ void OptionsMenu(Run& run) {
         break;
       }
       case 14:
-        ShowLicense(run, 2, 20, "VARKLIC.TXT");
+        ShowLicense(run, 2, 20, FindShownFile(run, "VARKLIC.TXT").string());
         break;
       case 15:
         DisplayError(run, 15, "YOU Tried to QUIT the Program                ");
@@ -277,7 +277,7 @@ void FamilyPageHandler(Run& run) {
 
 void InstallTraps(Run& run) {
   Console& con = run.console;
-  con.installTrap(Trap::F1, [&run] { ShowHelp(run, 2, 2, 72, 20, run.HelpFile); });
+  con.installTrap(Trap::F1, [&run] { ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, run.HelpFile).string()); });
   con.installTrap(Trap::F3, [&run] { QuitKeyHandler(run); });
   con.installTrap(Trap::CtrlBreak, [&run] { QuitKeyHandler(run); });
   con.installTrap(Trap::CtrlAltDel, [&run] { QuitKeyHandler(run); });
@@ -371,7 +371,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
     run.paf.NameCross = {};
     ReleaseMatchTables(run);
     s.HelpLines = 250;
-    ShowHelp(run, 2, 2, 72, 20, "VARK.HLP");
+    ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "VARK.HLP").string());
     throw ProgramEnd{1, "not enough memory for the run tables"};
   }
   if (s.DisplayFreeMemory) ShowFreeMemory(run);
