@@ -1,0 +1,141 @@
+// pafmake: builds a PAF 2.x data-file set from a GEDCOM 5.5 file.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "build.h"
+#include "platform/fs.h"
+#include "gedcom.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kUsage[] =
+    "Usage: pafmake [--quiet] GEDFILE OUTDIR\n"
+    "Builds a PAF 2.x data-file set (INDIV2.DAT, MARR2.DAT, NAME2.DAT, NOTES2.DAT,\n"
+    "REPTITL2.DAT, NAMADD2.DAT) in OUTDIR from the GEDCOM 5.5 file GEDFILE.\n"
+    "\n"
+    "Read: INDI with NAME (given names /surname/, NPFX, NSFX; TITL as the fifth name\n"
+    "part), SEX, BIRT CHR DEAT BURI with DATE and PLAC (four comma-separated levels),\n"
+    "BAPL ENDL SLGC with DATE TEMP STAT, REFN (the ID #), NOTE with CONT and CONC,\n"
+    "FAMS, FAMC; FAM with HUSB WIFE CHIL (oldest first), MARR, SLGS, DIV; NOTE\n"
+    "records; HEAD TITL or FILE (report title), the SUBM record (submitter).\n"
+    "Other tags are skipped with a warning.\n"
+    "\n"
+    "Own tags for test data:\n"
+    "  1 _DEL        in INDI or FAM: a deleted record (chained in file order)\n"
+    "  1 _RIN n      in INDI, 1 _MRIN n in FAM: put the record at number n; numbers\n"
+    "                left unused below the highest become deleted records\n"
+    "  0 _FREE [n]   n free note records (default 1) at this point of NOTES2.DAT\n"
+    "\n"
+    "Names, places and temples go into NAME2.DAT in file order of the records. Notes\n"
+    "take NOTES2.DAT records from 2 on (record 1 heads the free chain).\n"
+    "Nothing is written when the input has an error. Exit status: 0 done, 1 errors\n"
+    "in the input, 2 wrong arguments, 3 the files could not be written.\n"
+    "  --quiet       do not print warnings\n";
+
+bool WriteAll(const fs::path& dir, const kl::ged::FileSet& set, std::string& error) {
+  const std::vector<uint8_t>* files[6] = {&set.indiv, &set.marr, &set.names, &set.notes, &set.title, &set.submitter};
+  std::vector<fs::path> temps;
+  auto cleanUp = [&] {
+    std::error_code ec;
+    for (const auto& t : temps) fs::remove(t, ec);
+  };
+  // Every file is written in full under a temporary name before any is replaced.
+  for (int i = 0; i < 6; ++i) {
+    fs::path tmp = dir / (std::string(".pafmake-") + kl::ged::kFileNames[i]);
+    temps.push_back(tmp);
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(files[i]->data()), static_cast<std::streamsize>(files[i]->size()));
+    out.close();
+    if (!out) {
+      error = "cannot write " + tmp.string();
+      cleanUp();
+      return false;
+    }
+  }
+  for (int i = 0; i < 6; ++i) {
+    std::error_code ec;
+    // An existing file of the same name in other letter case is replaced, not doubled.
+    fs::rename(temps[i], kl::ResolvePath((dir / kl::ged::kFileNames[i]).string()), ec);
+    if (ec) {
+      error = "cannot replace " + (dir / kl::ged::kFileNames[i]).string() + ": " + ec.message();
+      cleanUp();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quiet = false;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (a == "--quiet" || a == "-q") quiet = true;
+    else if (a.size() > 1 && a[0] == '-') {
+      std::cerr << "pafmake: unknown option " << a << "\n" << kUsage;
+      return 2;
+    } else args.push_back(a);
+  }
+  if (args.size() != 2) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  const std::string gedFile = args[0];
+  const fs::path outDir = args[1];
+
+  std::ifstream in(gedFile, std::ios::binary);
+  if (!in) {
+    std::cerr << "pafmake: cannot read " << gedFile << "\n";
+    return 1;
+  }
+  std::stringstream buf;
+  buf << in.rdbuf();
+  const std::string text = buf.str();
+
+  kl::ged::Diagnostics diag(gedFile);
+  kl::ged::Model model;
+  kl::ged::ReadGedcom(text, model, diag);
+  kl::ged::FileSet set;
+  if (!diag.failed()) set = kl::ged::BuildFileSet(model, diag);
+
+  if (!quiet)
+    for (const std::string& w : diag.warnings(10)) std::cerr << w << "\n";
+  if (diag.failed()) {
+    const auto& errors = diag.errors();
+    for (size_t i = 0; i < errors.size() && i < 50; ++i) std::cerr << errors[i] << "\n";
+    if (errors.size() > 50) std::cerr << gedFile << ": " << errors.size() - 50 << " more errors\n";
+    std::cerr << "pafmake: nothing written\n";
+    return 1;
+  }
+
+  std::error_code ec;
+  fs::create_directories(outDir, ec);
+  if (ec || !fs::is_directory(outDir)) {
+    std::cerr << "pafmake: cannot make the directory " << outDir.string() << "\n";
+    return 3;
+  }
+  std::string error;
+  if (!WriteAll(outDir, set, error)) {
+    std::cerr << "pafmake: " << error << "\n";
+    return 3;
+  }
+  std::cout << "pafmake: " << outDir.string() << ": " << set.indiv.size() / 92 - 1 << " individuals, "
+            << set.marr.size() / 28 - 1 << " marriages, " << set.names.size() / 21 - 1 << " names, "
+            << set.notes.size() / 256 - 1 << " note records";
+  if (diag.warningCount()) std::cout << ", " << diag.warningCount() << " warnings";
+  std::cout << "\n";
+  return 0;
+}
