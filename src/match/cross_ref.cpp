@@ -103,7 +103,7 @@ void CrossRefIndiv(Run& run, const IndivRec& indiv2, std::string_view name2, int
   // Exact pass: the first candidate that passes either test is paired.
   for (int i = 0; i < n; ++i) {
     const IndivRec& c = candidates[static_cast<size_t>(i)];
-    if (m.Indiv1To2Ptr[c.Rin] != 0) continue;
+    if (m.Indiv1To2Ptr[c.Rin] != 0 || !IsIndividual(c)) continue;
     const bool sameSex = c.Sex == indiv2.Sex;
     const bool idTest = run.settings.UseIdNumber == 1 && !candId[static_cast<size_t>(i)].empty() &&
                         candId[static_cast<size_t>(i)] == id2 && sameSex && c.NameNo[0] == name2No[0] &&
@@ -132,7 +132,7 @@ void CrossRefIndiv(Run& run, const IndivRec& indiv2, std::string_view name2, int
     if (!candId[static_cast<size_t>(i)].empty() && candId[static_cast<size_t>(i)] == id2) ++score;
     if (refDate != 0 && candDate[static_cast<size_t>(i)] == refDate) ++score;
     if (name2No[1] != 0 && Soundex(run, NameTableEntry(run, c.NameNo[1])) == soundex2) ++score;
-    if (m.Indiv1To2Ptr[c.Rin] > 0) score = 0;
+    if (m.Indiv1To2Ptr[c.Rin] > 0 || !IsIndividual(c)) score = 0;
     scores[static_cast<size_t>(i)] = score;
     highest = std::max(highest, score);
   }

@@ -126,6 +126,9 @@ void MatchFixture::Open() {
   WriteFiles(root_ / "two", indiv2, marr2);
   const std::string d1 = (root_ / "one").string() + "/";
   const std::string d2 = (root_ / "two").string() + "/";
+  // An empty file is reported on opening; answer those boxes and forget them.
+  for (size_t n : {marr1.size(), marr2.size(), indiv1.size(), indiv2.size()})
+    if (n == 0) term.key(key::Enter);
   OpenMarrFile(run, 1, d1);
   OpenMarrFile(run, 2, d2);
   OpenIndivFile(run, 3, d1);
@@ -138,6 +141,7 @@ void MatchFixture::Open() {
     StoreNameText(run, n, names_[i]);
     run.paf.NameCross[static_cast<size_t>(n)] = n;
   }
+  run.counters.XError = 0;
   AllocateMatchTables(run);
   OpenLog(run, false);
 }
@@ -152,6 +156,27 @@ std::string MatchFixture::Log() {
   for (char c : s)
     if (c != '\r') out += c;
   return out;
+}
+
+std::vector<int16_t> MatchFixture::OfferedRins() const {
+  std::vector<int16_t> rins;
+  bool asking = false;
+  for (const Page& page : term.presented()) {
+    bool question = false;
+    for (const std::string& row : pageText(page))
+      if (row.find("CAUTION!") != std::string::npos) question = true;
+    if (question) {
+      // The candidate's RIN field, left of the divider on the first row of the record.
+      const std::string field = rowText(page, 10, 1, 38);
+      const size_t hash = field.find('#');
+      const auto rin = hash == std::string::npos ? int16_t{-1}
+                                                 : static_cast<int16_t>(std::stoi(field.substr(hash + 1)));
+      // The same question asked again (a key other than y or n) is no new offer.
+      if (!asking || rins.empty() || rins.back() != rin) rins.push_back(rin);
+    }
+    asking = question;
+  }
+  return rins;
 }
 
 }  // namespace kl::test

@@ -52,6 +52,9 @@ class MatchFixture {
 
   // What the log holds so far.
   std::string Log();
+  // The Source #1 RINs of the candidates the manual pairing showed, in order (read
+  // from the screens presented while its question was up).
+  std::vector<int16_t> OfferedRins() const;
 
   ScriptedTerminal term;
   Run run{&term};
