@@ -7,6 +7,7 @@
 #undef columns
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <cwchar>
 #include <exception>
 
+#include "core/program_end.h"
 #include "platform/cp437.h"
 
 namespace kl {
@@ -489,7 +491,17 @@ int16_t CursesTerminal::readKey(int timeoutMs) {
     int wait = static_cast<int>(std::max<int64_t>(0, (leftUs + 999) / 1000));
     if (!pending_.empty()) wait = std::min<int>(wait, std::max<int>(1, kEscFollowMs - static_cast<int>(msSince(lastByte_))));
     wtimeout(stdscr, wait);
+    auto asked = Clock::now();
     int c = wgetch(stdscr);
+    if (c == ERR && wait > 0 && Clock::now() - asked < std::chrono::milliseconds(wait) / 2) {
+      // Back early with nothing: a signal, or a terminal that has gone away (which
+      // would otherwise make every wait return at once, for ever).
+      pollfd p{fileno(impl_->tty), POLLIN, 0};
+      if (::poll(&p, 1, 0) >= 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        restore();
+        throw ProgramEnd{1, "the terminal was closed"};
+      }
+    }
     if (c == ERR) {
       if (Clock::now() + std::chrono::milliseconds(1) > deadline) {
         decodePending(false);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/curses_terminal.h"
+#include "platform/process.h"
 #include "ui/console.h"
 
 namespace {
@@ -76,6 +77,16 @@ int main() {
     }
     if (k == 0) continue;
     if (k == 'q') break;
+    if (k == 's') {
+      // Hand the screen to a child program, as the data-check program at the end gets it.
+      int status = -1;
+      guard.terminal()->suspend();
+      kl::RunProgram({"sh", "-c", "echo child-ran-$((40+2)); sleep 0.5"}, status);
+      guard.terminal()->resume();
+      con.locate(14, 1);
+      con.print("Child status " + std::to_string(status));
+      continue;
+    }
     char buf[80];
     std::snprintf(buf, sizeof buf, "Key #%d: %04X   ", ++count, static_cast<unsigned>(static_cast<uint16_t>(k)));
     con.locate(13, 1);

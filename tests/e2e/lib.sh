@@ -25,6 +25,8 @@ e2e_end() {
   rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCKET"
 }
 trap e2e_end EXIT
+# Under set -e a failing command ends the test: say which one.
+trap 'echo "e2e: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 trap 'exit 130' INT TERM HUP
 
 # Milliseconds since the epoch.
@@ -49,8 +51,11 @@ e2e_pid() { e2e_tmux display-message -p -t "$E2E_TARGET" '#{pane_pid}'; }
 e2e_wait_for() {
   local text=$1 secs=${2:-10}
   local deadline=$(( $(e2e_now_ms) + secs * 1000 ))
+  local screen
   while :; do
-    if e2e_screen | grep -qF -- "$text"; then return 0; fi
+    # Captured first: with pipefail an early grep exit could fail the pipe.
+    screen=$(e2e_screen)
+    if grep -qF -- "$text" <<<"$screen"; then return 0; fi
     if [ "$(e2e_now_ms)" -ge "$deadline" ]; then
       echo "e2e: timed out after ${secs}s waiting for: $text" >&2
       e2e_screen >&2
@@ -63,7 +68,8 @@ e2e_wait_for() {
 e2e_wait_gone() {
   local text=$1 secs=${2:-10}
   local deadline=$(( $(e2e_now_ms) + secs * 1000 ))
-  while e2e_screen | grep -qF -- "$text"; do
+  local screen
+  while screen=$(e2e_screen) && grep -qF -- "$text" <<<"$screen"; do
     if [ "$(e2e_now_ms)" -ge "$deadline" ]; then
       echo "e2e: timed out after ${secs}s waiting for this to go: $text" >&2
       e2e_screen >&2

@@ -67,12 +67,18 @@ echo "plain key ${ref} ms, Esc ${esc} ms"
 [ "$esc" -lt $((ref + 400)) ] || e2e_fail "Esc took ${esc} ms against ${ref} ms for a plain key"
 
 # An SGR mouse report: cell (10,5) -> pixels (72,32), left button down, then up.
-if e2e_screen | grep -qF 'Mouse: present'; then
+if grep -qF 'Mouse: present' <<<"$(e2e_screen)"; then
   e2e_type $'\e[<0;10;5M'
   e2e_wait_for 'Mouse: x=72 y=32 L-' 5 || e2e_fail "mouse press not seen"
   e2e_type $'\e[<0;10;5m'
   e2e_wait_for 'Mouse: x=72 y=32 --' 5 || e2e_fail "mouse release not seen"
 fi
+
+# A child program gets the screen, and the page comes back after it.
+e2e_type s
+e2e_wait_for 'child-ran-42' 5 || e2e_fail "the child program did not show its output"
+e2e_wait_for 'Child status 0' 5 || e2e_fail "the page did not come back after the child"
+grep -qF 'Kinloom console demo' <<<"$(e2e_screen)" || e2e_fail "page not redrawn after the child"
 
 # Too small a window: a notice, keys are not taken; large enough again: the page is back.
 e2e_tmux resize-window -t "$E2E_TARGET" -x 70 -y 20
@@ -81,16 +87,17 @@ e2e_wait_for '80 columns by 25 rows' 1
 e2e_keys Up
 e2e_tmux resize-window -t "$E2E_TARGET" -x 80 -y 25
 e2e_wait_for 'Kinloom console demo' 5 || e2e_fail "page not redrawn after the resize"
-e2e_screen | grep -qF "Key #$n: 001B" || e2e_fail "a key typed into the notice was taken"
+grep -qF "Key #$n: 001B" <<<"$(e2e_screen)" || e2e_fail "a key typed into the notice was taken"
 
 # A normal end gives back a working terminal: echo and line editing on again.
-modes='stty -a | tr " ;" "\n\n" | grep -xE -- "-?(echo|icanon|isig|icrnl|opost)" | tr "\n" " "; echo :modes'
+# The marker is typed in two halves so that the command line itself never matches.
+modes='stty -a | tr " ;" "\n\n" | grep -xE -- "-?(echo|icanon|isig|icrnl|opost)" | tr "\n" " "; echo ":mo""des"'
 check_modes() {
   e2e_type "$modes"
   e2e_keys Enter
   e2e_wait_for ' :modes' 5 || e2e_fail "no terminal modes shown $1"
   local line
-  line=$(e2e_screen | grep -E '^(-?(echo|icanon|isig|icrnl|opost) )+:modes$' | tail -1)
+  line=$(e2e_screen | grep -E '^(-?(echo|icanon|isig|icrnl|opost) )+:modes$' | tail -1 || true)
   for want in isig icanon echo icrnl opost; do
     grep -qw -- "$want" <<<"${line//-$want/}" || e2e_fail "terminal mode $want not restored $1: $line"
   done
