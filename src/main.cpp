@@ -1,6 +1,7 @@
 // Kinloom: compares two PAF 2.x family-tree databases and merges the second into the first.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/program_end.h"
@@ -43,8 +44,13 @@ int main(int argc, char** argv) {
     arg += argv[i];
   }
   try {
-    kl::CursesTerminal terminal;
-    kl::Run run(&terminal);
+    std::string error;
+    std::unique_ptr<kl::CursesTerminal> terminal = kl::CursesTerminal::open(error);
+    if (!terminal) {
+      std::fprintf(stderr, "kinloom: %s\n", error.c_str());
+      return 2;
+    }
+    kl::Run run(terminal.get());
     kl::RunProgram(run, argc > 0 ? argv[0] : "kinloom", arg);
   } catch (const kl::ProgramEnd& end) {
     // The terminal has been restored by its destructor by now.

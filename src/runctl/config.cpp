@@ -231,7 +231,7 @@ DefLineResult ApplyDefLine(const DefTargets& to, std::string_view key, std::stri
       *number = n.value;
       if (n.clamped) {
         r.kind = DefLineKind::OutOfRange;
-        r.message = quoted(found->name) + " value too large, set to" + NumText(n.value) + " ";
+        r.message = quoted(found->name) + " value out of range, set to " + std::to_string(n.value) + " ";
       }
       break;
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ struct RunCtlState {
   // The common error trap is active (missing files and paths are reported and the
   // failed step skipped); otherwise every failure ends the program.
   bool ErrorTrapActive = false;
+
+  // The restart file chosen with menu entry R, left open after its settings block
+  // for the reading of the run state.
+  std::unique_ptr<std::ifstream> RestartHandle;
+  // The quit keys offer the safe stop (from the traversal on) rather than only the
+  // immediate end (start-up and the name cross-reference).
+  bool QuitKeysStopSafely = false;
 
   // RINS2CHG.DAT, open from StartRinList to the end of the run.
   std::ofstream RinList;

@@ -8,7 +8,10 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "report/format.h"
+#include "match/match_tables.h"
+#include "paf/names.h"
 #include "runctl/config.h"
+#include "runctl/open_files.h"
 #include "runctl/paths.h"
 #include "runctl/work_copies.h"
 #include "ui/dialogs.h"
@@ -295,7 +298,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
   InstallTraps(run);
   con.color(7, 1, 1);
   con.cls();
-  ShowFreeMemory(run, 1);
+  ShowFreeMemory(run);
 
   s = Settings{};  // default colours
   ctl.DefaultFile = "VARK.DEF";
@@ -329,7 +332,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
 
   con.color(s.ColText, s.ColBackground, s.ColBorder);
   con.cls();
-  if (s.DisplayFreeMemory) ShowFreeMemory(run, 1);
+  if (s.DisplayFreeMemory) ShowFreeMemory(run);
   FunKey(run, 1, 1);
   FunKey(run, 3, 1);
   CenterTitle(run, 4, "Kinloom, Ver 2.03");
@@ -358,8 +361,20 @@ void StartUp(Run& run, std::string_view cmdArg) {
   }
   ctl.ErrorTrapActive = false;
 
-  AllocateRunTables(run);
-  if (s.DisplayFreeMemory) ShowFreeMemory(run, 1);
+  // The run tables. Too little memory for them is the memory check's failure.
+  try {
+    CreateNameTables(run);
+    AllocateMatchTables(run);
+  } catch (const std::bad_alloc&) {
+    DisplayError(run, 15, "Not Enough Memory See VARK.HLP for more information ");
+    run.paf.NameTable = {};
+    run.paf.NameCross = {};
+    ReleaseMatchTables(run);
+    s.HelpLines = 250;
+    ShowHelp(run, 2, 2, 72, 20, "VARK.HLP");
+    throw ProgramEnd{1, "not enough memory for the run tables"};
+  }
+  if (s.DisplayFreeMemory) ShowFreeMemory(run);
 }
 
 }  // namespace kl

@@ -78,14 +78,14 @@ bool MakeTempCopies(Run& run, std::string_view subDirName) {
   if (!source.empty() && !isSeparator(source.back())) source += '/';
   if (!DirectoryExists(source.empty() ? "." : source)) return false;
 
+  // No data files at all: nothing to copy, and no TEMPVARK left in a wrong directory.
+  std::vector<std::string> files;
+  if (!ListFiles(source, "*.DAT", files) || files.empty()) return false;
+
   std::uintmax_t needed = CopySpaceNeeded(sizeIn(source, "name2.dat"), sizeIn(source, "indiv2.dat"),
                                           sizeIn(source, "marr2.dat"), sizeIn(source, "notes2.dat"));
   if (!CopiesFit(needed, freeSpaceOf(run, source)))
     notEnoughSpace(run, "Not enough free disk space for the working copies of " + ResolvePath(source));
-
-  std::vector<std::string> files;
-  IoResult listed = ListFiles(source, "*.DAT", files);
-  if (!listed) notEnoughSpace(run, listed.message);
 
   char sep = !path1.empty() && isSeparator(path1.back()) ? path1.back() : '\\';
   std::string work = source + std::string(subDirName) + "/";

@@ -41,7 +41,8 @@ bool CopiesFit(std::uintmax_t needed, std::uintmax_t freeBytes);
 // Returns at once, true, when PATH1 already is a working directory, so calling it on
 // every pass of the verification loop is safe and keeps a PATH1 changed in the menu
 // from being compared in place. Returns false (nothing copied, PATH1 unchanged) when
-// the PATH1 directory does not exist: the opening then reports the missing files.
+// the PATH1 directory does not exist or holds no *.DAT file: the opening then reports
+// the missing files, and the caller should not count the copies as made.
 bool MakeTempCopies(Run& run, std::string_view subDirName = kTempDirName);
 
 // Deletes the *.DAT files of the working directory and then the directory if nothing

@@ -205,8 +205,8 @@ TEST(ApplyDefLine, NumberOutsideSixteenBitsIsClampedAndReported) {
   r.read("MAX NAME SIZE = 40000\nSOURCE#1 FIRST RIN # = -99999\nMAX MARRIAGE SIZE = 32767\n");
   ASSERT_EQ(r.reports.size(), 2u);
   EXPECT_EQ(r.reports[0].kind, DefLineKind::OutOfRange);
-  EXPECT_EQ(r.reports[0].message, "\"MAX NAME SIZE\" value too large, set to 32767 ");
-  EXPECT_EQ(r.reports[1].message, "\"SOURCE#1 FIRST RIN #\" value too large, set to-32768 ");
+  EXPECT_EQ(r.reports[0].message, "\"MAX NAME SIZE\" value out of range, set to 32767 ");
+  EXPECT_EQ(r.reports[1].message, "\"SOURCE#1 FIRST RIN #\" value out of range, set to -32768 ");
   EXPECT_EQ(r.s.MaxNameSize, 32767);
   EXPECT_EQ(r.rin1, -32768);
   EXPECT_EQ(r.s.MaxMarrSize, 32767);
@@ -397,7 +397,7 @@ TEST(ReadDefFile, MistakesAreShownAndReadingGoesOn) {
   EXPECT_TRUE(shown(term, "\"MAX NAME SIZES\" Variable NOT valid in 'VRK.def' file "));
   EXPECT_TRUE(shown(term, "Kinloom - starting up"));  // the DEFAULT.HLP help
   EXPECT_TRUE(shown(term, "\"purple\" is NOT a valid color"));
-  EXPECT_TRUE(shown(term, "\"MAX NAME SIZE\" value too large, set to 32767 "));
+  EXPECT_TRUE(shown(term, "\"MAX NAME SIZE\" value out of range, set to 32767 "));
   EXPECT_EQ(run.settings.ColText, 14);
   EXPECT_EQ(run.settings.MaxNameSize, 32767);
   EXPECT_EQ(run.settings.ColHelp, 4);

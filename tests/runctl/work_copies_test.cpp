@@ -134,12 +134,17 @@ TEST_F(WorkCopies, AFailedCopyEndsTheProgramInsteadOfComparingAMissingFile) {
   EXPECT_EQ(run_.settings.PATH1, src_.string() + "/");
 }
 
-TEST_F(WorkCopies, MissingSourceDirectoryCopiesNothing) {
+TEST_F(WorkCopies, MissingOrEmptySourceDirectoryCopiesNothing) {
   freeSpace(1'000'000);
   run_.settings.PATH1 = (root_ / "nowhere").string() + "/";
   EXPECT_FALSE(MakeTempCopies(run_));
   EXPECT_EQ(run_.settings.PATH1, (root_ / "nowhere").string() + "/");
   EXPECT_FALSE(fs::exists(root_ / "nowhere"));
+
+  fs::create_directory(root_ / "empty");
+  run_.settings.PATH1 = (root_ / "empty").string() + "/";
+  EXPECT_FALSE(MakeTempCopies(run_));
+  EXPECT_TRUE(fs::is_empty(root_ / "empty"));
 }
 
 TEST_F(WorkCopies, RemoveTempDirDeletesOnlyTheDataFiles) {
