@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "compare_family_fixture.h"
-#include "compare_family_stubs.h"
 #include "match/family_queries.h"
 #include "match/match_state.h"
 #include "paf/indiv.h"
@@ -24,17 +23,6 @@ std::string Person(const std::string& xref, const std::string& name, char sex, i
   std::string s = "0 @" + xref + "@ INDI\n1 NAME " + name + "\n1 SEX " + std::string(1, sex) + "\n";
   if (year) s += "1 BIRT\n2 DATE " + std::to_string(year) + "\n";
   return s + extra;
-}
-
-// Blank runs and line ends as one blank: the documentation lines come back folded.
-std::string Flat(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') c = ' ';
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  return out;
 }
 
 bool Logged(FamilySets& s, const std::string& text) { return Flat(s.Log()).find(Flat(text)) != std::string::npos; }
@@ -62,8 +50,6 @@ Family2 Read2(kl::Run& run, int16_t mrin) {
 
 class AddRecordsTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_calls.clear(); }
-
   // Adds family Mrin of Source #2 as a whole.
   int16_t AddWhole(int16_t mrin, MarrRec& newMarr, std::vector<IndivRec>& kids1, int16_t& n1) {
     Family2 f = Read2(run, mrin);
@@ -131,13 +117,11 @@ TEST_F(AddRecordsTest, AddFamilyLinksTheChildrenOldestFirstAndWritesTheMarriageL
   EXPECT_TRUE(Logged(sets, "* Added Family: Source #2, MRIN # 1: the couple as Source #1, MRIN #" + m2)) << sets.Log();
   EXPECT_TRUE(Logged(sets, "* Added Child: Source #2, RIN # 3: BROOK, Anna as Source #1, RIN #" + NumText(a) +
                                " to Source #1, MRIN #" + m2 + ": the couple"));
-  // Each new person's note gets the documentation line and, for Anna, her own note.
-  std::string notes;
-  for (const std::string& call : g_calls) notes += call + "\n";
-  EXPECT_NE(notes.find("AppendNotes RIN" + std::to_string(a) + " +2 | Added as a Child in Marriage #" + m2), std::string::npos)
-      << notes;
-  EXPECT_NE(notes.find("AppendNotes RIN" + std::to_string(b) + " +0 | Added as a Child in Marriage #" + m2), std::string::npos)
-      << notes;
+  // Each new person's note holds the documentation line and, for Anna, her own note.
+  const std::vector<std::string> annasNote = NotesOn(img, a);
+  EXPECT_TRUE(AnyHolds(annasNote, "Added as a Child in Marriage #" + m2));
+  EXPECT_TRUE(AnyHolds(annasNote, "Anna's own note"));
+  EXPECT_TRUE(AnyHolds(NotesOn(img, b), "Added as a Child in Marriage #" + m2));
 }
 
 TEST_F(AddRecordsTest, AddFamilyKeepsAnAutomaticRunAutomatic) {
@@ -235,14 +219,13 @@ TEST_F(AddRecordsTest, AddFamilyLinksKnownChildrenWithoutParentsAndSkipsTheOther
   const int16_t cora = kids1[1].Rin;
   EXPECT_EQ(run.counters.XError, 1);
   EXPECT_TRUE(Logged(sets, "Child #1 is already in a Marriage in AddFamily"));
-  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "DocInsertIndiv Child RIN1 MRIN" + std::to_string(newMarr.Mrin)),
-            g_calls.end());
   sets.Close();
   const FileSetImage img = sets.Image1();
   EXPECT_EQ(img.marrRec(newMarr.Mrin).LastChild, cora);
   EXPECT_EQ(img.indivRec(cora).NextOlder, 1);
   EXPECT_EQ(img.indivRec(1).ParentMrin, newMarr.Mrin);
   EXPECT_EQ(img.indivRec(2).ParentMrin, 1);  // Ben stays where he was
+  EXPECT_TRUE(AnyHolds(NotesOn(img, 1), "Inserted as a Child in Marriage #" + NumText(newMarr.Mrin)));
   EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
 }
 

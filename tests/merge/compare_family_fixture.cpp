@@ -263,4 +263,23 @@ std::string NameOn(const FileSetImage& image, int16_t rin) {
   return out;
 }
 
+std::vector<std::string> NotesOn(const FileSetImage& image, int16_t rin) {
+  std::vector<NoteRec> chain;
+  for (int16_t n = image.indivRec(rin).NotePtr; n > 0 && chain.size() < 100; n = chain.back().NoteLink)
+    chain.push_back(image.noteRec(n));
+  return UnpackNotes(chain, 1000).lines;
+}
+
+bool AnyHolds(const std::vector<std::string>& lines, const std::string& text) { return Holds(lines, text); }
+
+std::string Flat(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace kl::test

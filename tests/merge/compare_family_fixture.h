@@ -92,7 +92,13 @@ class FamilySets {
   std::filesystem::path root_;
 };
 
-// The Source #1 name of a RIN read from disk now (empty for none).
+// The name parts of a RIN as the records on disk hold them, joined by blanks.
 std::string NameOn(const FileSetImage& image, int16_t rin);
+// The note lines of a RIN as its chain on disk holds them.
+std::vector<std::string> NotesOn(const FileSetImage& image, int16_t rin);
+// Whether a line of Lines holds Text.
+bool AnyHolds(const std::vector<std::string>& lines, const std::string& text);
+// Blank runs and line ends as one blank: the documentation lines come back folded.
+std::string Flat(const std::string& text);
 
 }  // namespace kl::test

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "compare_family_fixture.h"
-#include "compare_family_stubs.h"
 #include "match/cross_ref.h"
 #include "match/family_stack.h"
 #include "match/match_state.h"
@@ -42,7 +42,18 @@ std::vector<FamilyPair> Stack(const Run& run) {
   return {run.match.FamilyStack.begin() + 1, run.match.FamilyStack.begin() + 1 + run.match.NumStack};
 }
 
-bool Called(const std::string& call) { return std::find(g_calls.begin(), g_calls.end(), call) != g_calls.end(); }
+// The comparison lines of the log, in order ("  RIN # 2 <Comp> 2: ...").
+std::vector<std::string> Compared(const std::string& log) {
+  std::vector<std::string> out;
+  std::istringstream in(log);
+  for (std::string l; std::getline(in, l);)
+    if (l.find("<Comp>") != std::string::npos) {
+      std::string f = Flat(l);
+      while (!f.empty() && f.back() == ' ') f.pop_back();
+      out.push_back(f);
+    }
+  return out;
+}
 
 // Answers like AnswerEverything, but says no when asked whether two individuals
 // are the same.
@@ -54,7 +65,6 @@ int16_t DifferentPersons(const std::vector<std::string>& rows) {
 
 class CompareFamilyTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_calls.clear(); }
   AnsweringTerminal term;
   FamilySets sets{&term};
   kl::Run& run = sets.run;
@@ -79,17 +89,16 @@ const std::string kWards2 =
 
 TEST_F(CompareFamilyTest, FamilyInBothComparesMotherFatherChildrenThenTheMarriageAndPushesTheNeighbours) {
   sets.Open(kWards1, kWards2);
-  term.keys({'y'});  // add Kit
+  term.keys({'y', 'y'});  // add Kit; save the marriage with her
   CompMergFamily(run, "Descendants ", 1, 1, 1);
   EXPECT_EQ(term.pending(), 0u);
 
-  const std::vector<std::string> order{"CompMergeIndiv 2/2", "CompMergeIndiv 1/1", "CompMergeIndiv 3/3"};
-  ASSERT_GE(g_calls.size(), 4u);
-  std::vector<std::string> compares;
-  for (const std::string& c : g_calls)
-    if (c.rfind("CompMergeIndiv", 0) == 0) compares.push_back(c);
-  EXPECT_EQ(compares, order);
-  EXPECT_EQ(g_calls.back(), "CompMergeMarriage 1/1 changed 1 Added WARD, Kit    as a Child, ");
+  const std::string log = sets.Log();
+  EXPECT_EQ(Compared(log), (std::vector<std::string>{"RIN # 2 <Comp> 2: WARD, Ivy", "RIN # 1 <Comp> 1: WARD, Hal",
+                                                     "RIN # 3 <Comp> 3: WARD, Jo",
+                                                     "MRIN # 1 <Comp> 1: WARD, Hal & WARD, Ivy"}))
+      << log;
+  EXPECT_NE(Flat(log).find("* Changes: Added WARD, Kit as a Child,"), std::string::npos) << log;
 
   const int16_t kit = run.match.IndivCmpd[5];
   ASSERT_EQ(kit, 5);
@@ -118,14 +127,15 @@ TEST_F(CompareFamilyTest, ChildRefusedIsListedWhileTheErrorTrapIsActive) {
   EXPECT_EQ(trapSeen, std::vector<bool>{true});
   EXPECT_FALSE(run.ctl.ErrorTrapActive);
   EXPECT_EQ(run.match.IndivCmpd[5], kDeclined);
-  EXPECT_EQ(g_calls.back(), "CompMergeMarriage 1/1 changed 0 ");
+  EXPECT_EQ(run.match.MarrCmpd[1], 1);
+  EXPECT_EQ(Flat(sets.Log()).find("* Changes:"), std::string::npos);
   EXPECT_EQ(Stack(run), (std::vector<FamilyPair>{{2, 2}}));  // ancestors only
 }
 
 TEST_F(CompareFamilyTest, ChildAddedToAFullChildrenListIsStillAddedWithAWarning) {
   sets.Open(kWards1, kWards2);
   run.settings.ChildrenWithMarriage = 1;  // Jo fills the Source #1 list
-  term.keys({'c', 'y', 'c'});             // Source #2 has two: warning; add Kit; warning
+  term.keys({'c', 'y', 'c', 'y'});        // Source #2 has two: warning; add Kit; warning; save
   CompMergFamily(run, "Ancestors ", 1, 1, 0);
   EXPECT_EQ(term.pending(), 0u);
   EXPECT_EQ(run.counters.Warning, 2);
@@ -149,7 +159,7 @@ TEST_F(CompareFamilyTest, DifferentFatherAfterAnAddedMotherStillWritesTheMarriag
   const std::string log = sets.Log();
   EXPECT_NE(log.find("Different Fathers, MRIN's Source #1: 1 & Source #2: 1"), std::string::npos) << log;
   EXPECT_EQ(run.match.MarrCmpd[1], 0);  // the marriage was not compared
-  EXPECT_FALSE(Called("CompMergeMarriage 1/1 changed 1 Added WARD, Ivy    as Mother "));
+  EXPECT_EQ(Compared(log), std::vector<std::string>{}) << log;
   const int16_t ivy = run.match.IndivCmpd[2];
   ASSERT_EQ(ivy, 2);
   sets.Close();
@@ -173,7 +183,7 @@ TEST_F(CompareFamilyTest, DifferentMothersLeaveTheRestOfTheFamilyAlone) {
   EXPECT_NE(sets.Log().find("Different Mothers, MRIN's Source #1: 1 & Source #2: 1"), std::string::npos);
   EXPECT_EQ(run.counters.XError, 1);
   EXPECT_EQ(run.counters.Warning, 1);
-  EXPECT_EQ(g_calls, std::vector<std::string>{});  // father, children and marriage untouched
+  EXPECT_EQ(Compared(sets.Log()), std::vector<std::string>{});  // father, children and marriage untouched
   EXPECT_EQ(run.match.IndivCmpd[1], 0);
   EXPECT_EQ(run.match.IndivCmpd[3], 0);
   EXPECT_EQ(run.match.MarrCmpd[1], 0);
