@@ -87,6 +87,10 @@ void Checker::headers() {
       add(Area::FileSet, 0, std::string(f.name) + " is missing");
       continue;
     }
+    if (f.bytes->empty()) {
+      add(Area::FileSet, 0, std::string(f.name) + " is empty");
+      continue;
+    }
     const int16_t count = HeaderOf(*f.bytes).RecordCount;
     if (count < 0) {
       add(Area::FileSet, 0, std::string(f.name) + " counts " + Num(count) + " records");
