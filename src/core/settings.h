@@ -1,5 +1,7 @@
 #pragma once
-// The record of all configuration values (read from VARK.DEF or a restart file).
+// The record of all configuration values (read from VARK.DEF or a restart file by
+// runctl/config.h, which holds the table of keys). Numbers and flags start at 0 and
+// texts empty; the colours start at their defaults.
 #include <cstdint>
 #include <string>
 
@@ -15,10 +17,10 @@ struct Settings {
   int16_t ChildrenWithMarriage = 0;
   int16_t NoteRecsPerIndiv = 0;
   int16_t DebugFlag = 0;
-  std::string PATH1;
+  std::string PATH1;  // upper-cased; ends in its separator once the options menu has normalised it
   std::string PATH2;
   int16_t UseIdNumber = 0;
-  int16_t UseMouse = 0;
+  int16_t UseMouse = 0;  // the setting as read; after start-up only 1 when a mouse is present
   std::string LogFile;
   int16_t PrintFamily = 0;
   int16_t ListRinsToChange = 0;

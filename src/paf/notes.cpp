@@ -85,7 +85,13 @@ void NoteChain(Run& run, int16_t fileNo, int16_t firstNote, int16_t& count, std:
 
 void NotesToString(Run& run, std::span<const NoteRec> notes, int16_t& count, std::vector<std::string>& lines) {
   Trace t(run, "NotesToString");
-  UnpackedNote u = UnpackNotes(notes, run.settings.NoteLines);
+  lines.clear();
+  count = 0;
+  if (notes.empty()) return;
+  std::string joined;
+  joined.reserve(notes.size() * kNoteTextLen);
+  for (const NoteRec& n : notes) joined.append(n.text());
+  UnpackedNote u = UnpackNoteText(TrimNote(run, joined), run.settings.NoteLines);
   if (u.longLineAt > 0) DisplayErrorG(run, 15, "TextLth = " + NumText(u.longLineAt) + "  Out of range in NotesToString");
   if (u.tooManyLines) DisplayWarning(run, 10, kTooManyLines);
   lines = std::move(u.lines);

@@ -123,7 +123,6 @@ std::string ResolvePath(std::string path) {
     out += comp;
     if (k + 1 < parts.size() || trailing) out += '/';
   }
-  if (out.empty() && absolute) out = "/";
   return out;
 }
 

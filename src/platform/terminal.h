@@ -42,6 +42,9 @@ class Terminal {
   virtual void moveMouse(int x, int y) = 0;
   virtual void showMouse(bool shown) = 0;
   virtual void beep() = 0;
+  // Hand the screen to a child program and take it back (a redraw follows).
+  virtual void suspend() {}
+  virtual void resume() {}
 };
 
 }  // namespace kl

@@ -1,10 +1,43 @@
 #pragma once
 // Run-wide state: start-up, traversal and run-end state.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace kl {
 
-struct RunCtlState {};
+struct RunCtlState {
+  // Where the program was started, and the folders holding its shown files
+  // (help texts, licence, default configuration); see runctl/paths.h.
+  std::filesystem::path StartDir;
+  std::vector<std::filesystem::path> ShareDirs;
+
+  std::string DefaultFile = "VARK.DEF";  // the configuration file name
+  int16_t RestartRequested = 0;
+  int16_t CopiesMade = 0;
+  int16_t Answer = 0;
+
+  // The common error trap is active (missing files and paths are reported and the
+  // failed step skipped); otherwise every failure ends the program.
+  bool ErrorTrapActive = false;
+
+  // The restart file chosen with menu entry R, left open after its settings block
+  // for the reading of the run state.
+  std::unique_ptr<std::ifstream> RestartHandle;
+  // The quit keys offer the safe stop (from the traversal on) rather than only the
+  // immediate end (start-up and the name cross-reference).
+  bool QuitKeysStopSafely = false;
+
+  // RINS2CHG.DAT, open from StartRinList to the end of the run.
+  std::ofstream RinList;
+
+  // Free bytes for new files in a directory; empty = ask the file system. Tests set it
+  // to try the space check of the working copies at its exact limit.
+  std::function<std::uintmax_t(const std::filesystem::path& dir)> FreeSpace;
+};
 
 }  // namespace kl

@@ -84,6 +84,12 @@ int32_t divRoundHalfEven(int32_t num, int32_t den) {
   return q;
 }
 
+// A wait loop polls without blocking when there is no terminal; rather than spin
+// for ever, end the program as a key read without a terminal does.
+void needTerminal(Run& run) {
+  if (!run.console.terminal()) throw ProgramEnd{3, "no terminal to read a key from"};
+}
+
 bool strictlyInside(int col, int row, int left, int right, int top, int bottom) {
   return col > left && col < right && row > top && row < bottom;
 }
@@ -233,6 +239,7 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
   MouseMove(run, static_cast<int16_t>((g.col - 1) * 8), static_cast<int16_t>((g.row - 1) * 8));
   MouseShow(run);
 
+  if (w.Mode == 1 || w.Mode == 2) needTerminal(run);
   if (w.Mode == 1) {
     int16_t k = 0;
     while ((k = KeyOrClick(run, static_cast<int16_t>(g.col), static_cast<int16_t>(g.right),
@@ -375,6 +382,7 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
 
   draw();
   con.setShownPage(page + 1);
+  needTerminal(run);
   bool& latch = run.ui.ButtonLatchLarge;
   const int lastOffset = n - visible;
   while (w.Result == 0) {

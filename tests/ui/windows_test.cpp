@@ -258,6 +258,16 @@ TEST(Windows, ModeOneReturnsTheKeyCode) {
   EXPECT_EQ(w.Result, key::F2);
 }
 
+TEST(Windows, WaitWithoutATerminalEndsInsteadOfSpinning) {
+  kl::Run run(nullptr);
+  for (int16_t mode : {int16_t(1), int16_t(2)}) {
+    WindowRec w = plainWindow(mode, 5, 10);
+    EXPECT_THROW(Windows(run, w, {"One"}, "", ""), ProgramEnd);
+  }
+  WindowRec w = plainWindow(0, 5, 10);
+  EXPECT_THROW(WindowsLarge(run, w, 10, 3, {"One"}, "", ""), ProgramEnd);
+}
+
 struct MouseScreen : Screen {
   MouseScreen() {
     term.setMousePresent(true);

@@ -1,0 +1,153 @@
+#include "match/cross_ref.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+
+#include "core/run.h"
+#include "match/manual_match.h"
+#include "match/soundex.h"
+#include "paf/dates.h"
+#include "paf/names.h"
+#include "report/log.h"
+#include "ui/dialogs.h"
+
+namespace kl {
+
+std::vector<int> ScoreOrder(const std::vector<int>& scores) {
+  std::vector<int> order(scores.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return scores[a] < scores[b]; });
+  std::reverse(order.begin(), order.end());
+  return order;
+}
+
+std::string IdentifierOf(const IndivRec& rec) {
+  std::string id = UpToNul(std::string_view(rec.IdNumber.data(), rec.IdNumber.size()));
+  const size_t first = id.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const size_t last = id.find_last_not_of(' ');
+  return id.substr(first, last - first + 1);
+}
+
+namespace {
+
+// The first of birth, christening, death and burial with a date value above 2.
+void ReferenceEvent(Run& run, const IndivRec& rec, int16_t& kind, int32_t& date) {
+  kind = 0;
+  date = 0;
+  const Date4* dates[] = {&rec.BirthDate, &rec.ChrDate, &rec.DeathDate, &rec.BurialDate};
+  for (int16_t k = 1; k <= 4; ++k) {
+    const int32_t value = Str2LngInt(run, DateBytes(*dates[k - 1]));
+    if (value > 2) {
+      kind = k;
+      date = value;
+      return;
+    }
+  }
+}
+
+void MakePair(Run& run, const IndivRec& indiv2, const IndivRec& indiv1) {
+  run.match.IndivCmpd.Set(indiv2.Rin, static_cast<int16_t>(-indiv1.Rin));
+  run.match.Indiv1To2Ptr.Set(indiv1.Rin, indiv2.Rin);
+}
+
+}  // namespace
+
+void CrossRefIndiv(Run& run, const IndivRec& indiv2, std::string_view name2, int16_t count,
+                   std::vector<IndivRec>& candidates, int16_t& result, int16_t askFlag) {
+  Trace trace(run, "CrossRefIndiv");
+  MatchState& m = run.match;
+  result = 0;
+  // Never look past the list the caller handed in.
+  const int n = std::min<int>(count, static_cast<int>(candidates.size()));
+  if (n <= 0) return;
+
+  const int16_t state = m.IndivCmpd[indiv2.Rin];
+  if (state != 0) {
+    // Compared (positive) or paired (negative) earlier: find that counterpart.
+    // The declined mark has no counterpart (its absolute value is no RIN).
+    const int32_t rin1 = state > 0 ? state : -static_cast<int32_t>(state);
+    for (int i = 0; i < n; ++i) {
+      if (candidates[static_cast<size_t>(i)].Rin == rin1) {
+        result = static_cast<int16_t>(i + 1);
+        break;
+      }
+    }
+    return;
+  }
+
+  if (indiv2.Sex == 'Z') {
+    DisplayErrorG(run, 15, " Individual Source #2 is Blank ");
+    return;
+  }
+  if (indiv2.Sex == 'D') {
+    DisplayErrorG(run, 15, " Individual Source #2 had been Deleted ");
+    return;
+  }
+
+  int16_t refKind = 0;
+  int32_t refDate = 0;
+  ReferenceEvent(run, indiv2, refKind, refDate);
+  const std::string id2 = IdentifierOf(indiv2);
+  const auto& name2No = indiv2.NameNo;
+
+  std::vector<int32_t> candDate(static_cast<size_t>(n));
+  std::vector<std::string> candId(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const IndivRec& c = candidates[static_cast<size_t>(i)];
+    candDate[static_cast<size_t>(i)] = refKind == 0 ? 0 : EventDate(run, refKind, c);
+    candId[static_cast<size_t>(i)] = IdentifierOf(c);
+  }
+
+  // Exact pass: the first candidate that passes either test is paired.
+  for (int i = 0; i < n; ++i) {
+    const IndivRec& c = candidates[static_cast<size_t>(i)];
+    if (m.Indiv1To2Ptr[c.Rin] != 0 || !IsIndividual(c)) continue;
+    const bool sameSex = c.Sex == indiv2.Sex;
+    const bool idTest = run.settings.UseIdNumber == 1 && !candId[static_cast<size_t>(i)].empty() &&
+                        candId[static_cast<size_t>(i)] == id2 && sameSex && c.NameNo[0] == name2No[0] &&
+                        c.NameNo[1] == name2No[1];
+    const bool nameDateTest = sameSex && c.NameNo[0] == name2No[0] && c.NameNo[1] == name2No[1] &&
+                              c.NameNo[2] == name2No[2] && candDate[static_cast<size_t>(i)] == refDate &&
+                              candDate[static_cast<size_t>(i)] != 0;
+    if (idTest || nameDateTest) {
+      MakePair(run, indiv2, c);
+      result = static_cast<int16_t>(i + 1);
+      return;
+    }
+  }
+
+  // Scoring. Given names are coded over the whole 16 bytes of their table entries.
+  const std::string soundex2 = name2No[1] != 0 ? Soundex(run, NameTableEntry(run, name2No[1])) : std::string();
+  std::vector<int> scores(static_cast<size_t>(n), 0);
+  int highest = 0;
+  for (int i = 0; i < n; ++i) {
+    const IndivRec& c = candidates[static_cast<size_t>(i)];
+    int score = 0;
+    if (name2No[1] != 0 && name2No[1] == c.NameNo[1]) ++score;
+    if (name2No[2] != 0 && name2No[2] == c.NameNo[2]) ++score;
+    if (name2No[1] != 0 && name2No[1] == c.NameNo[2]) ++score;
+    if (name2No[2] != 0 && name2No[2] == c.NameNo[1]) ++score;
+    if (!candId[static_cast<size_t>(i)].empty() && candId[static_cast<size_t>(i)] == id2) ++score;
+    if (refDate != 0 && candDate[static_cast<size_t>(i)] == refDate) ++score;
+    if (name2No[1] != 0 && Soundex(run, NameTableEntry(run, c.NameNo[1])) == soundex2) ++score;
+    if (m.Indiv1To2Ptr[c.Rin] > 0 || !IsIndividual(c)) score = 0;
+    scores[static_cast<size_t>(i)] = score;
+    highest = std::max(highest, score);
+  }
+  if (askFlag != 1 && highest == 0) return;
+
+  const std::vector<int> order = ScoreOrder(scores);
+  int shown = static_cast<int>(std::count_if(scores.begin(), scores.end(), [](int s) { return s > 0; }));
+  if (shown == 0 || askFlag == 1) shown = n;
+  std::vector<IndivRec> reordered;
+  reordered.reserve(static_cast<size_t>(n));
+  for (int k : order) reordered.push_back(candidates[static_cast<size_t>(k)]);
+  std::copy(reordered.begin(), reordered.end(), candidates.begin());
+
+  ManXIndv(run, indiv2, static_cast<int16_t>(shown), candidates, name2, result);
+  if (result > 0 && result <= n) MakePair(run, indiv2, candidates[static_cast<size_t>(result - 1)]);
+}
+
+}  // namespace kl

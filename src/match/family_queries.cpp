@@ -1,0 +1,133 @@
+#include "match/family_queries.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/run.h"
+#include "match/family_stack.h"
+#include "paf/chains.h"
+#include "paf/files.h"
+#include "paf/indiv.h"
+#include "paf/names.h"
+#include "report/format.h"
+#include "report/log.h"
+#include "ui/dialogs.h"
+#include "ui/windows.h"
+
+namespace kl {
+
+namespace {
+
+template <typename Rec>
+void StoreEntry(std::vector<Rec>& list, int16_t entry, const Rec& rec) {
+  if (list.size() < static_cast<size_t>(entry)) list.resize(static_cast<size_t>(entry));
+  list[static_cast<size_t>(entry - 1)] = rec;
+}
+
+enum class Chain { Husband, Wife };
+
+void OtherMarriages(Run& run, const IndivRec& indiv, int16_t marrSel, int16_t indivSel, int16_t& count,
+                    std::vector<MarrRec>& marriages, Chain chain) {
+  count = 0;
+  if ((marrSel != 1 && marrSel != 2) || (indivSel != 3 && indivSel != 4)) return;
+  IndivRec again;
+  ReadIndiv(run, indivSel, indiv.Rin, again);
+  int16_t next = again.OwnMrin;
+  // A damaged file could link back into the chain or past its end.
+  ChainGuard guard("Marriage chain of RIN #" + NumText(indiv.Rin), CountOf(run.paf, marrSel));
+  while (next > 0) {
+    if (count >= run.settings.MarriagesPerIndiv) {
+      DisplayWarning(run, 10,
+                     " The Number of marriages for this individual is larger than 'NUMBER OF MARRIAGES PER "
+                     "INDIVIDUAL' in the 'VARK.DEF' file ");
+      return;
+    }
+    if (!guard.follow(run, next)) return;
+    ++count;
+    MarrRec m;
+    ReadMarrg(run, marrSel, next, m);
+    if (marrSel == 2) NameCrossMarriag(run, m);
+    StoreEntry(marriages, count, m);
+    next = chain == Chain::Husband ? m.HusbNextMrin : m.WifeNextMrin;
+  }
+}
+
+bool IsYes(int16_t k) { return k == 'Y' || k == 'y'; }
+bool IsNo(int16_t k) { return k == 'N' || k == 'n'; }
+
+}  // namespace
+
+void GetChildren(Run& run, int16_t indivSel, const MarrRec& marr, int16_t& count, std::vector<IndivRec>& children) {
+  Trace trace(run, "GetChildren");
+  if (indivSel != 3 && indivSel != 4) return;
+  int16_t next = marr.LastChild;
+  // A damaged file could link back into the chain or past its end.
+  ChainGuard guard("Child chain of MRIN #" + NumText(marr.Mrin), CountOf(run.paf, indivSel));
+  while (next > 0) {
+    if (count >= run.settings.ChildrenWithMarriage) {
+      DisplayWarning(run, 10,
+                     " The Number of children in this marriages is larger than 'NUMBER OF CHILDREN WITH "
+                     "MARRIAGE' in the 'VARK.DEF' file ");
+      return;
+    }
+    if (!guard.follow(run, next)) return;
+    ++count;
+    IndivRec child;
+    ReadIndiv(run, indivSel, next, child);
+    if (indivSel == 4) NameCrossIndiv(run, child);
+    StoreEntry(children, count, child);
+    next = child.NextOlder;
+  }
+}
+
+void HusbandsOther(Run& run, const IndivRec& indiv, int16_t marrSel, int16_t indivSel, int16_t& count,
+                   std::vector<MarrRec>& marriages) {
+  Trace trace(run, "HusbandsOther");
+  OtherMarriages(run, indiv, marrSel, indivSel, count, marriages, Chain::Husband);
+}
+
+void WifesOther(Run& run, const IndivRec& indiv, int16_t marrSel, int16_t indivSel, int16_t& count,
+                std::vector<MarrRec>& marriages) {
+  Trace trace(run, "WifesOther");
+  OtherMarriages(run, indiv, marrSel, indivSel, count, marriages, Chain::Wife);
+}
+
+int16_t CheckIfOtherMarriages(Run& run, const IndivRec& indiv, int16_t marrSel, int16_t indivSel) {
+  Trace trace(run, "CheckIfOtherMarriages%");
+  std::vector<MarrRec> marriages;
+  int16_t count = 0;
+  if (indiv.Sex == 'M') {
+    HusbandsOther(run, indiv, marrSel, indivSel, count, marriages);
+  } else if (indiv.Sex == 'F') {
+    WifesOther(run, indiv, marrSel, indivSel, count, marriages);
+  } else {
+    DisplayWarning(run, 12, " Individual is married but isn't Male or Female. 'CheckIfOtherMarriages' ");
+    return 0;
+  }
+  return count;
+}
+
+void ChkChildMultMargPush(Run& run, const IndivRec& child2) {
+  Trace trace(run, "ChkChildMultMargPush");
+  IndivRec child1;
+  ReadIndiv(run, 3, run.match.IndivCmpd[child2.Rin], child1);
+  if (child1.OwnMrin != 0 && run.match.MarrCmpd[child2.OwnMrin] == child1.OwnMrin) return;
+
+  std::string message;
+  if (CheckIfOtherMarriages(run, child1, 1, 3) > 1)
+    message += IndivName(run, child1, 1) + " from Source #1 has other marriages this may cause errors later! ";
+  if (CheckIfOtherMarriages(run, child2, 2, 4) > 1)
+    message += IndivName(run, child2, 1) + " from Source #2 has other marriages this may cause errors later! ";
+
+  if (!message.empty()) {
+    DisplayWarning(run, 8, message);
+    int16_t k = 0;
+    do {
+      k = GetResponse(run, 18, " Do you want to truncate this family line? ", " y/n ");
+    } while (!IsYes(k) && !IsNo(k));
+    if (IsYes(k)) return;
+  }
+  Push(run, child1.OwnMrin, child2.OwnMrin);
+}
+
+}  // namespace kl

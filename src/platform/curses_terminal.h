@@ -1,0 +1,98 @@
+#pragma once
+// The real screen: an ncurses terminal on /dev/tty showing one 25 x 80 page at a time,
+// keys decoded into PC key codes, xterm mouse reports. The terminal is put back as it
+// was on every way out: destruction, SIGTERM / SIGHUP / SIGINT / SIGQUIT, std::terminate.
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal.h"
+
+namespace kl {
+
+class CursesTerminal : public Terminal {
+ public:
+  // Opens the terminal (after setlocale(LC_ALL, "")). Only one can be open at a time.
+  // Null, with the reason in error, when there is no terminal to open.
+  static std::unique_ptr<CursesTerminal> open(std::string& error);
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  void present(const Page& page, int border) override;
+  int16_t readKey(int timeoutMs) override;
+  bool mousePresent() override { return mouse_; }
+  MouseState mouse() override;
+  void moveMouse(int x, int y) override;
+  void showMouse(bool shown) override { mouseShown_ = shown; }
+  void beep() override;
+  void suspend() override;
+  void resume() override;
+
+  // Puts the terminal back now (idempotent); later calls draw nothing and read no key.
+  void restore();
+  bool utf8() const { return utf8_; }
+  bool tooSmall() const { return tooSmall_; }
+
+  // How long the rest of an escape sequence may take after the terminal library has
+  // handed over its Esc (it has waited ESCDELAY already).
+  static constexpr int kEscFollowMs = 10;
+
+ private:
+  CursesTerminal() = default;
+  bool start(std::string& error);
+  void draw();
+  void drawNotice();
+  void decodePending(bool flushAll);
+  void applyMouse(const MouseReport& m);
+  void onResize();
+  int pairFor(uint8_t attr, unsigned& extra);
+
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+
+  bool open_ = false;
+  bool utf8_ = false;
+  bool colours16_ = false;
+  bool colours_ = false;
+  bool mouse_ = false;
+  bool mouseShown_ = false;
+  bool tooSmall_ = false;
+  bool havePage_ = false;
+  int rowOrigin_ = 0, colOrigin_ = 0;
+  int cursorMode_ = -1;  // last curs_set value given
+  int cursorStyle_ = -1; // last DECSCUSR style given
+  Page page_;
+  int border_ = 0;
+  std::string pending_;  // raw bytes of a sequence still coming
+  std::chrono::steady_clock::time_point lastByte_{};
+  std::vector<InputEvent> events_;
+  MouseState mouseState_;
+  bool leftLatch_ = false, rightLatch_ = false;
+  std::array<wchar_t, 256> glyph_{};
+};
+
+// Owns the terminal of the program: opens it, and puts it back when it goes out of
+// scope, so that main can catch ProgramEnd after the screen is restored and print
+// the reason on a normal terminal.
+class TerminalGuard {
+ public:
+  TerminalGuard();
+  ~TerminalGuard();
+  TerminalGuard(const TerminalGuard&) = delete;
+  TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+  bool ok() const { return terminal_ != nullptr; }
+  const std::string& error() const { return error_; }
+  CursesTerminal* terminal() { return terminal_.get(); }
+  void restore();
+
+ private:
+  std::unique_ptr<CursesTerminal> terminal_;
+  std::string error_;
+};
+
+}  // namespace kl

@@ -1,0 +1,68 @@
+#include "runctl/open_files.h"
+
+#include <string>
+
+#include "core/run.h"
+#include "paf/files.h"
+#include "report/format.h"
+#include "report/log.h"
+#include "runctl/config.h"
+#include "runctl/work_copies.h"
+#include "ui/dialogs.h"
+
+namespace kl {
+
+namespace {
+
+// A failing check: the error box (where the user may end the program), then the
+// configuration editor so that the setting can be raised. The edited file is read
+// again only through menu entry E.
+void FailedCheck(Run& run, const std::string& msg) {
+  DisplayError(run, 15, msg);
+  EditDefaults(run, run.ctl.DefaultFile);
+}
+
+}  // namespace
+
+void OpenDataFiles(Run& run) {
+  Settings& s = run.settings;
+  PafState& paf = run.paf;
+  InstallCommonErrorTrap(run);
+
+  int16_t extra = 0, baseRin = 0, baseMrin = 0;
+  std::string l1, l2, l3, l4, l5;
+  paf.Title1 = ReadReportTitle(run, s.PATH1, extra, baseRin, baseMrin);
+  paf.Submitter1 = ReadSubmitter(run, s.PATH1, l1, l2, l3, l4, l5);
+  paf.Title2 = ReadReportTitle(run, s.PATH2, extra, baseRin, baseMrin);
+  paf.Submitter2 = ReadSubmitter(run, s.PATH2, l1, l2, l3, l4, l5);
+
+  OpenMarrFile(run, fileno::Marr1, s.PATH1);
+  OpenIndivFile(run, fileno::Indiv1, s.PATH1);
+  OpenNameFile(run, fileno::Name1, s.PATH1);
+  OpenNotesFile(run, fileno::Notes1, s.PATH1);
+  OpenMarrFile(run, fileno::Marr2, s.PATH2);
+  OpenIndivFile(run, fileno::Indiv2, s.PATH2);
+  OpenNameFile(run, fileno::Name2, s.PATH2);
+  OpenNotesFile(run, fileno::Notes2, s.PATH2);
+
+  if (s.ListRinsToChange) StartRinList(run);
+
+  if (paf.FirstDeleted[fileno::Name1] != 0)
+    FailedCheck(run, "Program can't handle Deleted records in Source #1 NAME2.DAT file");
+  if (paf.FirstDeleted[fileno::Name2] != 0)
+    FailedCheck(run, "Program can't handle Deleted records in Source #2 NAME2.DAT file");
+  if (s.MaxNameSize < paf.NumNames1)
+    FailedCheck(run, "Increase 'Max Name Size' in VRK.DEF to be larger than " + NumText(paf.NumNames1));
+  if (s.MaxIndivSize < paf.NumIndiv1)
+    FailedCheck(run, "Increase 'Max Individual Size' in VRK.DEF to be larger than " + NumText(paf.NumIndiv1));
+  if (s.MaxMarrSize < paf.NumMarr1)
+    FailedCheck(run, "Increase 'Max Marriage Size' in VRK.DEF to be larger than " + NumText(paf.NumMarr1));
+}
+
+void CloseAllFiles(Run& run) {
+  CloseDataFiles(run);
+  if (run.ctl.RinList.is_open()) run.ctl.RinList.close();
+  CloseLog(run);
+}
+
+}  // namespace kl

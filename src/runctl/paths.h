@@ -1,0 +1,46 @@
+#pragma once
+// Paths as the user and the configuration file write them (DOS form, upper-cased,
+// "\" separators, an optional drive letter) and the host paths they stand for.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kl {
+
+struct Run;
+
+// The options menu's form of a data directory: trailing blanks removed, upper-cased,
+// a single character gets ":" (a bare drive letter), and a final separator is added
+// unless the path ends in one ("\" or "/"), so an empty path becomes "\".
+std::string NormaliseMenuPath(std::string_view path);
+
+// The host form of a DOS-style path: "\" read as "/", and a leading drive letter
+// ("A:" or "A:\...") names a directory of that name under the current directory.
+// Nothing else changes: no case folding (that is the resolver's), no trimming.
+std::string HostPath(std::string_view dosPath);
+
+// The real file or directory a DOS-style path stands for: each existing component is
+// matched without regard to case; the components that do not exist keep the name as
+// given (so a new file is created under that name).
+std::filesystem::path ResolveDosPath(std::string_view dosPath);
+
+// "\restart.vrk" of the emergency restart file: a user's root is not writable, so the
+// file goes to the directory Kinloom was started from.
+std::filesystem::path EmergencyRestartPath(const Run& run);
+
+// Remember where the program started (the current directory) and where its shown
+// files are installed, from the path of the running program. Call once at start.
+void RememberStartPlaces(Run& run, std::string_view argv0);
+
+// Folders that hold the shown files (help texts, VARKLIC.TXT, the default VARK.DEF)
+// for a program at exeDir: the installed share folder next to it, then the source
+// tree's share/ for a program in a build folder.
+std::vector<std::filesystem::path> ShareDirsFor(const std::filesystem::path& exeDir);
+
+// Where a shown file is: the current directory first (any letter case), then the
+// share folders remembered at start. The name as given when it is in none of them,
+// so that opening it reports it missing by that name.
+std::filesystem::path FindShownFile(const Run& run, std::string_view name);
+
+}  // namespace kl

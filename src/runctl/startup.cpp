@@ -1,0 +1,380 @@
+#include "runctl/startup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+#include "core/program_end.h"
+#include "core/run.h"
+#include "report/format.h"
+#include "match/match_tables.h"
+#include "paf/names.h"
+#include "runctl/config.h"
+#include "runctl/open_files.h"
+#include "runctl/paths.h"
+#include "runctl/work_copies.h"
+#include "ui/dialogs.h"
+#include "ui/help.h"
+#include "ui/text_file.h"
+#include "ui/toolkit.h"
+#include "ui/windows.h"
+
+namespace kl {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// Integer nearest to x, halves to the even neighbour (the rounding of the old
+// integer conversion the layouts were designed with).
+int RoundHalfEven(double x) { return static_cast<int>(std::nearbyint(x)); }
+
+size_t Longest(const std::vector<std::string>& lines) {
+  size_t w = 0;
+  for (const auto& l : lines) w = std::max(w, l.size());
+  return w;
+}
+
+// The bottom text of the selection windows: the Enter-key sign drawn with 196 and 217.
+std::string SelectBottom() { return std::string(" <Character>   ") + char(196) + char(217) + " "; }
+
+// Opens the configuration (or restart) file and reads its settings block.
+// False when the file could not be opened (it has been reported).
+bool ReadConfiguration(Run& run, const std::string& name, std::unique_ptr<std::ifstream>& keepOpen) {
+  run.CurrentFile = name;
+  auto path = ResolveDosPath(name);
+  auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!*in) {
+    if (run.hooks.commonErrorTrap)
+      run.hooks.commonErrorTrap(err::FileNotFound);
+    return false;
+  }
+  ReadDefFile(run, *in, run.settings.StartRin1, run.settings.StartRin2, run.settings.Dirct,
+              run.settings.VetckPath, run.settings.RestartFile);
+  keepOpen = std::move(in);
+  return true;
+}
+
+void ApplyMouseSetting(Run& run) {
+  int16_t present = 0;
+  MouseReset(run, present);
+  run.settings.UseMouse = (present == 1 && run.settings.UseMouse == 1) ? 1 : 0;
+  run.ui.UseMouse = run.settings.UseMouse;
+}
+
+}  // namespace
+
+void BackUpReminder(Run& run, int16_t row) {
+  if (row < 1 || row > 22) {
+    run.console.print("Error in BackUpReminder Row% out of range " + NumText(row));
+    return;
+  }
+  const std::vector<std::string> lines = {
+      " Have you made a back up of your PAF Data files? ",
+      " This should be done before running this program! ",
+      "",
+      " Great care has been taken with this utility to avoid ",
+      " damageing anyone's genealogy data.  However runing ",
+      " this program may SCRAMBLE or DAMAGE your data files. ",
+      " I will not take responsibility for any damage that ",
+      " may occur. ",
+  };
+  WindowRec w;
+  w.Mode = 1;
+  w.EdgeType = 2;
+  w.Row = row;
+  w.Col = static_cast<int16_t>(40 - static_cast<int>(Longest(lines) + 4) / 2);
+  w.EdgeFg = w.TextFg = w.TitleFg = w.BottomFg = 7;
+  w.EdgeBg = w.TextBg = w.TitleBg = w.BottomBg = 4;
+  w.SelectFg = 12;
+  w.SelectBg = 7;
+  Windows(run, w, lines, " BackUp Reminder ", " Quit?  ...  y/[n] ");
+  if (w.Result == 'y' || w.Result == 'Y') {
+    MouseHide(run);
+    throw ProgramEnd{0, ""};
+  }
+  RestoreScreen(run);
+}
+
+void TitleBox(Run& run) {
+  const Settings& s = run.settings;
+  SourceHeader(run, 11);
+  DisplayDivider(run, 12);
+  run.console.color(s.ColText, s.ColBackground);
+  auto field = [](const std::string& text) {
+    std::string f = text.substr(0, std::min<size_t>(text.size(), 24));
+    f.resize(24, ' ');
+    return f;
+  };
+  run.console.locate(12, 2);
+  run.console.print(" Title     :" + field(run.paf.Title1));
+  run.console.locate(13, 2);
+  run.console.print(" Submitter :" + field(run.paf.Submitter1));
+  run.console.locate(12, 40);
+  run.console.print(" Title     :" + field(run.paf.Title2));
+  run.console.locate(13, 40);
+  run.console.print(" Submitter :" + field(run.paf.Submitter2));
+}
+
+void ShowLicense(Run& run, int16_t row, int16_t lineCount, std::string_view fileName) {
+  std::vector<std::string> lines(static_cast<size_t>(std::max<int16_t>(lineCount, 1)));
+  int16_t count = 0;
+  bool opened = ReadTextFile(run, fileName, count, lines);
+  run.CurrentFile = "???????.???";
+  if (!opened) return;  // the missing file has been reported; there is nothing to show
+  DisplayWindow(run, row, " License ", lines, " Press a key ", 1);
+}
+
+std::vector<std::string> OptionsMenuLines(const Run& run) {
+  const Settings& s = run.settings;
+  return {
+      "C - Continue",
+      "1 - Source #1 drive:\\[path]\\",
+      ".   :" + s.PATH1,
+      "2 - Source #2 drive:\\[path]\\",
+      ",   :" + s.PATH2,
+      "D - Log File ... <NUL>, <PRN>, <drive:\\[path]\\COMPARE.LOG> : ",
+      "'   :" + s.LogFile,
+      "F - First Individual Source #1 ... RIN # : " + NumText(s.StartRin1),
+      "S - First Individual Source #2 ... RIN # : " + NumText(s.StartRin2),
+      "L - Line of Search:  ..................  : " + s.Dirct,
+      std::string("M - Mode of Operation  ................  : ") + (s.CompareMode ? "Compare" : "Merge"),
+      "E - Edit Configuration File",
+      "R - Restart after stopping",
+      "A - A look at the License for VRK",
+      "Q - Quit",
+  };
+}
+
+void OptionsMenu(Run& run) {
+  Settings& s = run.settings;
+  RunCtlState& ctl = run.ctl;
+  ctl.RestartRequested = 0;
+  s.PATH1 = NormaliseMenuPath(s.PATH1);
+  s.PATH2 = NormaliseMenuPath(s.PATH2);
+
+  for (;;) {
+    std::vector<std::string> lines = OptionsMenuLines(run);
+    WindowRec w;
+    w.Mode = 2;
+    w.EdgeType = 2;
+    w.Row = 7;
+    w.Col = static_cast<int16_t>(RoundHalfEven(40.0 - (Longest(lines) + 4) / 2.0));
+    w.EdgeFg = w.TitleFg = w.BottomFg = s.ColTitles;
+    w.EdgeBg = w.TitleBg = w.BottomBg = s.ColBorder;
+    w.TextFg = s.ColText;
+    w.TextBg = s.ColBackground;
+    w.SelectFg = 15;
+    w.SelectBg = s.ColChoice;
+    Windows(run, w, lines, "   Options & Directories   ", SelectBottom());
+
+    bool done = false;
+    switch (w.Result) {
+      case 1:
+        done = true;
+        break;
+      case 2:
+      case 3:
+        ChangeValue(run, 12, " Source #1 drive:[path] ... :", s.PATH1);
+        s.PATH1 = NormaliseMenuPath(s.PATH1);
+        break;
+      case 4:
+      case 5:
+        ChangeValue(run, 12, " Source #2 drive:[path] ... :", s.PATH2);
+        s.PATH2 = NormaliseMenuPath(s.PATH2);
+        break;
+      case 6:
+      case 7:
+        ChangeValue(run, 12, " Log File ... <NUL>, <PRN>, <drive:\\[path]\\VRKLOG> ...: ", s.LogFile);
+        s.LogFile = Upper(s.LogFile);
+        break;
+      case 8:
+        ChangeInteger(run, 12, " First Individual to start Compare Source #1... RIN # : ", s.StartRin1);
+        break;
+      case 9:
+        ChangeInteger(run, 13, " First Individual to start Compare Source #2... RIN # : ", s.StartRin2);
+        break;
+      case 10: {
+        std::vector<std::string> choices = {"Ancestors along Direct lines only",
+                                            "Back, Descendants & Ancestors along Direct lines",
+                                            "Descendants & Ancestors, Direct lines only"};
+        int16_t r = DisplayWindow(run, 18, " Select the lines to be searched ", choices, SelectBottom(), 2);
+        if (r >= 1 && r <= 3) s.Dirct = FirstWord(choices[r - 1]);
+        break;
+      }
+      case 11:
+        s.CompareMode = s.CompareMode ? 0 : 1;
+        break;
+      case 12: {
+        EditDefaults(run, ctl.DefaultFile);
+        MouseHide(run);
+        std::unique_ptr<std::ifstream> file;
+        ReadConfiguration(run, ctl.DefaultFile, file);
+        ApplyMouseSetting(run);
+        MouseShow(run);
+        break;
+      }
+      case 13: {
+        ctl.RestartRequested = 1;
+        ChangeValue(run, 10, " Path and file name for restart file:[path] ... :", s.RestartFile);
+        std::unique_ptr<std::ifstream> file;
+        if (ReadConfiguration(run, s.RestartFile, file)) {
+          ctl.RestartHandle = std::move(file);
+          done = true;
+        } else {
+          ctl.RestartRequested = 0;  // nothing to continue from: back to the menu
+        }
+        break;
+      }
+      case 14:
+        ShowLicense(run, 2, 20, FindShownFile(run, "VARKLIC.TXT").string());
+        break;
+      case 15:
+        DisplayError(run, 15, "YOU Tried to QUIT the Program                ");
+        break;
+      default:
+        break;
+    }
+    RestoreScreen(run);
+    if (done) break;
+  }
+  s.Dirct = Upper(s.Dirct);
+}
+
+}  // namespace kl
+
+namespace kl {
+
+namespace {
+
+// The quit keys: until the name cross-reference is finished they offer only the
+// immediate end; from the traversal on, the safe stop at the end of the family.
+void QuitKeyHandler(Run& run) {
+  if (run.ctl.QuitKeysStopSafely)
+    DisplayWarning(run, 10, "         YOU Tried to QUIT the Program           ");
+  else
+    DisplayError(run, 10, "           YOU Tried to QUIT the Program         ");
+}
+
+void FamilyPageHandler(Run& run) {
+  int16_t row = 0, col = 0;
+  NewScreen(run, row, col);
+  run.console.copyPage(0, run.console.activePage());
+  FunKey(run, 7, 0);
+  GetResponse(run, 1, " Press any key to Continue ", "");
+  FunKey(run, 7, 1);
+  RestoreScreen(run);
+  run.console.locate(row, col);
+}
+
+}  // namespace
+
+void InstallTraps(Run& run) {
+  Console& con = run.console;
+  con.installTrap(Trap::F1, [&run] { ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, run.HelpFile).string()); });
+  con.installTrap(Trap::F3, [&run] { QuitKeyHandler(run); });
+  con.installTrap(Trap::CtrlBreak, [&run] { QuitKeyHandler(run); });
+  con.installTrap(Trap::CtrlAltDel, [&run] { QuitKeyHandler(run); });
+  con.installTrap(Trap::F5, [&run] {
+    if (run.hooks.progressScreen) run.hooks.progressScreen();
+  });
+  con.installTrap(Trap::F7, [&run] { FamilyPageHandler(run); });
+  con.installTrap(Trap::F9, [&run] {
+    if (run.hooks.swapNotesHalves) run.hooks.swapNotesHalves();
+  });
+}
+
+void StartUp(Run& run, std::string_view cmdArg) {
+  Settings& s = run.settings;
+  RunCtlState& ctl = run.ctl;
+  Console& con = run.console;
+
+  InstallTraps(run);
+  con.color(7, 1, 1);
+  con.cls();
+  ShowFreeMemory(run);
+
+  s = Settings{};  // default colours
+  ctl.DefaultFile = "VARK.DEF";
+  run.HelpFile = "Default.hlp";
+  run.CurrentRoutine = "VRK Main";
+
+  // The configuration file: the command line's name, or VARK.DEF here or where the
+  // program's own files are installed. A missing one is asked for again.
+  std::string arg(cmdArg);
+  while (!arg.empty() && arg.front() == ' ') arg.erase(arg.begin());
+  if (!arg.empty()) ctl.DefaultFile = arg;
+  for (;;) {
+    std::string name = ctl.DefaultFile;
+    std::filesystem::path path = arg.empty() && name == "VARK.DEF" ? FindShownFile(run, name) : ResolveDosPath(name);
+    run.CurrentFile = Upper(name);
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    if (in && !std::filesystem::is_directory(path, ec)) {
+      ReadDefFile(run, in, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile);
+      break;
+    }
+    ChangeValue(run, 12, " Can't find default File,  Enter new file ", ctl.DefaultFile);
+    int16_t k = GetResponse(run, 16, " Do you want to quit? ", " y/n ");
+    if (k == 'y') throw ProgramEnd{0, ""};
+    arg = ctl.DefaultFile;
+  }
+
+  InstallCommonErrorTrap(run);
+  ApplyMouseSetting(run);
+  MouseShow(run);
+
+  con.color(s.ColText, s.ColBackground, s.ColBorder);
+  con.cls();
+  if (s.DisplayFreeMemory) ShowFreeMemory(run);
+  FunKey(run, 1, 1);
+  FunKey(run, 3, 1);
+  CenterTitle(run, 4, "Kinloom, Ver 2.03");
+  CenterTitle(run, 6, "for PAF DATA FILES 2.x");
+  BackUpReminder(run, 12);
+
+  run.HelpFile = "VARK.HLP";
+  ctl.Answer = 0;
+  ctl.CopiesMade = 0;
+  while (ctl.Answer != 'Y' && ctl.Answer != 'y') {
+    OptionsMenu(run);
+    if (s.CompareMode && !ctl.RestartRequested && !ctl.CopiesMade) {
+      DisplayWindow(run, 10, " Please Wait ", {" Making temperary files "}, "", 0);
+      MakeTempCopies(run);
+      RestoreScreen(run);
+      ctl.CopiesMade = 1;
+    }
+    if (ctl.Answer != 0 && run.hooks.closeAllFiles) run.hooks.closeAllFiles();
+    OpenDataFiles(run);
+    if (run.paf.Title2.empty())
+      ChangeValue(run, 15, "Warning!  Please add new 'Title' for PAF data; ", run.paf.Title2);
+    if (run.paf.Submitter2.empty())
+      ChangeValue(run, 15, "Warning!  Please add 'Submitters name' for PAF data; ", run.paf.Submitter2);
+    TitleBox(run);
+    ctl.Answer = GetResponse(run, 16, "Are these the Correct data files?", " y/[n] ");
+  }
+  ctl.ErrorTrapActive = false;
+
+  // The run tables. Too little memory for them is the memory check's failure.
+  try {
+    CreateNameTables(run);
+    AllocateMatchTables(run);
+  } catch (const std::bad_alloc&) {
+    DisplayError(run, 15, "Not Enough Memory See VARK.HLP for more information ");
+    run.paf.NameTable = {};
+    run.paf.NameCross = {};
+    ReleaseMatchTables(run);
+    s.HelpLines = 250;
+    ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "VARK.HLP").string());
+    throw ProgramEnd{1, "not enough memory for the run tables"};
+  }
+  if (s.DisplayFreeMemory) ShowFreeMemory(run);
+}
+
+}  // namespace kl

@@ -1,0 +1,171 @@
+#include "runctl/work_copies.h"
+
+#include <vector>
+
+#include "core/program_end.h"
+#include "core/run.h"
+#include "platform/fs.h"
+#include "report/format.h"
+#include "report/log.h"
+#include "runctl/paths.h"
+#include "ui/dialogs.h"
+#include "ui/help.h"
+#include "ui/file_errors.h"
+#include "ui/windows.h"
+
+namespace kl {
+
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Size of the named file in dir (any letter case); a missing one adds nothing.
+std::uintmax_t sizeIn(const std::string& dir, std::string_view name) {
+  int64_t n = 0;
+  return FileSize(dir + std::string(name), n) ? static_cast<std::uintmax_t>(n) : 0;
+}
+
+std::uintmax_t freeSpaceOf(Run& run, const std::string& dir) {
+  if (run.ctl.FreeSpace) return run.ctl.FreeSpace(ResolveDosPath(dir));
+  int64_t n = 0;
+  return FreeDiskSpace(dir, n) && n > 0 ? static_cast<std::uintmax_t>(n) : 0;
+}
+
+[[noreturn]] void sorryCantContinue(Run& run, std::string reason) {
+  DisplayWindow(run, 15, "", {" Sorry, Can't Continue "}, "", 0);
+  run.console.present();
+  throw ProgramEnd{1, "Sorry, can't continue: " + reason};
+}
+
+[[noreturn]] void notEnoughSpace(Run& run, std::string reason) {
+  DisplayError(run, 15, "Not Enough free disk space to use 'Compare' option.");
+  sorryCantContinue(run, std::move(reason));
+}
+
+}  // namespace
+
+bool IsWorkingDir(std::string_view path1, std::string_view subDirName) {
+  if (path1.empty()) return false;
+  std::string p = upper(path1.substr(0, path1.size() - 1));
+  std::string s = upper(subDirName);
+  return p.size() >= s.size() && p.compare(p.size() - s.size(), s.size(), s) == 0;
+}
+
+std::uintmax_t CopySpaceNeeded(std::uintmax_t name2, std::uintmax_t indiv2, std::uintmax_t marr2,
+                               std::uintmax_t notes2) {
+  return 635 + name2 + indiv2 + marr2 + notes2;
+}
+
+bool CopiesFit(std::uintmax_t needed, std::uintmax_t freeBytes) {
+  // needed x 1.5 <= free in whole numbers: needed + half of it rounded up.
+  std::uintmax_t half = needed / 2 + needed % 2;
+  if (needed > UINTMAX_MAX - half) return false;
+  return needed + half <= freeBytes;
+}
+
+bool MakeTempCopies(Run& run, std::string_view subDirName) {
+  std::string& path1 = run.settings.PATH1;
+  if (IsWorkingDir(path1, subDirName)) return true;
+
+  std::string source = HostPath(path1);
+  if (!source.empty() && !isSeparator(source.back())) source += '/';
+  if (!DirectoryExists(source.empty() ? "." : source)) return false;
+
+  // No data files at all: nothing to copy, and no TEMPVARK left in a wrong directory.
+  std::vector<std::string> files;
+  if (!ListFiles(source, "*.DAT", files) || files.empty()) return false;
+
+  std::uintmax_t needed = CopySpaceNeeded(sizeIn(source, "name2.dat"), sizeIn(source, "indiv2.dat"),
+                                          sizeIn(source, "marr2.dat"), sizeIn(source, "notes2.dat"));
+  if (!CopiesFit(needed, freeSpaceOf(run, source)))
+    notEnoughSpace(run, "Not enough free disk space for the working copies of " + ResolvePath(source));
+
+  char sep = !path1.empty() && isSeparator(path1.back()) ? path1.back() : '\\';
+  std::string work = source + std::string(subDirName) + "/";
+  if (IoResult made = MakeDirectory(work); !made && ErrorNumber(made) == err::PathFileAccess) {
+    // Already there (in any letter case), or not allowed: ask before writing into it.
+    DisplayError(run, 15, "Couldn't make sub-directory in 'Compare' mode.");
+    int16_t a = GetResponse(run, 15, " Try to copy files to existing Temperary Directory? ", " y/[n] ");
+    if (a != 'Y' && a != 'y') sorryCantContinue(run, "The working directory " + ResolvePath(work) + " was not used");
+  }
+
+  // Shown the way a copy command lists its work.
+  run.console.locate(14, 1);
+  for (const std::string& f : files) {
+    run.console.print(ResolvePath(source + f), true);
+    if (IoResult copied = CopyFile(source + f, work + f); !copied) notEnoughSpace(run, copied.message);
+  }
+  run.console.print("        " + std::to_string(files.size()) + " file(s) copied", true);
+
+  path1 += std::string(subDirName) + sep;
+  return true;
+}
+
+void RemoveTempDir(Run& run, std::string_view subDirName) {
+  std::string& path1 = run.settings.PATH1;
+  if (!IsWorkingDir(path1, subDirName)) {
+    DisplayError(run, 15, " Couldn't remove sub-directory in 'Compare' mode.");
+    throw ProgramEnd{1, "PATH1 " + path1 + " is not a working directory"};
+  }
+  std::string work = HostPath(path1);
+  std::vector<std::string> files;
+  if (ListFiles(work, "*.DAT", files))
+    for (const std::string& f : files) RemoveFile(work + f);
+  // Only an empty directory goes: anything else in it is the user's.
+  RemoveEmptyDirectory(work);
+  path1.resize(path1.size() - 1 - subDirName.size());
+}
+
+void StartRinList(Run& run) {
+  run.CurrentFile = "RINS2CHG.DAT";
+  if (run.ctl.RinList.is_open()) run.ctl.RinList.close();
+  run.ctl.RinList.open(ResolveDosPath(run.CurrentFile), std::ios::binary | std::ios::trunc);
+  if (!run.ctl.RinList) {
+    run.ctl.RinList.close();
+    CommonErrorTrap(run, err::PathFileAccess);
+    return;
+  }
+  RinListLine(run, "This is a list of RIN's from Source #2 to Change or Add");
+  RinListLine(run, "");
+}
+
+void RinListLine(Run& run, std::string_view text) {
+  if (!run.ctl.RinList.is_open()) return;
+  run.ctl.RinList << text << "\r\n";
+  run.ctl.RinList.flush();
+}
+
+void InstallCommonErrorTrap(Run& run) {
+  run.ctl.ErrorTrapActive = true;
+  run.hooks.commonErrorTrap = [&run](int code) { CommonErrorTrap(run, code); };
+}
+
+std::string FatalErrorLine(int errorCode, std::string_view routine) {
+  return "Fatal Error #" + LogNum(errorCode) + " in Routine '" + std::string(routine) + "'";
+}
+
+void CommonErrorTrap(Run& run, int errorCode) {
+  // The messages of a missing file or path and the "Files Not Open" titles.
+  if (run.ctl.ErrorTrapActive &&
+      ReportFileNotFound(run, static_cast<int16_t>(errorCode), run.paf.Title1, run.paf.Title2))
+    return;
+  std::string line = FatalErrorLine(errorCode, run.CurrentRoutine);
+  run.console.locate(1, 1);
+  run.console.color(7, 4);
+  run.console.print(line);
+  ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "ERROR.HLP").string());
+  // The emergency restart file is written here once restart files can be written.
+  std::string restart = EmergencyRestartPath(run).string();
+  LogLine(run, line);
+  LogLine(run, "The restart file " + restart + " was not written.");
+  throw ProgramEnd{1, line + " (file " + run.CurrentFile + "); no restart file written to " + restart};
+}
+
+}  // namespace kl

@@ -1,0 +1,172 @@
+#include "ui/screens/record_screens.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "core/run.h"
+#include "paf/dates.h"
+#include "paf/indiv.h"
+#include "paf/names.h"
+#include "report/format.h"
+#include "report/log.h"
+#include "ui/dialogs.h"
+#include "ui/toolkit.h"
+
+namespace kl {
+
+namespace {
+
+// Text cut or padded with blanks to Width characters.
+std::string Field(std::string_view text, size_t width) {
+  std::string f(text.substr(0, std::min(text.size(), width)));
+  f.resize(width, ' ');
+  return f;
+}
+
+void PutAt(Run& run, int row, int col, std::string_view text) {
+  run.console.locate(row, col);
+  run.console.print(text);
+}
+
+void TextColours(Run& run) { run.console.color(run.settings.ColText, run.settings.ColBackground); }
+
+std::string RecordNumber(int16_t n) { return FormatUsing(" _######", {double(n)}); }
+
+std::string Date4Field(Run& run, const Date4& d) {
+  int16_t year = 0;
+  return Field(DATE4(run, DateBytes(d), year), 24);
+}
+
+// The value columns of one half: Source #1 writes every value from column 1.
+struct Columns {
+  bool source2;
+  int at(int col2) const { return source2 ? col2 : 1; }
+};
+
+// A labelled row: the centred label, then the value in its column.
+void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value) {
+  CenterTitle(run, row, label);
+  PutAt(run, row, c.at(col2), value);
+}
+
+void DisplayIndiv(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec, const Columns& c) {
+  TextColours(run);
+  if (rec.Sex == 'D' || rec.Sex == 'Z') {
+    PutAt(run, row + 1, c.at(50), rec.Sex == 'D' ? "Not Available, D" : "Not Available, 0");
+    return;
+  }
+  DisplayDivider(run, row);
+  const int16_t marrFile = static_cast<int16_t>(indivFile - 2);
+  Row(run, row, "RIN", c, 70, RecordNumber(rec.Rin));
+  Row(run, row + 1, "NAME", c, 43, Field(IndivName(run, rec, 1), 35));
+  // Shown as a PC screen shows the stored field: what follows its ending zero byte is blank.
+  Row(run, row + 2, "ID #", c, 44,
+      Field(UpToNul(std::string_view(rec.IdNumber.data(), rec.IdNumber.size())), kIdNumberLen));
+  Row(run, row + 3, "BIRTH DATE", c, 46, Date4Field(run, rec.BirthDate));
+  Row(run, row + 4, "PLACE", c, 44, Field(BirthPlace(run, rec), 35));
+  Row(run, row + 5, "CHRISTENING DATE", c, 50, Date4Field(run, rec.ChrDate));
+  Row(run, row + 6, "PLACE", c, 44, Field(ChrPlace(run, rec), 35));
+  Row(run, row + 7, "DEATH DATE", c, 46, Date4Field(run, rec.DeathDate));
+  Row(run, row + 8, "PLACE", c, 44, Field(DeathPlace(run, rec), 35));
+  Row(run, row + 9, "BURIAL DATE", c, 46, Date4Field(run, rec.BurialDate));
+  Row(run, row + 10, "PLACE", c, 44, Field(BurialPlace(run, rec), 35));
+
+  MarrRec own;
+  ReadMarrg(run, marrFile, rec.OwnMrin, own);
+  std::string spouse = "Not Available";
+  if (rec.Sex == 'M') spouse = ReadIndivName(run, indivFile, own.Wife);
+  else if (rec.Sex == 'F') spouse = ReadIndivName(run, indivFile, own.Husband);
+  Row(run, row + 11, "SPOUSE", c, 44, Field(spouse, 35));
+
+  MarrRec parents;
+  ReadMarrg(run, marrFile, rec.ParentMrin, parents);
+  Row(run, row + 12, "MOTHER", c, 44, Field(ReadIndivName(run, indivFile, parents.Wife), 35));
+  Row(run, row + 13, "FATHER", c, 44, Field(ReadIndivName(run, indivFile, parents.Husband), 35));
+}
+
+void DisplayMarr(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec,
+                 const Columns& c) {
+  TextColours(run);
+  DisplayDivider(run, row);
+  Row(run, row, "MRIN", c, 70, RecordNumber(rec.Mrin));
+  Row(run, row + 1, "HUSBAND", c, 44, Field(ReadIndivName(run, indivFile, rec.Husband), 33));
+  Row(run, row + 2, "WIFE", c, 44, Field(ReadIndivName(run, indivFile, rec.Wife), 34));
+  Row(run, row + 3, "MARRIAGE DATE", c, 47, Date4Field(run, rec.MarrDate));
+  Row(run, row + 4, "PLACE", c, 43, Field(MarrPlace(run, rec), 34));
+  Row(run, row + 5, "SEALING DATE", c, 47, Field(DATE3(run, DateBytes(rec.SealDate)), 24));
+  Row(run, row + 6, "TEMPLE", c, 47, NameTableEntry(run, rec.SealTemple));
+  Row(run, row + 7, "DIVORCED", c, 47, std::string(1, rec.Divorced));
+
+  MarrRec next;
+  ReadMarrg(run, marrFile, rec.HusbNextMrin, next);
+  Row(run, row + 8, "HUSBAND'S OTHER SPOUSES", c, 52, Field(ReadIndivName(run, indivFile, next.Wife), 27));
+  ReadMarrg(run, marrFile, rec.WifeNextMrin, next);
+  Row(run, row + 11, "WIFE'S OTHER SPOUSES", c, 51, Field(ReadIndivName(run, indivFile, next.Husband), 29));
+  Row(run, row + 14, "LAST CHILD", c, 46, Field(ReadIndivName(run, indivFile, rec.LastChild), 33));
+}
+
+}  // namespace
+
+void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const IndivRec& father,
+                   const IndivRec& mother, int16_t numChildren, const std::vector<IndivRec>& children) {
+  if (line < 1 || line > 19) {
+    DisplayErrorG(run, 15, " Line Number =" + NumText(line) + ", out of range in DisplayFamily ");
+    return;
+  }
+  TextColours(run);
+  const std::string fatherName = IndivName(run, father, 1);
+  const std::string motherName = IndivName(run, mother, 1);
+  PutAt(run, line + 1, col, Field(fatherName, 36));
+  PutAt(run, line + 2, col, Field(motherName, 36));
+
+  if (run.settings.PrintFamily != 0 || run.settings.DebugFlag != 0) {
+    LogLine(run, std::string(col == 1 ? "  Source #1  - " : "  Source #2  - ") + LogNum(mrin));
+    LogLine(run, "    " + fatherName + " - " + NumText(father.Rin));
+    LogLine(run, "    " + motherName + " - " + NumText(mother.Rin));
+  }
+
+  // Never more children than the list holds.
+  const int n = std::clamp<int>(numChildren, 0, static_cast<int>(children.size()));
+  const int perColumn = 20 - line;  // rows Line + 4 .. 23
+  if (n <= perColumn) {
+    for (int k = 0; k < n; ++k)
+      PutAt(run, line + 4 + k, col + 1, Field(IndivName(run, children[n - 1 - k], 1), 36));
+    return;
+  }
+  if (numChildren > 40 - 2 * line)
+    DisplayErrorG(run, 15, " Number of children " + NumText(numChildren) + ", out of range in DisplayFamily ");
+  TextColours(run);
+  // Two columns; what the two do not hold has no place on the screen.
+  const int shown = std::min(n, 2 * perColumn);
+  for (int k = 0; k < shown; ++k) {
+    const int r = line + 4 + k % perColumn;
+    const std::string name = Field(IndivName(run, children[n - 1 - k], 1), 17);
+    if (k < perColumn) {
+      PutAt(run, r, col + 1, name);
+    } else {
+      run.console.color(run.settings.ColTitles, run.settings.ColBackground);
+      PutAt(run, r, col + 19, "*");
+      TextColours(run);
+      PutAt(run, r, col + 21, name);
+    }
+  }
+}
+
+void DisplayIndiv1(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec, int16_t) {
+  DisplayIndiv(run, row, indivFile, rec, Columns{false});
+}
+
+void DisplayIndiv2(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec) {
+  DisplayIndiv(run, row, indivFile, rec, Columns{true});
+}
+
+void DisplayMarr1(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec, int16_t) {
+  DisplayMarr(run, row, marrFile, indivFile, rec, Columns{false});
+}
+
+void DisplayMarr2(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec) {
+  DisplayMarr(run, row, marrFile, indivFile, rec, Columns{true});
+}
+
+}  // namespace kl

@@ -1,0 +1,33 @@
+#pragma once
+// The record screens: the family screen, the individual and the marriage screen
+// (Source #1 on the left half, Source #2 on the right, the labels centred over the
+// divider), drawn on the page the caller has prepared.
+#include <cstdint>
+#include <vector>
+
+#include "paf/records.h"
+
+namespace kl {
+
+struct Run;
+
+// One family of one source from row Line (1..19): father on Line + 1, mother on
+// Line + 2, the children (Children[0] is entry 1, the youngest) from Line + 4, oldest
+// first, in one column or two. Col is 1 for Source #1, 40 for Source #2. Mrin is only
+// for the log lines written when PRINT FAMILY TO DOC or the debug trace is on.
+void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const IndivRec& father,
+                   const IndivRec& mother, int16_t numChildren, const std::vector<IndivRec>& children);
+
+// One individual from row Row: Source #1 (IndivFile 3) from column 1, Source #2
+// (IndivFile 4, names already in Source #1 numbers) in the right half. The last
+// argument of DisplayIndiv1 is always 0.
+void DisplayIndiv1(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec, int16_t unused = 0);
+void DisplayIndiv2(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec);
+
+// One marriage from row Row: Source #1 (files 1 and 3) from column 1, Source #2
+// (files 2 and 4) in the right half. The last argument of DisplayMarr1 is always 0.
+void DisplayMarr1(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec,
+                  int16_t unused = 0);
+void DisplayMarr2(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec);
+
+}  // namespace kl

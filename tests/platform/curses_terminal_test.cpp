@@ -1,0 +1,172 @@
+// The curses terminal on a pseudo terminal: a child process gets the pty as its
+// controlling terminal, the test plays the user on the other side.
+#include "platform/curses_terminal.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "core/program_end.h"
+
+namespace kl {
+namespace {
+
+struct Pty {
+  int master = -1;
+  pid_t pid = -1;
+  std::string seen;  // everything the child drew
+
+  // Runs body in a child whose /dev/tty is the pty; the child's exit code is body's result.
+  explicit Pty(const std::function<int()>& body) {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(master);
+      ::setsid();
+      ::ioctl(slave, TIOCSCTTY, 0);
+      ::dup2(slave, 0);
+      ::dup2(slave, 1);
+      ::close(slave);
+      ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("LANG", "C.UTF-8", 1);
+      int rc = 99;
+      try {
+        rc = body();
+      } catch (...) {
+        rc = 98;
+      }
+      ::_exit(rc);
+    }
+    ::close(slave);
+  }
+  // Reads what the child writes until text has been seen (or 5 s passed).
+  bool waitFor(const std::string& text) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 50) > 0) {
+        char buf[4096];
+        ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) return false;
+        seen.append(buf, static_cast<size_t>(n));
+      }
+    }
+    return true;
+  }
+  void send(const std::string& bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  int exitCode() {
+    // Keep draining so the child never blocks on a full pty.
+    for (int i = 0; i < 500; ++i) {
+      int st = 0;
+      if (::waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      pollfd p{master, POLLIN, 0};
+      char buf[4096];
+      if (::poll(&p, 1, 20) > 0 && ::read(master, buf, sizeof buf) <= 0) ::usleep(20 * 1000);  // closed: it is ending
+    }
+    ::kill(pid, SIGKILL);
+    return -1;
+  }
+};
+
+Page textPage(const std::string& text) {
+  Page p;
+  for (size_t i = 0; i < text.size(); ++i) p.at(1, static_cast<int>(i) + 1).ch = static_cast<uint8_t>(text[i]);
+  return p;
+}
+
+TEST(CursesTerminal, KeysArriveDecodedAndTheTerminalModesComeBack) {
+  Pty pty([] {
+    termios before{};
+    ::tcgetattr(0, &before);
+    std::string err;
+    auto t = CursesTerminal::open(err);
+    if (!t) return 10;
+    std::string again;
+    if (CursesTerminal::open(again) != nullptr) return 11;  // only one at a time
+    t->present(textPage("READY \xC9\xCD\xBB"), 0);
+    int16_t want[] = {0x4800, 0x7300, 27, 0x4600, static_cast<int16_t>(0xA300), 0x82};
+    for (int16_t w : want) {
+      int16_t k = 0;
+      for (int i = 0; i < 100 && k == 0; ++i) k = t->readKey(50);
+      if (k != w) return 20;
+    }
+    if (!t->mousePresent()) return 21;
+    MouseState m{};
+    for (int i = 0; i < 100 && !m.left; ++i) {
+      t->readKey(50);
+      m = t->mouse();
+    }
+    if (m.x != 72 || m.y != 32) return 22;
+    t.reset();
+    termios after{};
+    ::tcgetattr(0, &after);
+    bool same = before.c_lflag == after.c_lflag && before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag;
+    return same ? 0 : 30;
+  });
+  ASSERT_GT(pty.pid, 0);
+  ASSERT_TRUE(pty.waitFor("READY")) << pty.seen;
+  EXPECT_NE(pty.seen.find("\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"), std::string::npos);  // ╔═╗ as UTF-8
+  EXPECT_NE(pty.seen.find("\x1b[?1006h"), std::string::npos);                        // SGR mouse asked for
+  // Up, Ctrl+Left, a lone Esc, Ctrl+C, Ctrl+Alt+Del, é; each after the last was taken.
+  for (const char* k : {"\x1b[A", "\x1b[1;5D", "\x1b", "\x03", "\x1b[3;7~", "\xc3\xa9"}) {
+    pty.send(k);
+    ::usleep(120 * 1000);
+  }
+  pty.send("\x1b[<0;10;5M");
+  EXPECT_EQ(pty.exitCode(), 0);
+}
+
+TEST(CursesTerminal, AClosedTerminalEndsTheProgramInsteadOfSpinning) {
+  Pty pty([] {
+    std::string err;
+    auto t = CursesTerminal::open(err);
+    if (!t) return 10;
+    ::signal(SIGHUP, SIG_IGN);  // as under nohup: only the closed line is left to notice
+    t->present(textPage("WAITING"), 0);
+    try {
+      for (int i = 0; i < 400; ++i) t->readKey(50);  // 20 s: far longer than the test waits
+    } catch (const ProgramEnd& e) {
+      return e.reason.find("closed") != std::string::npos ? 0 : 31;
+    }
+    return 30;
+  });
+  ASSERT_GT(pty.pid, 0);
+  ASSERT_TRUE(pty.waitFor("WAITING"));
+  auto t0 = std::chrono::steady_clock::now();
+  ::close(pty.master);
+  int st = 0;
+  ASSERT_EQ(::waitpid(pty.pid, &st, 0), pty.pid);
+  EXPECT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+}
+
+TEST(CursesTerminal, NoTerminalIsAnErrorNotACrash) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal: /dev/tty cannot be opened
+    std::string err;
+    auto t = CursesTerminal::open(err);
+    ::_exit(t == nullptr && err.find("/dev/tty") != std::string::npos ? 0 : 1);
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+}
+
+}  // namespace
+}  // namespace kl
