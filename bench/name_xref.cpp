@@ -174,8 +174,8 @@ void BM_PlainRead(benchmark::State& state) {
 
 // 30,000 Source #2 names, half of them missing; Source #1 as large as the 16-bit name
 // numbers allow for that (17,000 + 15,000 added = 32,000). And 30,000 against 30,000
-// with as many missing as still fit.
-#define KL_NAME_ARGS Args({17000, 30000, 15000})->Args({30000, 30000, 2700})->Unit(benchmark::kMillisecond)
+// with as many missing as still fit, and with none missing (the lookups and bars alone).
+#define KL_NAME_ARGS Args({17000, 30000, 15000})->Args({30000, 30000, 2700})->Args({30000, 30000, 0})->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PlainRead)->KL_NAME_ARGS;
 BENCHMARK(BM_CrossRefNames)->KL_NAME_ARGS;
 

@@ -27,8 +27,7 @@ namespace {
 
 // Adding names to a tree whose links cannot be trusted could make it worse: stop.
 [[noreturn]] void DamagedTree(Run& run, int16_t node) {
-  DisplayErrorG(run, 2, " NAME2.DAT of Source #1 is damaged, a link of name #" + NumText(node) +
-                            " leads outside the tree ");
+  DisplayErrorG(run, 2, " Damaged NAME2.DAT of Source #1, a bad link at name #" + NumText(node) + " ");
   run.console.locate(24, 1);
   run.console.print("Can't Continue");
   throw ProgramEnd{1, "the name file of Source #1 is damaged"};

@@ -19,7 +19,7 @@ namespace {
 // again only through menu entry E.
 void FailedCheck(Run& run, const std::string& msg) {
   DisplayError(run, 15, msg);
-  EditDefaults(run, run.ctl.DefaultFile);
+  EditDefaults(run, run.ctl.ConfigFileToEdit());
 }
 
 }  // namespace

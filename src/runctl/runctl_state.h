@@ -17,8 +17,14 @@ struct RunCtlState {
   std::vector<std::filesystem::path> ShareDirs;
 
   std::string DefaultFile = "VARK.DEF";  // the configuration file name
+  // Where it was found (here, or among the installed files): what menu entry E edits.
+  std::string DefaultFilePath;
+  const std::string& ConfigFileToEdit() const { return DefaultFilePath.empty() ? DefaultFile : DefaultFilePath; }
   int16_t RestartRequested = 0;
   int16_t CopiesMade = 0;
+  // The PATH1 the working copies were made from, and PATH1 pointing at them.
+  std::string CopiesFrom;
+  std::string CopiesPath;
   int16_t Answer = 0;
 
   // The common error trap is active (missing files and paths are reported and the

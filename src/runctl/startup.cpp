@@ -44,15 +44,19 @@ size_t Longest(const std::vector<std::string>& lines) {
 // The bottom text of the selection windows: the Enter-key sign drawn with 196 and 217.
 std::string SelectBottom() { return std::string(" <Character>   ") + char(196) + char(217) + " "; }
 
-// Opens the configuration (or restart) file and reads its settings block.
-// False when the file could not be opened (it has been reported).
+std::string WithoutTrailingBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Opens the configuration (or restart) file and reads its settings block. A file
+// that cannot be opened goes to the common error trap (a missing one is reported
+// there) and false is returned.
 bool ReadConfiguration(Run& run, const std::string& name, std::unique_ptr<std::ifstream>& keepOpen) {
   run.CurrentFile = name;
-  auto path = ResolveDosPath(name);
-  auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
-  if (!*in) {
-    if (run.hooks.commonErrorTrap)
-      run.hooks.commonErrorTrap(err::FileNotFound);
+  auto in = std::make_unique<std::ifstream>();
+  if (int code = OpenDefFile(name, *in); code != 0) {
+    CommonErrorTrap(run, code);
     return false;
   }
   ReadDefFile(run, *in, run.settings.StartRin1, run.settings.StartRin2, run.settings.Dirct,
@@ -66,6 +70,30 @@ void ApplyMouseSetting(Run& run) {
   MouseReset(run, present);
   run.settings.UseMouse = (present == 1 && run.settings.UseMouse == 1) ? 1 : 0;
   run.ui.UseMouse = run.settings.UseMouse;
+}
+
+// A Compare run works on copies, whatever the menu has done to PATH1 since they were
+// made: a PATH1 edited back to the copied directory (or read back from the edited
+// configuration file) is pointed at the copies again instead of being compared in
+// place, and only a different directory is copied anew.
+void UseWorkingCopies(Run& run) {
+  Settings& s = run.settings;
+  RunCtlState& ctl = run.ctl;
+  if (IsWorkingDir(s.PATH1, kTempDirName)) return;
+  if (ctl.CopiesMade && s.PATH1 == ctl.CopiesFrom) {
+    s.PATH1 = ctl.CopiesPath;
+    return;
+  }
+  const std::string from = s.PATH1;
+  DisplayWindow(run, 10, " Please Wait ", {" Making temperary files "}, "", 0);
+  bool made = MakeTempCopies(run);
+  RestoreScreen(run);
+  // A PATH1 that does not exist gets no copies; the opening reports its files missing.
+  if (made) {
+    ctl.CopiesMade = 1;
+    ctl.CopiesFrom = from;
+    ctl.CopiesPath = s.PATH1;
+  }
 }
 
 }  // namespace
@@ -125,7 +153,7 @@ void TitleBox(Run& run) {
 void ShowLicense(Run& run, int16_t row, int16_t lineCount, std::string_view fileName) {
   std::vector<std::string> lines(static_cast<size_t>(std::max<int16_t>(lineCount, 1)));
   int16_t count = 0;
-  bool opened = ReadTextFile(run, fileName, count, lines);
+  bool opened = ReadTextFile(run, FindShownFile(run, fileName).string(), count, lines);
   run.CurrentFile = "???????.???";
   if (!opened) return;  // the missing file has been reported; there is nothing to show
   DisplayWindow(run, row, " License ", lines, " Press a key ", 1);
@@ -192,7 +220,8 @@ void OptionsMenu(Run& run) {
       case 6:
       case 7:
         ChangeValue(run, 12, " Log File ... <NUL>, <PRN>, <drive:\\[path]\\VRKLOG> ...: ", s.LogFile);
-        s.LogFile = Upper(s.LogFile);
+        // The blanks the editor leaves after a shorter name would become part of it.
+        s.LogFile = Upper(WithoutTrailingBlanks(s.LogFile));
         break;
       case 8:
         ChangeInteger(run, 12, " First Individual to start Compare Source #1... RIN # : ", s.StartRin1);
@@ -210,12 +239,18 @@ void OptionsMenu(Run& run) {
       }
       case 11:
         s.CompareMode = s.CompareMode ? 0 : 1;
+        // A Merge run changes the real Source #1, not the copies made for Compare.
+        if (!s.CompareMode && ctl.CopiesMade && s.PATH1 == ctl.CopiesPath) s.PATH1 = ctl.CopiesFrom;
         break;
       case 12: {
-        EditDefaults(run, ctl.DefaultFile);
+        EditDefaults(run, ctl.ConfigFileToEdit());
         MouseHide(run);
         std::unique_ptr<std::ifstream> file;
-        ReadConfiguration(run, ctl.DefaultFile, file);
+        if (ReadConfiguration(run, ctl.ConfigFileToEdit(), file)) {
+          // The paths read back are used as the menu shows them.
+          s.PATH1 = NormaliseMenuPath(s.PATH1);
+          s.PATH2 = NormaliseMenuPath(s.PATH2);
+        }
         ApplyMouseSetting(run);
         MouseShow(run);
         break;
@@ -223,9 +258,12 @@ void OptionsMenu(Run& run) {
       case 13: {
         ctl.RestartRequested = 1;
         ChangeValue(run, 10, " Path and file name for restart file:[path] ... :", s.RestartFile);
+        s.RestartFile = WithoutTrailingBlanks(s.RestartFile);
         std::unique_ptr<std::ifstream> file;
         if (ReadConfiguration(run, s.RestartFile, file)) {
           ctl.RestartHandle = std::move(file);
+          // The restart file's settings replace the configuration's, the mouse flag too.
+          ApplyMouseSetting(run);
           done = true;
         } else {
           ctl.RestartRequested = 0;  // nothing to continue from: back to the menu
@@ -233,7 +271,7 @@ void OptionsMenu(Run& run) {
         break;
       }
       case 14:
-        ShowLicense(run, 2, 20, "VARKLIC.TXT");
+        ShowLicense(run, 2, 20, FindShownFile(run, "VARKLIC.TXT").string());
         break;
       case 15:
         DisplayError(run, 15, "YOU Tried to QUIT the Program                ");
@@ -277,7 +315,8 @@ void FamilyPageHandler(Run& run) {
 
 void InstallTraps(Run& run) {
   Console& con = run.console;
-  con.installTrap(Trap::F1, [&run] { ShowHelp(run, 2, 2, 72, 20, run.HelpFile); });
+  // The help files are found here or among the installed files, like every shown file.
+  con.installTrap(Trap::F1, [&run] { ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, run.HelpFile).string()); });
   con.installTrap(Trap::F3, [&run] { QuitKeyHandler(run); });
   con.installTrap(Trap::CtrlBreak, [&run] { QuitKeyHandler(run); });
   con.installTrap(Trap::CtrlAltDel, [&run] { QuitKeyHandler(run); });
@@ -296,6 +335,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
   Console& con = run.console;
 
   InstallTraps(run);
+  run.hooks.closeAllFiles = [&run] { CloseAllFiles(run); };
   con.color(7, 1, 1);
   con.cls();
   ShowFreeMemory(run);
@@ -305,25 +345,32 @@ void StartUp(Run& run, std::string_view cmdArg) {
   run.HelpFile = "Default.hlp";
   run.CurrentRoutine = "VRK Main";
 
-  // The configuration file: the command line's name, or VARK.DEF here or where the
-  // program's own files are installed. A missing one is asked for again.
-  std::string arg(cmdArg);
+  // The configuration file: the command line's name (upper-cased, as the command line
+  // gives it), or VARK.DEF here or where the program's own files are installed. A
+  // missing one is asked for again; any other failure to open it ends the program.
+  std::string arg = WithoutTrailingBlanks(Upper(cmdArg));
   while (!arg.empty() && arg.front() == ' ') arg.erase(arg.begin());
   if (!arg.empty()) ctl.DefaultFile = arg;
+  bool lookAmongShownFiles = arg.empty();
   for (;;) {
-    std::string name = ctl.DefaultFile;
-    std::filesystem::path path = arg.empty() && name == "VARK.DEF" ? FindShownFile(run, name) : ResolveDosPath(name);
-    run.CurrentFile = Upper(name);
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (in && !std::filesystem::is_directory(path, ec)) {
+    const std::string& name = ctl.DefaultFile;
+    ctl.DefaultFilePath = lookAmongShownFiles ? FindShownFile(run, name).string() : name;
+    run.CurrentFile = name;
+    std::ifstream in;
+    int code = OpenDefFile(ctl.DefaultFilePath, in);
+    if (code == 0) {
       ReadDefFile(run, in, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile);
       break;
     }
+    if (code != err::FileNotFound && code != err::PathNotFound)
+      throw ProgramEnd{1, "Error" + NumText(static_cast<int16_t>(code)) + ": the configuration file \"" + name +
+                              "\" cannot be read (" + (code == err::PathFileAccess ? "a directory or no access" : "device error") +
+                              ")"};
     ChangeValue(run, 12, " Can't find default File,  Enter new file ", ctl.DefaultFile);
+    ctl.DefaultFile = WithoutTrailingBlanks(ctl.DefaultFile);
     int16_t k = GetResponse(run, 16, " Do you want to quit? ", " y/n ");
     if (k == 'y') throw ProgramEnd{0, ""};
-    arg = ctl.DefaultFile;
+    lookAmongShownFiles = false;
   }
 
   InstallCommonErrorTrap(run);
@@ -344,13 +391,8 @@ void StartUp(Run& run, std::string_view cmdArg) {
   ctl.CopiesMade = 0;
   while (ctl.Answer != 'Y' && ctl.Answer != 'y') {
     OptionsMenu(run);
-    if (s.CompareMode && !ctl.RestartRequested && !ctl.CopiesMade) {
-      DisplayWindow(run, 10, " Please Wait ", {" Making temperary files "}, "", 0);
-      MakeTempCopies(run);
-      RestoreScreen(run);
-      ctl.CopiesMade = 1;
-    }
-    if (ctl.Answer != 0 && run.hooks.closeAllFiles) run.hooks.closeAllFiles();
+    if (s.CompareMode && !ctl.RestartRequested) UseWorkingCopies(run);
+    if (ctl.Answer != 0) CloseAllFiles(run);
     OpenDataFiles(run);
     if (run.paf.Title2.empty())
       ChangeValue(run, 15, "Warning!  Please add new 'Title' for PAF data; ", run.paf.Title2);
@@ -371,7 +413,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
     run.paf.NameCross = {};
     ReleaseMatchTables(run);
     s.HelpLines = 250;
-    ShowHelp(run, 2, 2, 72, 20, "VARK.HLP");
+    ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "VARK.HLP").string());
     throw ProgramEnd{1, "not enough memory for the run tables"};
   }
   if (s.DisplayFreeMemory) ShowFreeMemory(run);

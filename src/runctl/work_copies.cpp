@@ -135,6 +135,8 @@ void StartRinList(Run& run) {
   }
   RinListLine(run, "This is a list of RIN's from Source #2 to Change or Add");
   RinListLine(run, "");
+  // The adding of records writes its lines through this hook.
+  run.hooks.rinListLine = [&run](std::string_view line) { RinListLine(run, line); };
 }
 
 void RinListLine(Run& run, std::string_view text) {

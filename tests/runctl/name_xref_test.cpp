@@ -204,6 +204,10 @@ TEST_F(NameXref, DamagedTreeIsReportedAndLeftAsItIs) {
     t.key('r');
     EXPECT_THROW(CrossRefNames(r, 0), ProgramEnd);
     EXPECT_EQ(r.counters.XError, 1);
+    bool named = false;
+    for (const Page& p : t.presented())
+      if (rowText(p, 3).find("Damaged NAME2.DAT of Source #1, a bad link at name #") != std::string::npos) named = true;
+    EXPECT_TRUE(named);
     EXPECT_EQ(test::FileBytes(d.file("n1")), bytes);
   }
   EXPECT_EQ(DamagedNameNode(std::vector<int16_t>{0, 2, 0}, std::vector<int16_t>{0, 0, 1}, 2), 2);

@@ -115,6 +115,15 @@ TEST_F(NotesScreen, KeysMoveTheActiveHalfWithinItsList) {
   }
 }
 
+TEST_F(NotesScreen, ListsScrollAsFarAsNoteLinesDimensionsThem) {
+  run.settings.NoteLines = 30;
+  term.keys({key::End, key::Esc});
+  show(Lines("A", 25), Lines("B", 15));
+  EXPECT_EQ(upperTop(), Fit("A line 20"));
+  EXPECT_EQ(row(7, 1, 20), Fit("A line 25"));  // the note's last line can be reached
+  EXPECT_EQ(row(8, 1, 20), Fit(""));
+}
+
 TEST_F(NotesScreen, F9MakesTheLowerHalfScrollAndSwapsTheBars) {
   term.keys({key::F9, key::Down, key::Down, 'Q'});
   show(Lines("A", 25), Lines("B", 15));

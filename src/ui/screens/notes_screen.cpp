@@ -65,7 +65,9 @@ void PrintText(Run& run, const NoteLines& notes1, const NoteLines& notes2, int16
   con.color(s.ColText, s.ColBackground, s.ColBackground);
   con.cls(true);
 
-  const int n = static_cast<int>(notes.size());
+  // The last line number of the list as it is dimensioned (NUMBER OF NOTE LINES), so
+  // that a list holding just the note's lines still scrolls to its last one.
+  const int n = std::max<int>(static_cast<int>(notes.size()), run.settings.NoteLines);
   int f = first + step;
   if (f >= n - 9) f = n - 10;
   if (f <= 0) f = 1;
@@ -80,6 +82,9 @@ void DisplayNotes(Run& run, std::string_view name, int16_t count1, const NoteLin
   const Settings& s = run.settings;
   Console& con = run.console;
   ScreensState& st = run.screens;
+
+  // F9 reaches this screen through the hook; a run that did not register it yet gets it here.
+  if (!run.hooks.swapNotesHalves) InstallNotesSwap(run);
 
   int16_t row = 0, col = 0;
   NewScreen(run, row, col);

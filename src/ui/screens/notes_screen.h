@@ -10,8 +10,8 @@ namespace kl {
 
 struct Run;
 
-// Line lists: notes[0] is line 1. A list holds at least ten lines as a rule (it is
-// dimensioned by NUMBER OF NOTE LINES); lines a shorter list lacks show empty.
+// Line lists: notes[0] is line 1. A list counts as dimensioned by NUMBER OF NOTE
+// LINES (or its own length when longer); lines it lacks show empty.
 using NoteLines = std::vector<std::string>;
 
 // Shows both notes on a page of its own until Esc, Q or q; nothing when both counts
