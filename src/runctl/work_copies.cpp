@@ -1,5 +1,7 @@
 #include "runctl/work_copies.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/program_end.h"
@@ -127,14 +129,20 @@ void RemoveTempDir(Run& run, std::string_view subDirName) {
 void StartRinList(Run& run) {
   run.CurrentFile = "RINS2CHG.DAT";
   if (run.ctl.RinList.is_open()) run.ctl.RinList.close();
-  run.ctl.RinList.open(ResolveDosPath(run.CurrentFile), std::ios::binary | std::ios::trunc);
+  // A restarted run goes on with the list of the run it continues.
+  const std::filesystem::path path = ResolveDosPath(run.CurrentFile);
+  std::error_code ec;
+  const bool goOn = run.ctl.RestartRequested == 1 && std::filesystem::file_size(path, ec) > 0 && !ec;
+  run.ctl.RinList.open(path, std::ios::binary | (goOn ? std::ios::app : std::ios::trunc));
   if (!run.ctl.RinList) {
     run.ctl.RinList.close();
     CommonErrorTrap(run, err::PathFileAccess);
     return;
   }
-  RinListLine(run, "This is a list of RIN's from Source #2 to Change or Add");
-  RinListLine(run, "");
+  if (!goOn) {
+    RinListLine(run, "This is a list of RIN's from Source #2 to Change or Add");
+    RinListLine(run, "");
+  }
   // The adding of records writes its lines through this hook.
   run.hooks.rinListLine = [&run](std::string_view line) { RinListLine(run, line); };
 }
