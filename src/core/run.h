@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/counters.h"
 #include "core/settings.h"
@@ -30,6 +31,9 @@ struct Hooks {
   // F5: the progress screen of the run end; F9: swap the halves of the two-notes screen.
   std::function<void()> progressScreen;
   std::function<void()> swapNotesHalves;
+  // One line for RINS2CHG.DAT, the list of Source #2 RINs to change or add; set by
+  // the run control while that list is written (LIST RINS TO CHANGE), empty otherwise.
+  std::function<void(std::string_view line)> rinListLine;
 };
 
 struct Run {

@@ -15,6 +15,9 @@ namespace kl {
 namespace {
 
 constexpr int kExitFailure = 1;
+constexpr int64_t kCacheBlock = 64 * 1024;
+
+void dropCache(Run& run, int16_t fileNo) { run.paf.cache[fileNo].start = -1; }
 
 struct FileKind {
   const char* lower;
@@ -29,10 +32,16 @@ FileKind kindOf(int16_t fileNo) {
   }
 }
 
-void openMainFile(Run& run, int16_t fileNo, const std::string& dir) {
+// Kind: 1 marriages, 2 individuals, 3 notes, 4 names; FileNo must be one of its two numbers.
+void openMainFile(Run& run, int kind, int16_t fileNo, const std::string& dir, const char* routine) {
+  if (!IsDataFileNo(fileNo) || (fileNo + 1) / 2 != kind) {
+    DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in " + routine);
+    return;
+  }
   const FileKind k = kindOf(fileNo);
   run.CurrentFile = dir + k.upper;
   RecordFile& f = run.paf.files[fileNo];
+  dropCache(run, fileNo);
   const IoResult r =
       f.open(dir + k.lower, IsSource2(fileNo) ? RecordFile::Mode::ReadOnly : RecordFile::Mode::CreateIfMissing);
   if (!r) HostFailure(run, r);
@@ -112,12 +121,31 @@ bool ReadRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<uint8_t> out)
     DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in ReadRecord");
     return false;
   }
-  const IoResult r =
-      run.paf.files[fileNo].readAt(static_cast<int64_t>(recNo) * RecordLength(fileNo), out.data(), out.size());
-  if (r) return true;
-  std::fill(out.begin(), out.end(), uint8_t{0});
-  HostFailure(run, r);
-  return false;
+  const int64_t off = static_cast<int64_t>(recNo) * RecordLength(fileNo);
+  const auto len = static_cast<int64_t>(out.size());
+  ReadCache& c = run.paf.cache[fileNo];
+  if (c.start < 0 || off < c.start || off + len > c.start + static_cast<int64_t>(c.bytes.size())) {
+    if (len > kCacheBlock || off < 0) {
+      const IoResult r = run.paf.files[fileNo].readAt(off, out.data(), out.size());
+      if (r) return true;
+      std::fill(out.begin(), out.end(), uint8_t{0});
+      HostFailure(run, r);
+      return false;
+    }
+    int64_t start = off - off % kCacheBlock;
+    if (off + len > start + kCacheBlock) start = off;
+    c.bytes.resize(static_cast<size_t>(kCacheBlock));
+    const IoResult r = run.paf.files[fileNo].readAt(start, c.bytes.data(), c.bytes.size());
+    if (!r) {
+      c.start = -1;
+      std::fill(out.begin(), out.end(), uint8_t{0});
+      HostFailure(run, r);
+      return false;
+    }
+    c.start = start;
+  }
+  std::copy_n(c.bytes.begin() + (off - c.start), out.size(), out.begin());
+  return true;
 }
 
 bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_t> in) {
@@ -125,20 +153,41 @@ bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_
     DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in WriteRecord");
     return false;
   }
-  const IoResult r =
-      run.paf.files[fileNo].writeAt(static_cast<int64_t>(recNo) * RecordLength(fileNo), in.data(), in.size());
-  if (r) return true;
-  HostFailure(run, r);
-  return false;
+  const int64_t off = static_cast<int64_t>(recNo) * RecordLength(fileNo);
+  const IoResult r = run.paf.files[fileNo].writeAt(off, in.data(), in.size());
+  // The other database's file may be the same file on disk.
+  dropCache(run, IsSource2(fileNo) ? static_cast<int16_t>(fileNo - 1) : static_cast<int16_t>(fileNo + 1));
+  ReadCache& c = run.paf.cache[fileNo];
+  if (!r) {
+    c.start = -1;
+    HostFailure(run, r);
+    return false;
+  }
+  if (c.start >= 0) {
+    const int64_t from = std::max(off, c.start);
+    const int64_t to = std::min(off + static_cast<int64_t>(in.size()), c.start + static_cast<int64_t>(c.bytes.size()));
+    if (from < to) std::copy(in.begin() + (from - off), in.begin() + (to - off), c.bytes.begin() + (from - c.start));
+  }
+  return true;
 }
 
-void OpenMarrFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
-void OpenIndivFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
-void OpenNameFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
-void OpenNotesFile(Run& run, int16_t fileNo, const std::string& dir) { openMainFile(run, fileNo, dir); }
+void OpenMarrFile(Run& run, int16_t fileNo, const std::string& dir) {
+  openMainFile(run, 1, fileNo, dir, "OpenMarrFile");
+}
+void OpenIndivFile(Run& run, int16_t fileNo, const std::string& dir) {
+  openMainFile(run, 2, fileNo, dir, "OpenIndivFile");
+}
+void OpenNotesFile(Run& run, int16_t fileNo, const std::string& dir) {
+  openMainFile(run, 3, fileNo, dir, "OpenNotesFile");
+}
+void OpenNameFile(Run& run, int16_t fileNo, const std::string& dir) {
+  openMainFile(run, 4, fileNo, dir, "OpenNameFile");
+}
 
 void CloseDataFile(Run& run, int16_t fileNo) {
   if (!IsDataFileNo(fileNo)) return;
+  dropCache(run, fileNo);
+  run.paf.cache[fileNo].bytes = {};
   const IoResult r = run.paf.files[fileNo].close();
   // While the program is already ending there is no one left to tell.
   if (!r && std::uncaught_exceptions() == 0) HostFailure(run, r);
@@ -159,6 +208,12 @@ void RdFileHeader(Run& run, int16_t fileNo, int16_t& count) {
   if (run.paf.files[fileNo].isOpen()) ReadRecord(run, fileNo, 0, rec0);
   const HeaderFields h = DecodeHeader(rec0);
   count = h.RecordCount;
+  if (count < 0) {
+    // A negative count would hand out negative record numbers.
+    DisplayErrorG(run, 15, "Record count" + NumText(count) + " of " + std::string(kindOf(fileNo).upper) +
+                               " is out of range; taken as 0");
+    count = 0;
+  }
   run.paf.FirstDeleted[fileNo] = h.FirstDeleted;
   CountOf(run.paf, fileNo) = count;
   if (count == 0) DisplayErrorG(run, 15, "Missing data files or incorrect path statement");

@@ -15,9 +15,17 @@ constexpr int16_t Marr1 = 1, Marr2 = 2, Indiv1 = 3, Indiv2 = 4, Notes1 = 5, Note
                   Name2 = 8;
 }
 
+// The last block read from a data file: records are mostly read in file order, so one
+// block read serves many records. Every write of paf goes through the cache.
+struct ReadCache {
+  std::vector<uint8_t> bytes;  // zeros beyond the end of the file
+  int64_t start = -1;          // file offset of bytes[0]; -1 = empty
+};
+
 struct PafState {
   // Index 1..8 by file number; index 0 is not used.
   std::array<RecordFile, 9> files;
+  std::array<ReadCache, 9> cache;
 
   int16_t NumMarr1 = 0, NumMarr2 = 0;
   int16_t NumIndiv1 = 0, NumIndiv2 = 0;

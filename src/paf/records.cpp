@@ -185,7 +185,7 @@ NoteRec MakeNote(int16_t noteNo, int16_t link, std::string_view piece) {
   NoteRec r;
   r.NoteNo = noteNo;
   r.NoteLink = link;
-  std::memcpy(r.NoteText.data(), piece.data(), std::min<size_t>(piece.size(), kNoteTextLen));
+  if (!piece.empty()) std::memcpy(r.NoteText.data(), piece.data(), std::min<size_t>(piece.size(), kNoteTextLen));
   return r;
 }
 
@@ -215,7 +215,7 @@ int16_t HeaderNumber(std::string_view field) {
 
 HeaderFields DecodeHeader(std::span<const uint8_t> rec0) {
   std::string bytes(kHeaderFieldsLen, '\0');
-  std::memcpy(bytes.data(), rec0.data(), std::min<size_t>(rec0.size(), kHeaderFieldsLen));
+  if (!rec0.empty()) std::memcpy(bytes.data(), rec0.data(), std::min<size_t>(rec0.size(), kHeaderFieldsLen));
   std::string_view sv(bytes);
   HeaderFields h;
   h.RecordCount = HeaderNumber(sv.substr(0, kRecordCountWidth));

@@ -7,7 +7,8 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "platform/cp437.h"
-#include "platform/spooler.h"
+#include "platform/printer.h"
+#include "platform/process.h"
 #include "report/log_state.h"
 
 namespace kl {
@@ -22,19 +23,23 @@ constexpr int kErrDeviceIo = 57;
 const char kErrorLine[] = "ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR";
 const char kWarningLine[] = "WARNING WARNING WARNING WARNING WARNING WARNING WARNING WARNING";
 
-class SpoolerSink : public PrinterSink {
+// The system's print spooler: the whole job goes to it in one piece.
+class SpoolerSink : public LogPrinter {
  public:
   bool ready(std::string& why) override {
-    program_ = FindSpooler(why);
-    return !program_.empty();
+    if (!FindProgram("lpr").empty() || !FindProgram("lp").empty()) return true;
+    why = "no printer spooler";
+    return false;
   }
   bool print(std::string_view job, std::string& why) override {
-    if (program_.empty() && !ready(why)) return false;
-    return SpoolJob(program_, job, why);
+    PrinterSink sink;
+    IoResult r = sink.open();
+    if (r.status == IoStatus::Ok) r = sink.write(job);
+    IoResult c = sink.close();
+    if (r.status == IoStatus::Ok) r = c;
+    if (r.status != IoStatus::Ok) why = r.message;
+    return r.status == IoStatus::Ok;
   }
-
- private:
-  std::string program_;
 };
 
 // A device name as DOS takes it: blanks around it and a trailing ":" do not count.
@@ -187,7 +192,7 @@ std::string TakeLogNotice(Run& run) {
   return n;
 }
 
-void SetPrinterSink(Run& run, std::shared_ptr<PrinterSink> sink) { run.log.printer = std::move(sink); }
+void SetPrinterSink(Run& run, std::shared_ptr<LogPrinter> sink) { run.log.printer = std::move(sink); }
 
 void LogText(Run& run, std::string_view text) {
   if (run.log.kind == LogKind::Closed) return;

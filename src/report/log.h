@@ -11,7 +11,7 @@
 namespace kl {
 
 struct Run;
-class PrinterSink;
+class LogPrinter;
 
 // Open the log named by Settings::LogFile: replace it for a fresh run, append for a
 // restarted one. "NUL" keeps nothing; "PRN" / "LPT1" go to the printer spooler.
@@ -28,7 +28,7 @@ bool LogIsPrinter(const Run& run);
 // job that failed), emptied by the call; empty when there is none.
 std::string TakeLogNotice(Run& run);
 // Where printer output goes; without one the system's print spooler is used.
-void SetPrinterSink(Run& run, std::shared_ptr<PrinterSink> sink);
+void SetPrinterSink(Run& run, std::shared_ptr<LogPrinter> sink);
 
 // "PRN" / "LPT1" (any letter case, an optional ":"): the printer names of LOG FILE.
 bool IsPrinterName(std::string_view name);

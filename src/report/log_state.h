@@ -10,9 +10,9 @@ namespace kl {
 
 // Where printer output goes. The log collects a whole printer job and hands it over
 // when it is closed, so that a spooler gets one job per run.
-class PrinterSink {
+class LogPrinter {
  public:
-  virtual ~PrinterSink() = default;
+  virtual ~LogPrinter() = default;
   // Can a job be printed at all? When not, Why says what is missing.
   virtual bool ready(std::string& why) = 0;
   // Print one job of raw PC bytes (control codes included).
@@ -35,7 +35,7 @@ struct LogState {
   std::string printerJob;       // a printer log: the bytes so far
   bool printerMissing = false;  // a printer log without a printer: output is dropped
   // nullptr: the system's print spooler (installed when a printer log is opened).
-  std::shared_ptr<PrinterSink> printer;
+  std::shared_ptr<LogPrinter> printer;
 
   bool lineOpen = false;        // an item was written and its line is not ended yet
   bool lastLineFormFeed = false;

@@ -38,6 +38,12 @@ struct RunCtlState {
   // immediate end (start-up and the name cross-reference).
   bool QuitKeysStopSafely = false;
 
+  // Kept in the restart file and restored from it; nothing else uses it.
+  int16_t ANote = 0;
+  // After a restart: how the restart file's record counts differ from the data files'
+  // headers (which are kept); shown and logged once the log is open. Empty when alike.
+  std::string RestartNotice;
+
   // RINS2CHG.DAT, open from StartRinList to the end of the run.
   std::ofstream RinList;
 

@@ -290,7 +290,7 @@ void OptionsMenu(Run& run) {
         break;
       }
       case 14:
-        ShowLicense(run, 2, 20, "VARKLIC.TXT");
+        ShowLicense(run, 2, 20, FindShownFile(run, "VARKLIC.TXT").string());
         break;
       case 15:
         DisplayError(run, 15, "YOU Tried to QUIT the Program                ");

@@ -8,6 +8,7 @@
 #include "report/format.h"
 #include "report/log.h"
 #include "runctl/paths.h"
+#include "runctl/restart.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
 #include "ui/file_errors.h"
@@ -134,6 +135,8 @@ void StartRinList(Run& run) {
   }
   RinListLine(run, "This is a list of RIN's from Source #2 to Change or Add");
   RinListLine(run, "");
+  // The adding of records writes its lines through this hook.
+  run.hooks.rinListLine = [&run](std::string_view line) { RinListLine(run, line); };
 }
 
 void RinListLine(Run& run, std::string_view text) {
@@ -161,11 +164,15 @@ void CommonErrorTrap(Run& run, int errorCode) {
   run.console.color(7, 4);
   run.console.print(line);
   ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "ERROR.HLP").string());
-  // The emergency restart file is written here once restart files can be written.
+  // The emergency restart file: the run state as it stands, with no configuration
+  // file, line of search or check program and no first RINs.
   std::string restart = EmergencyRestartPath(run).string();
+  std::string why;
+  bool saved = SaveCommonArrays(run, restart, "", 0, 0, "", "", why);
   LogLine(run, line);
-  LogLine(run, "The restart file " + restart + " was not written.");
-  throw ProgramEnd{1, line + " (file " + run.CurrentFile + "); no restart file written to " + restart};
+  if (!saved) LogLine(run, "The restart file " + restart + " was not written: " + why);
+  throw ProgramEnd{1, line + " (file " + run.CurrentFile + "); " +
+                          (saved ? "restart file written to " + restart : "no restart file written: " + why)};
 }
 
 }  // namespace kl

@@ -78,6 +78,11 @@ TEST_F(FilesTest, ReadingHeaders) {
   EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{"Missing data files or incorrect path statement"}));
   EXPECT_EQ(run.CurrentFile, dir1() + "INDIV2.DAT");
 
+  put(dir1() + "notes2.dat", HeaderBytes("-3", 256));
+  OpenNotesFile(run, 5, dir1());
+  EXPECT_EQ(run.paf.NumNote1, 0);
+  EXPECT_EQ(shown("ErrorG")[1], "Record count-3 of NOTES2.DAT is out of range; taken as 0");
+
   int16_t count = 99;
   RdFileHeader(run, 9, count);
   EXPECT_EQ(shown("ErrorG").back(), "NUM=  9 out of range in RdFileHeader");
@@ -107,6 +112,15 @@ TEST_F(FilesTest, AbsentFilesCreatedOnlyForSource1) {
   OpenMarrFile(run, 1, dir1() + "missing/");
   EXPECT_EQ(trapped.back(), 76);
   EXPECT_EQ(run.CurrentFile, dir1() + "missing/MARR2.DAT");
+}
+
+TEST_F(FilesTest, OpenRefusesAFileNumberOfAnotherFile) {
+  OpenIndivFile(run, 1, dir1());
+  OpenNotesFile(run, 9, dir1());
+  EXPECT_FALSE(run.paf.files[1].isOpen());
+  EXPECT_FALSE(exists(dir1() + "marr2.dat"));
+  EXPECT_FALSE(exists(dir1() + "indiv2.dat"));
+  EXPECT_TRUE(screenShowed("File number 9 out of range in OpenNotesFile"));
 }
 
 TEST_F(FilesTest, OpenFailureWithoutTheTrapEndsTheProgram) {
@@ -183,6 +197,38 @@ TEST_F(FilesTest, Source2CountsAboveTheTableSizesAreReported) {
   run.paf.NumIndiv2 = 51;
   EXPECT_FALSE(CheckSource2Sizes(run));
   EXPECT_EQ(shown("ErrorG").size(), 1u);
+}
+
+}  // namespace
+}  // namespace kl
+
+namespace kl {
+namespace {
+
+class ReadCacheTest : public test::PafTest {};
+
+TEST_F(ReadCacheTest, ReadsSeeEveryWriteEvenThroughTheOtherFileNumber) {
+  // Source #2 named the same directory as Source #1: one file under two numbers.
+  put(dir1() + "indiv2.dat", test::Concat({HeaderBytes(" 800", 92), Bytes(92 * 800, 0)}));
+  OpenIndivFile(run, 3, dir1());
+  OpenIndivFile(run, 4, dir1());
+  IndivRec r;
+  ReadIndiv(run, 4, 700, r);  // fills the block that holds 700..712
+  ReadIndiv(run, 3, 700, r);
+  r.Sex = 'F';
+  r.NotePtr = 4321;
+  WriteIndiv(run, 3, 700, r);
+  r.NotePtr = 99;
+  WriteIndiv(run, 3, 1200, r);  // beyond the end: the file grows
+  IndivRec a, b, c;
+  ReadIndiv(run, 4, 700, a);
+  ReadIndiv(run, 3, 700, b);
+  ReadIndiv(run, 3, 1200, c);
+  EXPECT_EQ(a.NotePtr, 4321);
+  EXPECT_EQ(b.NotePtr, 4321);
+  EXPECT_EQ(c.NotePtr, 99);
+  EXPECT_EQ(c.Sex, 'F');
+  EXPECT_EQ(get(dir1() + "indiv2.dat").size(), 92u * 1201);
 }
 
 }  // namespace

@@ -199,6 +199,9 @@ TEST(HeaderFields, WrittenAsPaddedDecimalTextLeavingTheRestUntouched) {
   EXPECT_EQ(h.RecordCount, 345);
   EXPECT_EQ(h.FirstDeleted, 0);
 
+  // An empty record 0 (a new file) reads as zeros.
+  EXPECT_EQ(DecodeHeader({}).RecordCount, 0);
+
   NameImage name0{};
   EncodeHeader(name0, -4, 17);
   EXPECT_EQ(std::string(name0.begin(), name0.end()), "-4         " " 17       ");

@@ -109,7 +109,7 @@ TEST_F(DocTest, PtTotalsIsTraced) {
 }
 
 TEST(DocPrinter, PtTotalsSendsThePrinterCodesFirstAndAroundTheTitles) {
-  struct Capture : PrinterSink {
+  struct Capture : LogPrinter {
     std::string job;
     bool ready(std::string&) override { return true; }
     bool print(std::string_view j, std::string&) override {

@@ -40,7 +40,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Captures printer jobs instead of spooling them.
-struct CapturePrinter : PrinterSink {
+struct CapturePrinter : LogPrinter {
   bool isReady = true;
   std::vector<std::string> jobs;
   bool ready(std::string& why) override {
@@ -248,7 +248,7 @@ TEST(Log, WithoutASinkThePrinterLogGoesToTheSystemSpooler) {
   fs::create_directories(bin);
   {
     std::ofstream script(bin + "/lpr");
-    script << "#!/bin/sh\n/bin/cat \"$2\" > " << tmp.path("printed") << "\n";
+    script << "#!/bin/sh\n/bin/cat > " << tmp.path("printed") << "\n";
   }
   fs::permissions(bin + "/lpr", fs::perms::owner_all);
   const char* old = std::getenv("PATH");

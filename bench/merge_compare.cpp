@@ -1,0 +1,169 @@
+// Comparing and merging 10,000 paired individuals that differ in their birth date and
+// one level of their birth place, every menu answered "Replace" and every save
+// question "y" by a scripted keyboard, against reading and writing the same records
+// plainly. Goal: the merge within 5x of the plain read + write.
+// Build: cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINLOOM_BENCH=ON
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/run.h"
+#include "match/match_tables.h"
+#include "merge/compare_indiv.h"
+#include "paf/dates.h"
+#include "paf/files.h"
+#include "paf/indiv.h"
+#include "paf/names.h"
+#include "report/log.h"
+
+namespace {
+
+constexpr int16_t kPeople = 10000;
+
+// Answers every key read from a fixed cycle: the date menu, the place menu, the
+// save question.
+class CycleTerminal : public kl::Terminal {
+ public:
+  void present(const kl::Page&, int) override {}
+  int16_t readKey(int) override {
+    const int16_t k = kCycle[next_];
+    next_ = (next_ + 1) % 3;
+    return k;
+  }
+  bool mousePresent() override { return false; }
+  kl::MouseState mouse() override { return {}; }
+  void moveMouse(int, int) override {}
+  void showMouse(bool) override {}
+  void beep() override {}
+  void reset() { next_ = 0; }
+
+ private:
+  static constexpr int16_t kCycle[3] = {'R', 'R', 'y'};
+  int next_ = 0;
+};
+
+template <size_t N>
+void writeSet(const std::filesystem::path& file, const std::vector<std::array<uint8_t, N>>& records) {
+  std::vector<uint8_t> header(N, 0);
+  kl::EncodeHeader(header, static_cast<int16_t>(records.size()), 0);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(N));
+  for (const auto& r : records) out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(N));
+}
+
+struct Sets {
+  Sets() {
+    root = std::filesystem::temp_directory_path() / "kl_bench_merge_compare";
+    std::filesystem::create_directories(root / "one");
+    std::filesystem::create_directories(root / "two");
+    kl::Settings& s = run.settings;
+    s.MaxNameSize = 100;
+    s.MaxIndivSize = kPeople + 10;
+    s.MaxMarrSize = 10;
+    s.NoteLines = 100;
+    s.NoteRecsPerIndiv = 10;
+    s.DocInNotes = 1;
+    s.CompareNotes = 1;
+    s.LogFile = (root / "bench.log").string();
+    run.clock.fixed = kl::ClockTime{2026, 3, 14, 9, 5, 0, 0};
+    kl::CreateNameTables(run);
+    const char* names[] = {"ASHGROVE", "Leonard", "Hebden Bridge", "Halifax", "Wakefield", "Yorkshire", "England"};
+    for (const char* n : names) kl::StoreNameText(run, ++run.paf.NumNames1, n);
+    for (int16_t n = 0; n <= run.paf.NumNames1; ++n) run.paf.NameCross[static_cast<size_t>(n)] = n;
+    run.paf.NumNames2 = run.paf.NumNames1;
+  }
+  ~Sets() {
+    kl::CloseLog(run);
+    kl::CloseDataFiles(run);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+
+  // Fresh files: person i of Source #2 born two days later and in another level 2.
+  void reset() {
+    kl::CloseLog(run);
+    kl::CloseDataFiles(run);
+    std::vector<kl::IndivImage> one, two;
+    for (int16_t i = 1; i <= kPeople; ++i) {
+      kl::IndivRec r;
+      r.Rin = i;
+      r.Sex = 'M';
+      r.NameNo = {1, 2, 0, 0, 0};
+      r.BirthDate = kl::MakeDate4(1800 + i % 150, 1 + i % 12, 10);
+      r.BirthPlace = {3, 4, 6, 7};
+      one.push_back(kl::EncodeIndiv(r));
+      r.BirthDate = kl::MakeDate4(1800 + i % 150, 1 + i % 12, 12);
+      r.BirthPlace = {3, 5, 6, 7};
+      two.push_back(kl::EncodeIndiv(r));
+    }
+    const std::vector<kl::NoteImage> freeHead(1);
+    for (const char* d : {"one", "two"}) {
+      writeSet(root / d / "INDIV2.DAT", std::string(d) == "one" ? one : two);
+      writeSet(root / d / "NOTES2.DAT", freeHead);
+    }
+    const std::string d1 = (root / "one").string() + "/", d2 = (root / "two").string() + "/";
+    kl::OpenIndivFile(run, 3, d1);
+    kl::OpenIndivFile(run, 4, d2);
+    kl::OpenNotesFile(run, 5, d1);
+    kl::OpenNotesFile(run, 6, d2);
+    kl::AllocateMatchTables(run);
+    for (int16_t i = 1; i <= kPeople; ++i) {
+      run.match.IndivCmpd.Set(i, static_cast<int16_t>(-i));
+      run.match.Indiv1To2Ptr.Set(i, i);
+    }
+    run.paf.handedOut = {};
+    run.counters = {};
+    term.reset();
+    kl::OpenLog(run, false);
+  }
+
+  std::filesystem::path root;
+  CycleTerminal term;
+  kl::Run run{&term};
+};
+
+void BM_PlainReadWrite(benchmark::State& state) {
+  Sets sets;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sets.reset();
+    state.ResumeTiming();
+    for (int16_t i = 1; i <= kPeople; ++i) {
+      kl::IndivRec one, two;
+      kl::ReadIndiv(sets.run, 3, i, one);
+      kl::ReadIndiv(sets.run, 4, i, two);
+      kl::NameCrossIndiv(sets.run, two);
+      kl::WriteIndiv(sets.run, 3, i, one);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPeople);
+}
+
+// Argument 1: the log to "NUL", to show what the flush of every log line costs.
+void BM_CompareAndMerge(benchmark::State& state) {
+  Sets sets;
+  if (state.range(0) == 1) sets.run.settings.LogFile = "NUL";
+  for (auto _ : state) {
+    state.PauseTiming();
+    sets.reset();
+    state.ResumeTiming();
+    for (int16_t i = 1; i <= kPeople; ++i) {
+      kl::IndivRec one, two;
+      kl::ReadIndiv(sets.run, 3, i, one);
+      kl::ReadIndiv(sets.run, 4, i, two);
+      kl::NameCrossIndiv(sets.run, two);
+      kl::CompMergeIndiv(sets.run, one, two, kl::IndivName(sets.run, two, 1));
+    }
+    if (sets.run.counters.RINChangeCtr != kPeople) state.SkipWithError("not every individual was merged");
+  }
+  state.SetItemsProcessed(state.iterations() * kPeople);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareAndMerge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,184 @@
+// The name cross-reference over two generated NAME2.DAT files, against a plain read
+// of both files record by record. The bars are drawn as in a real run; the terminal
+// only counts the frames it is given.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/run.h"
+#include "paf/files.h"
+#include "paf/names.h"
+#include "paf/records.h"
+#include "runctl/name_xref.h"
+
+namespace {
+
+using namespace kl;
+
+class CountingTerminal : public Terminal {
+ public:
+  void present(const Page&, int) override { ++frames; }
+  int16_t readKey(int) override { return 0; }
+  bool mousePresent() override { return false; }
+  MouseState mouse() override { return {}; }
+  void moveMouse(int, int) override {}
+  void showMouse(bool) override {}
+  void beep() override {}
+  int64_t frames = 0;
+};
+
+std::string RandomName(std::mt19937& rng) {
+  std::uniform_int_distribution<int> len(5, 14), letter(0, 25);
+  std::string s(1, static_cast<char>('A' + letter(rng)));
+  for (int i = len(rng); i > 1; --i) s += static_cast<char>('a' + letter(rng));
+  return s;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// A NAME2.DAT whose records form the search tree of the texts inserted in the given order.
+void WriteTree(const std::string& path, const std::vector<std::string>& texts, bool linked) {
+  std::vector<int16_t> less(texts.size() + 1, 0), greater(texts.size() + 1, 0);
+  std::vector<std::string> keys(texts.size() + 1);
+  for (size_t i = 1; i <= texts.size(); ++i) {
+    keys[i] = Upper(texts[i - 1]);
+    if (!linked || i == 1) continue;
+    size_t node = 1;
+    for (;;) {
+      int16_t& link = keys[i] < keys[node] ? less[node] : greater[node];
+      if (link == 0) {
+        link = static_cast<int16_t>(i);
+        break;
+      }
+      node = static_cast<size_t>(link);
+    }
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::vector<uint8_t> rec0(kNameRecLen, 0);
+  EncodeHeader(rec0, static_cast<int16_t>(texts.size()), 0);
+  out.write(reinterpret_cast<const char*>(rec0.data()), kNameRecLen);
+  for (size_t i = 1; i <= texts.size(); ++i) {
+    std::string t = texts[i - 1];
+    t.resize(kNameTextLen, '\0');
+    const NameImage img = EncodeName(less[i], t, greater[i]);
+    out.write(reinterpret_cast<const char*>(img.data()), kNameRecLen);
+  }
+}
+
+struct Files {
+  std::filesystem::path dir;
+  std::string master1, path1, path2;
+  int16_t n1 = 0, n2 = 0;
+};
+
+// Source #1 holds n1 names; Source #2 n2 names of which `missing` are not in Source #1
+// (the others are Source #1 names, some in other letter case), in shuffled order.
+Files Generate(int n1, int n2, int missing) {
+  std::mt19937 rng(20261222);
+  std::set<std::string> used;
+  auto fresh = [&] {
+    for (;;) {
+      std::string s = RandomName(rng);
+      if (used.insert(Upper(s)).second) return s;
+    }
+  };
+  std::vector<std::string> s1, s2;
+  for (int i = 0; i < n1; ++i) s1.push_back(fresh());
+  for (int i = 0; i < missing; ++i) s2.push_back(fresh());
+  std::uniform_int_distribution<int> pick(0, n1 - 1);
+  while (static_cast<int>(s2.size()) < n2) {
+    std::string s = s1[static_cast<size_t>(pick(rng))];
+    if (s2.size() % 3 == 0) s = Upper(s);
+    s2.push_back(s);
+  }
+  std::shuffle(s2.begin(), s2.end(), rng);
+
+  Files f;
+  f.dir = std::filesystem::temp_directory_path() / ("kl_bench_names_" + std::to_string(n1) + "_" +
+                                                    std::to_string(n2) + "_" + std::to_string(missing));
+  std::filesystem::create_directories(f.dir);
+  f.master1 = (f.dir / "master1.dat").string();
+  f.path1 = (f.dir / "NAME2.DAT").string();
+  f.path2 = (f.dir / "name2b.dat").string();
+  WriteTree(f.master1, s1, true);
+  WriteTree(f.path2, s2, false);
+  f.n1 = static_cast<int16_t>(n1);
+  f.n2 = static_cast<int16_t>(n2);
+  return f;
+}
+
+void Open(Run& run, const Files& f) {
+  run.settings.MaxNameSize = 32767;
+  CreateNameTables(run);
+  run.paf.files[fileno::Name1].open(f.path1, RecordFile::Mode::ReadWrite);
+  run.paf.files[fileno::Name2].open(f.path2, RecordFile::Mode::ReadOnly);
+  run.paf.NumNames1 = f.n1;
+  run.paf.NumNames2 = f.n2;
+}
+
+void BM_CrossRefNames(benchmark::State& state) {
+  const Files f = Generate(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                           static_cast<int>(state.range(2)));
+  int64_t frames = 0, added = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(f.master1, f.path1, std::filesystem::copy_options::overwrite_existing);
+    CountingTerminal term;
+    Run run(&term);
+    Open(run, f);
+    state.ResumeTiming();
+    CrossRefNames(run, 0);
+    state.PauseTiming();
+    frames += term.frames;
+    added += run.counters.NameAddedCtr;
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["added"] = benchmark::Counter(static_cast<double>(added), benchmark::Counter::kAvgIterations);
+}
+
+// The floor: every record of both files read once, the way the cross-reference reads them.
+void BM_PlainRead(benchmark::State& state) {
+  const Files f = Generate(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                           static_cast<int>(state.range(2)));
+  std::filesystem::copy_file(f.master1, f.path1, std::filesystem::copy_options::overwrite_existing);
+  CountingTerminal term;
+  Run run(&term);
+  Open(run, f);
+  int16_t l = 0, g = 0;
+  std::string text;
+  int64_t sum = 0;
+  for (auto _ : state) {
+    for (int i = 1; i <= f.n1; ++i) {
+      RdName(run, fileno::Name1, static_cast<int16_t>(i), l, text, g);
+      sum += l;
+    }
+    for (int i = 1; i <= f.n2; ++i) {
+      RdName(run, fileno::Name2, static_cast<int16_t>(i), l, text, g);
+      sum += g;
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
+// 30,000 Source #2 names, half of them missing; Source #1 as large as the 16-bit name
+// numbers allow for that (17,000 + 15,000 added = 32,000). And 30,000 against 30,000
+// with as many missing as still fit, and with none missing (the lookups and bars alone).
+#define KL_NAME_ARGS Args({17000, 30000, 15000})->Args({30000, 30000, 2700})->Args({30000, 30000, 0})->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PlainRead)->KL_NAME_ARGS;
+BENCHMARK(BM_CrossRefNames)->KL_NAME_ARGS;
+
+}  // namespace
+
+BENCHMARK_MAIN();

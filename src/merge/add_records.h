@@ -1,0 +1,52 @@
+#pragma once
+// Adding to Source #1 what it lacks: one individual, a father, a mother or a child
+// of an existing marriage, or a whole new family. Only Source #1 is written.
+//
+// Source #2 records handed in already carry Source #1 name numbers. Lists are
+// numbered from 1 (entry k is element k - 1), with the count kept by the caller.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "paf/records.h"
+
+namespace kl {
+
+struct Run;
+
+// Asks (unless Aut0 or Compare mode answers yes), copies Rec2 under a new RIN,
+// records the pair, copies Rec2's notes into a dated change block and writes the
+// documentation line. NewRec is not written: the caller sets its family links and
+// writes it. A refusal (or a RIN the run tables cannot hold, reported as a counted
+// error before anything is written) marks Rec2 as declined, lists it in RINS2CHG.DAT
+// when that list is kept, and clears NewRec. Added is 1 when the individual was added.
+void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRec, const IndivRec& rec2,
+                   const MarrRec& marr1, std::string_view couple, int16_t& added);
+
+// Rec2 as the husband (wife) of Marr1; the new individual is written, Marr1 is
+// changed in memory only (the caller writes it).
+void AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+               std::string_view couple, int16_t& added);
+void AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+               std::string_view couple, int16_t& added);
+
+// Rec2 as the new youngest child of Marr1 (written; Marr1 changed in memory only).
+void AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+              std::string_view couple, int16_t& added);
+
+// Marr2 and its members (Kids2 youngest first, as the children lists run) as a new
+// Source #1 marriage. Members are written as soon as their links are set, the
+// marriage last. On return NewMarr is the written marriage, Father1 / Mother1 the
+// Source #1 parents and Kids1(1..NumKids1) the Source #1 children, oldest first.
+// A refused family is marked declined (-32768) and nothing is written.
+void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, std::string_view couple,
+               IndivRec& father1, IndivRec& mother1, int16_t& numKids1, std::vector<IndivRec>& kids1,
+               const IndivRec& father2, const IndivRec& mother2, int16_t numKids2,
+               const std::vector<IndivRec>& kids2, int16_t& added);
+
+// The line written to RINS2CHG.DAT for a Source #2 individual that was not added:
+// the RIN right-aligned in six columns, two blanks, the name without trailing blanks.
+std::string RinListEntry(int16_t rin2, std::string_view name);
+
+}  // namespace kl

@@ -1,0 +1,256 @@
+#include "merge/compare_family.h"
+
+#include <algorithm>
+
+#include "core/run.h"
+#include "match/cross_ref.h"
+#include "match/family_queries.h"
+#include "match/family_stack.h"
+#include "match/match_state.h"
+#include "merge/add_records.h"
+#include "merge/compare_indiv.h"
+#include "merge/compare_marriage.h"
+#include "paf/indiv.h"
+#include "paf/names.h"
+#include "report/format.h"
+#include "report/log.h"
+#include "ui/dialogs.h"
+#include "ui/help.h"
+#include "ui/screens/record_screens.h"
+#include "ui/toolkit.h"
+
+namespace kl {
+
+namespace {
+
+constexpr size_t kNameCut = 70;
+
+// Missing files and paths met while a family runs are reported and the failed step
+// skipped instead of ending the program; the caller's setting comes back afterwards.
+class ErrorTrapScope {
+ public:
+  explicit ErrorTrapScope(Run& run) : flag_(run.ctl.ErrorTrapActive), saved_(flag_) { flag_ = true; }
+  ~ErrorTrapScope() { flag_ = saved_; }
+  ErrorTrapScope(const ErrorTrapScope&) = delete;
+  ErrorTrapScope& operator=(const ErrorTrapScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+void storeEntry(std::vector<IndivRec>& list, int16_t entry, const IndivRec& rec) {
+  if (list.size() < static_cast<size_t>(entry)) list.resize(static_cast<size_t>(entry));
+  list[static_cast<size_t>(entry - 1)] = rec;
+}
+
+void familyScreen(Run& run, std::string_view dirct) {
+  const Settings& s = run.settings;
+  run.console.setActivePage(0);
+  run.console.setShownPage(0);
+  run.console.color(s.ColText, s.ColBackground, s.ColBorder);
+  run.console.cls();
+  for (int16_t k : {1, 3, 5, 7}) FunKey(run, k, 1);
+  SourceHeader(run, 3);
+  DisplayDivider(run, 4);
+  CenterTitle(run, 1, "KINLOOM (" + std::string(dirct) + ")");
+  CenterTitle(run, 4, "PARENTS");
+  CenterTitle(run, 7, "CHILDREN");
+  if (s.DisplayFreeMemory == 1) ShowFreeMemory(run);
+}
+
+// What tells the mother step from the father step.
+struct ParentStep {
+  const char* routine;
+  const char* errorText;    // "Different Mothers, MRIN's Source #1:"
+  const char* warningTail;  // after the name in the warning
+  const char* changeText;   // " as Mother "
+  void (*add)(Run&, int16_t, IndivRec&, const IndivRec&, MarrRec&, std::string_view, int16_t&);
+};
+
+constexpr ParentStep kMotherStep{"CompareAddMother", "Different Mothers, MRIN's Source #1:",
+                                 " have already been changed.  You must edit them. ", " as Mother ", &AddMother};
+constexpr ParentStep kFatherStep{
+    "CompareAddFather", "Different Fathers, MRIN's Source #1:",
+    " have already been changed.  Changes to his wife will also have to be removed.  See log file.", " as Father ",
+    &AddFather};
+
+void compareAddParent(Run& run, const ParentStep& step, IndivRec& parent1, const IndivRec& parent2,
+                      MarrRec& marr1Rec, const MarrRec& marr2Rec, std::string_view familyName, int16_t& changed,
+                      std::string& changes, int16_t& ok) {
+  Trace trace(run, step.routine);
+  if (parent2.Rin <= 0) {  // Source #2 has no such parent
+    ok = 1;
+    return;
+  }
+  std::vector<IndivRec> list{parent1};
+  const std::string name2 = IndivName(run, parent2, 1);
+  int16_t result = 0;
+  if (parent1.Rin > 0) CrossRefIndiv(run, parent2, name2, 1, list, result, 1);
+
+  int16_t done = 0;
+  if (result > 0) {
+    CompMergeIndiv(run, list[0], parent2, name2);
+    done = 1;
+    ok = 1;
+  } else if (parent1.Rin > 0) {
+    DisplayErrorG(run, 17,
+                  step.errorText + NumText(marr1Rec.Mrin) + " & " + "Source #2:" + NumText(marr2Rec.Mrin));
+    DisplayWarning(run, 10,
+                   "The rest of this family will not be processed.  The notes for " + name2 + step.warningTail);
+    ok = 0;
+  } else {
+    step.add(run, 19, list[0], parent2, marr1Rec, familyName, done);
+    if (done == 1) {
+      changed = 1;
+      changes += "Added " + name2 + step.changeText;
+    }
+    ok = 1;
+  }
+  if (done == 1 && parent2.ParentMrin != 0) Push(run, list[0].ParentMrin, parent2.ParentMrin);
+  parent1 = list[0];
+}
+
+}  // namespace
+
+void CompareAddMother(Run& run, IndivRec& wife1, const IndivRec& wife2, MarrRec& marr1Rec, const MarrRec& marr2Rec,
+                      std::string_view familyName, int16_t& changed, std::string& changes, int16_t& ok) {
+  compareAddParent(run, kMotherStep, wife1, wife2, marr1Rec, marr2Rec, familyName, changed, changes, ok);
+}
+
+void CompareAddFather(Run& run, IndivRec& husband1, const IndivRec& husband2, MarrRec& marr1Rec,
+                      const MarrRec& marr2Rec, std::string_view familyName, int16_t& changed, std::string& changes,
+                      int16_t& ok) {
+  compareAddParent(run, kFatherStep, husband1, husband2, marr1Rec, marr2Rec, familyName, changed, changes, ok);
+}
+
+void CompareAddChildren(Run& run, int16_t& n1, std::vector<IndivRec>& kids1, int16_t n2,
+                        const std::vector<IndivRec>& kids2, MarrRec& marr1Rec, int16_t descend,
+                        std::string_view familyName, int16_t& changed, std::string& changes) {
+  Trace trace(run, "CompareAddChildren");
+  const int16_t count2 = static_cast<int16_t>(std::clamp<size_t>(n2 < 0 ? 0 : n2, 0, kids2.size()));
+  for (int16_t i = 1; i <= count2; ++i) {
+    const IndivRec& c = kids2[static_cast<size_t>(i - 1)];
+    const int16_t x = run.match.IndivCmpd[c.Rin];
+    if (x > 0) {  // compared before, through another family
+      if (descend == 1 && c.OwnMrin > 0) ChkChildMultMargPush(run, c);
+      continue;
+    }
+    if (x < 0) {
+      DisplayErrorG(run, 15, "Child Cross-Refferance is Negitive in 'CompareAddChildren'");
+      continue;
+    }
+    const std::string name2 = IndivName(run, c, 1);
+    int16_t result = 0;
+    CrossRefIndiv(run, c, name2, n1, kids1, result, 0);
+    if (result > 0) {
+      IndivRec& k1 = kids1[static_cast<size_t>(result - 1)];
+      CompMergeIndiv(run, k1, c, name2);
+      if (descend == 1 && c.OwnMrin != 0) Push(run, k1.OwnMrin, c.OwnMrin);
+      continue;
+    }
+    IndivRec newRec;
+    int16_t done = 0;
+    AddChild(run, 1, newRec, c, marr1Rec, familyName, done);
+    if (done != 1) continue;
+    if (n1 < run.settings.ChildrenWithMarriage) {
+      // Later Source #2 children are compared with it as well.
+      storeEntry(kids1, ++n1, newRec);
+    } else {
+      DisplayWarning(run, 10,
+                     " The Number of children in this marriages is larger than 'NUMBER OF CHILDREN WITH MARRIAGE' "
+                     "in the 'VARK.DEF' file; " + name2 + " was added but is not compared with the other children ");
+    }
+    changed = 1;
+    changes += "Added " + name2 + " as a Child, ";
+    if (descend == 1 && c.OwnMrin != 0) Push(run, 0, c.OwnMrin);
+  }
+}
+
+void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t marr2, int16_t descend) {
+  Trace trace(run, "CompMergFamily");
+  ErrorTrapScope trap(run);
+
+  std::vector<IndivRec> kids1, kids2;
+  MarrRec marr2Rec;
+  ReadMarrg(run, fileno::Marr2, marr2, marr2Rec);
+  const std::string familyName = MarriageNames(run, 4, marr2Rec.Husband, marr2Rec.Wife).substr(0, kNameCut);
+  NameCrossMarriag(run, marr2Rec);
+  if (marr2Rec.Mrin <= 0) return;
+  // A popped number beyond the end of a file (a damaged link) would read as an empty
+  // record, and a Source #1 one would then be written past the file's last record.
+  if (marr2 > run.paf.NumMarr2 || marr1 > run.paf.NumMarr1) {
+    DisplayErrorG(run, 15, "MRIN's Source #1:" + NumText(marr1) + " & Source #2:" + NumText(marr2) +
+                               " beyond the end of MARR2.DAT in CompMergFamily");
+    return;
+  }
+
+  familyScreen(run, dirct);
+  int16_t changed = 0;
+  std::string changes;
+  int16_t n1 = 0, n2 = 0;
+
+  IndivRec husband2, wife2;
+  ReadIndiv(run, fileno::Indiv2, marr2Rec.Husband, husband2);
+  NameCrossIndiv(run, husband2);
+  ReadIndiv(run, fileno::Indiv2, marr2Rec.Wife, wife2);
+  NameCrossIndiv(run, wife2);
+  GetChildren(run, fileno::Indiv2, marr2Rec, n2, kids2);
+  DisplayFamily(run, 4, 40, marr2Rec.Mrin, husband2, wife2, n2, kids2);
+
+  MarrRec marr1Rec;
+  ReadMarrg(run, fileno::Marr1, marr1, marr1Rec);
+  IndivRec husband1, wife1;
+
+  if (marr1Rec.Mrin > 0) {
+    ReadIndiv(run, fileno::Indiv1, marr1Rec.Husband, husband1);
+    ReadIndiv(run, fileno::Indiv1, marr1Rec.Wife, wife1);
+    GetChildren(run, fileno::Indiv1, marr1Rec, n1, kids1);
+    DisplayFamily(run, 4, 1, marr1Rec.Mrin, husband1, wife1, n1, kids1);
+
+    const MarrRec asRead = marr1Rec;
+    int16_t ok = 0;
+    CompareAddMother(run, wife1, wife2, marr1Rec, marr2Rec, familyName, changed, changes, ok);
+    if (ok == 0) return;
+    CompareAddFather(run, husband1, husband2, marr1Rec, marr2Rec, familyName, changed, changes, ok);
+    if (ok == 0) {
+      // A mother added just before names this marriage as her own: the marriage must
+      // name her too, although the rest of the family is left alone.
+      if (!(marr1Rec == asRead)) WriteMarrg(run, fileno::Marr1, marr1Rec.Mrin, marr1Rec);
+      return;
+    }
+    CompareAddChildren(run, n1, kids1, n2, kids2, marr1Rec, descend, familyName, changed, changes);
+    run.match.MarrCmpd.Set(marr2, static_cast<int16_t>(-marr1Rec.Mrin));
+    CompMergeMarriage(run, marr1Rec, husband1, wife1, marr2Rec, changed, changes);
+    return;
+  }
+
+  // The family is not in Source #1: assemble what is known of it there and offer it.
+  if (husband2.Rin > 0 && run.match.IndivCmpd[husband2.Rin] > 0)
+    ReadIndiv(run, fileno::Indiv1, run.match.IndivCmpd[husband2.Rin], husband1);
+  if (wife2.Rin > 0 && run.match.IndivCmpd[wife2.Rin] > 0)
+    ReadIndiv(run, fileno::Indiv1, run.match.IndivCmpd[wife2.Rin], wife1);
+  for (int16_t i = 1; i <= n2; ++i) {
+    const int16_t rin1 = run.match.IndivCmpd[kids2[static_cast<size_t>(i - 1)].Rin];
+    if (rin1 <= 0) continue;
+    IndivRec k;
+    ReadIndiv(run, fileno::Indiv1, rin1, k);
+    storeEntry(kids1, ++n1, k);
+  }
+  DisplayFamily(run, 4, 1, 0, husband1, wife1, n1, kids1);
+
+  int16_t added = 0;
+  AddFamily(run, 20, marr1Rec, marr2Rec, familyName, husband1, wife1, n1, kids1, husband2, wife2, n2, kids2, added);
+  if (added == 1) {
+    if (wife2.ParentMrin > 0) Push(run, wife1.ParentMrin, wife2.ParentMrin);
+    if (husband2.ParentMrin > 0) Push(run, husband1.ParentMrin, husband2.ParentMrin);
+  }
+  if (descend == 1) {
+    for (int16_t i = 1; i <= n2; ++i) {
+      const IndivRec& c = kids2[static_cast<size_t>(i - 1)];
+      if (c.OwnMrin > 0 && run.match.IndivCmpd[c.Rin] > 0) ChkChildMultMargPush(run, c);
+    }
+  }
+}
+
+}  // namespace kl

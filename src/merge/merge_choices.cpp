@@ -1,0 +1,280 @@
+#include "merge/merge_choices.h"
+
+#include <array>
+
+#include "core/run.h"
+#include "paf/dates.h"
+#include "paf/names.h"
+#include "report/format.h"
+#include "report/log.h"
+#include "ui/dialogs.h"
+#include "ui/windows.h"
+
+namespace kl {
+
+namespace {
+
+// The widest line a centred window of DisplayWindow can hold: with 74 characters
+// it runs from column 1 to 78 and its shadow fills column 79. A longer line (two
+// quoted 65-character places, two double-dated qualified dates) would put the
+// window off the screen, which ends the program; such lines are shown cut. The
+// documentation lines keep the whole values.
+constexpr size_t kWindowLine = 74;
+
+std::string shown(std::string line) {
+  if (line.size() > kWindowLine) line.resize(kWindowLine);
+  return line;
+}
+
+std::string trimBlanks(std::string_view s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos) return {};
+  const size_t b = s.find_last_not_of(' ');
+  return std::string(s.substr(a, b - a + 1));
+}
+
+bool mergeMode(const Run& run) { return run.settings.CompareMode != 1; }
+
+void appendItem(std::string& list, std::string_view item) {
+  list += item;
+  list += ", ";
+}
+
+// What tells the place and name routines apart.
+struct PartsMerge {
+  const char* label;        // Differences item
+  const char* title;        // information window title
+  const char* documentAs;   // first documentation line of Document
+  const char* replaceAs;    // first documentation line of Replace and of the second menu
+  size_t minShown;          // the menu comes only when the quoted Source #2 value is longer
+  std::array<std::string, 5> partLabels;
+  size_t parts;             // 4 place levels, 5 name parts
+  size_t privateRoom;
+};
+
+const PartsMerge kName{"Individual's Name", " Individual's Name ", "Conflicting Name: ", "Name changed from; ",
+                       3, {"Last Name", "Name #1", "Name #2", "Name #3", "Title"}, 5, kNamePartDocRoom};
+
+PartsMerge placeMerge(const char* label, const char* title, const char* documentAs, const char* replaceAs) {
+  std::string l(label);
+  return PartsMerge{label, title, documentAs, replaceAs, 8,
+                    {l + " #1", l + " #2", l + " #3", l + " #4", ""}, 4, kPlaceLevelDocRoom};
+}
+
+const PartsMerge kBirth = placeMerge("Birth Place", " Birth Place ", "Conflicting Birth Place: ",
+                                     "Birth Place changed from; ");
+const PartsMerge kChristening = placeMerge("Christening Place", " Christening Place ",
+                                           "Conflicting Christening Place: ", "Christening Place changed from; ");
+const PartsMerge kDeath = placeMerge("Death Place", " Death Place ", "Conflicting Death Place: ",
+                                     "Death Place changed from; ");
+const PartsMerge kBurial = placeMerge("Burial Place", " Burial Place ", "Conflicting Burial Place: ",
+                                      "Burial Place changed from; ");
+const PartsMerge kMarriage = placeMerge("Marriage Place", " Marriage Place ", "Conflicting Marriage Place: ",
+                                        "Marriage Place changed from; ");
+
+// The model of all place routines and of the name merge. Parts1 / Parts2 are the
+// name numbers of the field (4 levels or 5 name parts); TextOf gives the shown text
+// of a record's field from its numbers.
+template <size_t N, typename TextOf>
+void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, N>& parts1,
+                const std::array<int16_t, N>& parts2, TextOf textOf, int16_t& changed, DocList& doc,
+                std::string& differences, std::string& changes) {
+  appendItem(differences, m.label);
+  const std::string oldText = Quoted65(textOf(parts1));
+  const std::string newText = Quoted65(textOf(parts2));
+  if (newText.size() <= m.minShown || !mergeMode(run)) return;
+
+  DisplayWindow(run, row, m.title, {shown(" Source #1: " + oldText), shown(" Source #2: " + newText)}, "", 0);
+  const int16_t choice =
+      DisplayWindow(run, static_cast<int16_t>(row + 3), "",
+                    {"Document;  Source #1 is different from Source #2", "Replace;  Source #1 with Source #2",
+                     "2nd Menu, Each name seperately ", "No change or Documentation "},
+                    " Press d/r/n/2/<ESC>", 2);
+  switch (choice) {
+    case -1:
+      changed = -1;
+      break;
+    case 1:
+      AddDocLine(run, doc, m.documentAs + oldText);
+      AddDocLine(run, doc, " vs. " + newText);
+      break;
+    case 2: {
+      parts1 = parts2;
+      changed = 1;
+      const std::string first = m.replaceAs + oldText, second = " to " + newText;
+      AddDocLine(run, doc, first);
+      AddDocLine(run, doc, second);
+      changes += first + second + ", ";
+      break;
+    }
+    case 3: {
+      // Part by part, with bookkeeping of its own that is thrown away afterwards:
+      // only the outcome counts, documented as one change of the whole value.
+      DocList ownDoc(m.privateRoom);
+      std::string ownDifferences, ownChanges;
+      int16_t outcome = 0;
+      for (size_t k = 0; k < m.parts && k < N; ++k) {
+        if (parts1[k] == parts2[k]) continue;
+        int16_t one = 0;
+        MergeNames(run, static_cast<int16_t>(row + 3), parts1[k], parts2[k], m.partLabels[k], one, ownDoc,
+                   ownDifferences, ownChanges);
+        if (one != 0) outcome = one;
+        if (one == -1) break;
+      }
+      if (outcome == 1) {
+        const std::string first = m.replaceAs + oldText, second = " to " + Quoted65(textOf(parts1));
+        AddDocLine(run, doc, first);
+        AddDocLine(run, doc, second);
+        changes += first + second + ", ";
+        changed = 1;
+      } else if (outcome == -1) {
+        changed = -1;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  RestoreScreen(run);  // the information window
+}
+
+template <typename Date, typename TextOf>
+void mergeDate(Run& run, int16_t row, Date& date1, const Date& date2, std::string_view label, TextOf textOf,
+               int16_t& changed, DocList& doc, std::string& differences, std::string& changes) {
+  std::string v1 = textOf(date1), v2 = textOf(date2);
+  int16_t r = 0;
+  MergeChoice(run, row, label, v1, v2, r, doc, differences, changes);
+  if (r == 1) {
+    changed = 1;
+    date1 = date2;
+  } else if (r == -1) {
+    changed = -1;
+  }
+}
+
+auto placeOf(Run& run) {
+  return [&run](const Place& p) { return PlaceText(run, p); };
+}
+
+}  // namespace
+
+std::string QuotedValue(std::string_view text) { return "\"" + trimBlanks(UpToNul(text)) + "\""; }
+
+std::string Quoted65(std::string_view text) { return "\"" + std::string(text.substr(0, 65)) + "\""; }
+
+void AddDocLine(Run& run, DocList& doc, std::string line) {
+  if (doc.lines.size() < doc.room) {
+    doc.lines.push_back(std::move(line));
+    return;
+  }
+  if (doc.refused < INT16_MAX) ++doc.refused;
+  if (doc.refused == 1)
+    DisplayWarning(run, 15,
+                   "The documentation list is full (" + std::to_string(doc.room) +
+                       " lines); this line and any further ones of this comparison are not kept: " + line);
+}
+
+void MergeChoice(Run& run, int16_t row, std::string_view label, std::string& value1, std::string& value2,
+                 int16_t& result, DocList& doc, std::string& differences, std::string& changes) {
+  Trace t(run, "MergeChoice");
+  appendItem(differences, label);
+  value1 = QuotedValue(value1);
+  value2 = QuotedValue(value2);
+  result = 0;
+  if (value2.size() <= 2 || !mergeMode(run)) return;
+  const std::string lab(label);
+  const int16_t choice = DisplayWindow(
+      run, row, " Merge " + lab + " Information ",
+      {shown("Document " + value1 + " is different from " + value2 + " "),
+       shown("Replace " + value1 + " with " + value2 + " "), "No change or Documentation "},
+      "  d/r/[n]/<ESC>  ", 2);
+  if (choice == -1) {
+    result = -1;
+  } else if (choice == 1) {
+    AddDocLine(run, doc, "Conflicting " + lab + "; " + value1 + " vs. " + value2);
+  } else if (choice == 2) {
+    const std::string line = lab + " Changed from " + value1 + " to " + value2;
+    AddDocLine(run, doc, line);
+    appendItem(changes, line);
+    result = 1;
+  }
+}
+
+void MergeDates4(Run& run, int16_t row, Date4& date1, const Date4& date2, std::string_view label,
+                 int16_t& changed, DocList& doc, std::string& differences, std::string& changes) {
+  Trace t(run, "MergeDates4");
+  auto text = [&run](const Date4& d) {
+    int16_t year = 0;
+    return DATE4(run, DateBytes(d), year);
+  };
+  mergeDate(run, row, date1, date2, label, text, changed, doc, differences, changes);
+}
+
+void MergeDates3(Run& run, int16_t row, Date3& date1, const Date3& date2, std::string_view label,
+                 int16_t& changed, DocList& doc, std::string& differences, std::string& changes) {
+  Trace t(run, "MergeDates3");
+  auto text = [&run](const Date3& d) { return DATE3(run, DateBytes(d)); };
+  mergeDate(run, row, date1, date2, label, text, changed, doc, differences, changes);
+}
+
+void MergeNames(Run& run, int16_t row, int16_t& ref1, int16_t ref2, std::string_view label, int16_t& changed,
+                DocList& doc, std::string& differences, std::string& changes) {
+  Trace t(run, "MergeNames");
+  std::string v1 = NameTableEntry(run, ref1), v2 = NameTableEntry(run, ref2);
+  int16_t r = 0;
+  MergeChoice(run, row, label, v1, v2, r, doc, differences, changes);
+  if (r == 1) {
+    changed = 1;
+    ref1 = ref2;
+  } else if (r == -1) {
+    changed = -1;
+  }
+}
+
+void MergeName2(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, int16_t& changed, DocList& doc,
+                std::string& differences, std::string& changes) {
+  Trace t(run, "MergeName2");
+  auto text = [&run](const std::array<int16_t, 5>& names) {
+    IndivRec r;
+    r.NameNo = names;
+    return IndivName(run, r, 1);
+  };
+  mergeParts(run, kName, row, indiv1.NameNo, indiv2.NameNo, text, changed, doc, differences, changes);
+}
+
+void MergeBirthPlace(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, int16_t& changed,
+                     DocList& doc, std::string& differences, std::string& changes) {
+  Trace t(run, "MergeBirthPlace");
+  mergeParts(run, kBirth, row, indiv1.BirthPlace, indiv2.BirthPlace, placeOf(run), changed, doc,
+             differences, changes);
+}
+
+void MergeChristnPlace(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, int16_t& changed,
+                       DocList& doc, std::string& differences, std::string& changes) {
+  Trace t(run, "MergeChristnPlace");
+  mergeParts(run, kChristening, row, indiv1.ChrPlace, indiv2.ChrPlace, placeOf(run), changed, doc,
+             differences, changes);
+}
+
+void MergeDeathPlace(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, int16_t& changed,
+                     DocList& doc, std::string& differences, std::string& changes) {
+  Trace t(run, "MergeDeathPlace");
+  mergeParts(run, kDeath, row, indiv1.DeathPlace, indiv2.DeathPlace, placeOf(run), changed, doc,
+             differences, changes);
+}
+
+void MergeBurialPlace(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, int16_t& changed,
+                      DocList& doc, std::string& differences, std::string& changes) {
+  Trace t(run, "MergeBurialPlace");
+  mergeParts(run, kBurial, row, indiv1.BurialPlace, indiv2.BurialPlace, placeOf(run), changed, doc,
+             differences, changes);
+}
+
+void MergeMarriagePlace(Run& run, int16_t row, MarrRec& marr1, const MarrRec& marr2, int16_t& changed,
+                        DocList& doc, std::string& differences, std::string& changes) {
+  Trace t(run, "MergeMarriagePlace");
+  mergeParts(run, kMarriage, row, marr1.MarrPlace, marr2.MarrPlace, placeOf(run), changed, doc,
+             differences, changes);
+}
+
+}  // namespace kl

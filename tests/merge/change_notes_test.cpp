@@ -1,0 +1,209 @@
+// Change blocks in the notes of Source #1: a new block or today's block extended,
+// the editor, the rewrite of the chain and the guards of a full table and of a note
+// read only in part.
+#include "merge/change_notes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "compare_fixture.h"
+#include "paf/files.h"
+#include "paf/indiv.h"
+#include "paf/notes.h"
+#include "report/log.h"
+
+namespace kl::test {
+namespace {
+
+const char kPerson[] =
+    "0 @I1@ INDI\n1 NAME Leonard /Ashgrove/\n1 SEX M\n1 FAMS @F1@\n"
+    "0 @I2@ INDI\n1 NAME Gertrude /Holmes/\n1 SEX F\n1 FAMS @F1@\n"
+    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n";
+
+std::vector<std::string> Block(const std::string& date, const std::string& title,
+                               const std::vector<std::string>& inner) {
+  std::vector<std::string> b = {"", "Changes made by VARK: on " + date + " at 09:05", "Title - " + title,
+                                "Submitter - Ruth Ashgrove", "******* Start *******"};
+  b.insert(b.end(), inner.begin(), inner.end());
+  b.push_back("******** End ********");
+  return b;
+}
+std::vector<std::string> Today(const std::vector<std::string>& inner) {
+  return Block("03-14-2026", "Second research", inner);
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class ChangeNotesTest : public CompareTest {
+ protected:
+  // Source #1 individual 1 gets Note (GEDCOM NOTE lines) when given.
+  void Make(const std::vector<std::string>& note = {}) {
+    std::string body = kPerson;
+    for (size_t i = 0; i < note.size(); ++i)
+      body.insert(body.find("1 FAMS"), (i == 0 ? "1 NOTE " : "2 CONT ") + note[i] + "\n");
+    Build(Ged("First research", "Ruth Ashgrove", body), Ged("Second research", "Ruth Ashgrove", kPerson));
+  }
+
+  // A fresh pair of file sets for the next case of a table.
+  void Remake() {
+    CloseLog(run);
+    CloseDataFiles(run);
+    run.paf.Title2.clear();
+    Make();
+  }
+
+  struct Read {
+    std::vector<NoteRec> recs;
+    int16_t n = 0, count = 0, last = 0;
+    std::vector<std::string> lines;
+  };
+  Read ReadNote(const IndivRec& r) {
+    Read note;
+    NoteChain(run, 5, r.NotePtr, note.n, note.recs, 50);
+    NotesToString(run, note.recs, note.count, note.lines);
+    note.lines.resize(NoteLineRoom(run.settings));
+    note.last = note.n > 0 ? note.recs.back().NoteNo : 0;
+    return note;
+  }
+  // AppendNotes on individual 1 as its note lies on disk, then the record written.
+  IndivRec Append(const std::vector<std::string>& doc, const std::vector<std::string>& add = {}) {
+    IndivRec r = Indiv1(1);
+    Read note = ReadNote(r);
+    AppendNotes(run, r, note.count, note.lines, static_cast<int16_t>(add.size()), add,
+                static_cast<int16_t>(doc.size()), doc, note.n, note.last);
+    WriteIndiv(run, 3, r.Rin, r);
+    return r;
+  }
+};
+
+TEST_F(ChangeNotesTest, FirstNoteIsSavedWithoutTheEditorWithOrWithoutDocumentation) {
+  for (int16_t docInNotes : {int16_t{1}, int16_t{0}}) {
+    SCOPED_TRACE(docInNotes);
+    run.settings.DocInNotes = docInNotes;
+    Remake();
+    Append({"BirthDay Changed from \"1897\" to \"1898\""});  // no key: no editor
+    EXPECT_EQ(Notes1(1), docInNotes == 1 ? Today({"BirthDay Changed from \"1897\" to \"1898\""}) : Today({}));
+  }
+}
+
+// A second change extends today's block from the same title and submitter; another
+// day or another title starts a block of its own.
+TEST_F(ChangeNotesTest, TodaysBlockIsExtendedAndAnyOtherGetsANewBlock) {
+  struct Case {
+    const char* what;
+    std::function<void(kl::Run&)> between;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"same day", [](kl::Run&) {}, Today({"First", "Second"})},
+      {"next day", [](kl::Run& r) { r.clock.fixed->day = 15; },
+       Today({"First"}) + Block("03-15-2026", "Second research", {"Second"})},
+      {"other title", [](kl::Run& r) { r.paf.Title2 = "Third research"; },
+       Today({"First"}) + Block("03-14-2026", "Third research", {"Second"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run.clock.fixed->day = 14;
+    Remake();
+    Append({"First"});
+    c.between(run);
+    term.keys({key::F2});  // the note is no longer empty: the editor comes
+    Append({"Second"});
+    EXPECT_EQ(Notes1(1), c.expected);
+    EXPECT_TRUE(Problems(dir1).empty());
+  }
+}
+
+TEST_F(ChangeNotesTest, F4InTheEditorWritesNothing) {
+  Make({"Kept the family bible."});
+  const IndivRec before = Indiv1(1);
+  const Bytes notes = FileBytes(dir1, "NOTES2.DAT");
+  term.keys({key::F4});
+  const IndivRec after = Append({"First"});
+  EXPECT_TRUE(Showed("Edit New Notes for - ASHGROVE, Leonard"));
+  EXPECT_TRUE(Showed(" F2 - SAVE "));
+  EXPECT_EQ(after.NotePtr, before.NotePtr);
+  EXPECT_EQ(FileBytes(dir1, "NOTES2.DAT"), notes);
+  EXPECT_EQ(run.counters.NoteAddedCtr, 0);
+}
+
+TEST_F(ChangeNotesTest, NoteGrowingFromTwoRecordsToThreeCountsOneAddedRecord) {
+  const std::string line(120, 'a');
+  Make({line, line, line});  // three lines of 122 packed bytes: two records
+  ASSERT_EQ(ReadNote(Indiv1(1)).n, 2);
+  const int16_t oldFirst = Indiv1(1).NotePtr;
+  term.keys({key::F2});
+  const IndivRec after = Append({"First"}, {line, line});
+  EXPECT_EQ(ReadNote(after).n, 3);
+  EXPECT_EQ(run.counters.NoteAddedCtr, 1);
+  // The old chain heads the free chain, so the new note starts in its first record.
+  EXPECT_EQ(after.NotePtr, oldFirst);
+  EXPECT_TRUE(Problems(dir1).empty());
+}
+
+TEST_F(ChangeNotesTest, FullLineTableKeepsWhatFitsAndClosesTheBlock) {
+  run.settings.NoteLines = 4;  // a table of 12 lines
+  Make({"one", "two", "three"});
+  const std::vector<std::string> before = Notes1(1);  // "", "one", "two", "three"
+  term.keys({'c', key::F2});
+  Append({"Doc"}, {"a", "b", "c", "d"});
+  EXPECT_EQ(run.counters.Warning, 1);
+  run.settings.NoteLines = 50;  // read all that was written
+  EXPECT_EQ(Notes1(1), before + Today({"Doc", "a"}));
+}
+
+TEST_F(ChangeNotesTest, ChainThatGoesOnBeyondTheLastRecordReadIsNotRewritten) {
+  const std::string line(200, 'a');
+  Make({line, line, line});
+  // The caller read only the first record and did not say so: the chain's end is
+  // checked all the same.
+  IndivRec r = Indiv1(1);
+  run.settings.NoteRecsPerIndiv = 1;
+  term.keys({'c', 'c'});
+  Read note = ReadNote(r);
+  const Bytes notes = FileBytes(dir1, "NOTES2.DAT");
+  AppendNotes(run, r, note.count, note.lines, 0, {}, 1, std::vector<std::string>{"Doc"}, note.n, note.last);
+  EXPECT_EQ(r.NotePtr, Indiv1(1).NotePtr);
+  EXPECT_EQ(FileBytes(dir1, "NOTES2.DAT"), notes);
+  EXPECT_EQ(LogLinesWith("* Documentation for ASHGROVE, Leonard"),
+            std::vector<std::string>{"* Documentation for ASHGROVE, Leonard    kept in this file only: Doc"});
+}
+
+TEST_F(ChangeNotesTest, NoteOfWhichNoRecordWasReadIsNotRewritten) {
+  Make({"Kept the family bible."});
+  IndivRec r = Indiv1(1);
+  const Bytes notes = FileBytes(dir1, "NOTES2.DAT");
+  std::vector<std::string> lines(NoteLineRoom(run.settings));
+  int16_t count = 0;
+  term.keys({'c'});
+  AppendNotes(run, r, count, lines, 0, {}, 1, std::vector<std::string>{"Doc"}, 0, 0);
+  EXPECT_EQ(r.NotePtr, Indiv1(1).NotePtr);
+  EXPECT_EQ(FileBytes(dir1, "NOTES2.DAT"), notes);
+  EXPECT_EQ(run.counters.XError, 0);  // not the undefined-last-note error
+}
+
+TEST_F(ChangeNotesTest, DocInsertIndivDocumentsTheLinkInTheFileAndInTheNotes) {
+  Make();
+  IndivRec r = Indiv1(1);
+  const std::string couple = MarriageNames(run, 3, 1, 2);
+  const std::string name = DocInsertIndiv(run, "Father", r, Marr1(1));
+  WriteIndiv(run, 3, r.Rin, r);
+  EXPECT_EQ(name, "ASHGROVE, Leonard   ");
+  // The line as written before it was folded to the width of the file.
+  const std::string log = std::regex_replace(Log(), std::regex(" *\n  "), " ");
+  EXPECT_NE(log.find("* Inserted Father:  Source #1, RIN # 1: ASHGROVE, Leonard    into Source #1, MRIN # 1: " +
+                     couple),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(Notes1(1), Today({"Inserted as a Father in Marriage # 1;", "  " + couple}));
+}
+
+}  // namespace
+}  // namespace kl::test

@@ -1,0 +1,244 @@
+// The name cross-reference over small NAME2.DAT files written byte by byte: what it
+// finds, what it adds, and the links it writes on disk.
+#include "runctl/name_xref.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/program_end.h"
+#include "core/run.h"
+#include "paf/names.h"
+#include "screens/paf_fixture.h"
+#include "support/scripted_terminal.h"
+
+namespace kl {
+namespace {
+
+using test::NameFile;
+using test::ReadNameFile;
+using test::rowText;
+using test::ScriptedTerminal;
+using test::TempDir;
+using test::Text17;
+
+std::string Blocks(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\u2588";
+  return s;
+}
+
+NameRec N(const std::string& text, int16_t less = 0, int16_t greater = 0) { return NameRec{less, text, greater}; }
+
+// MILLER at the root, BROWN below it on the less side, TAYLOR on the greater side.
+const std::vector<NameRec> kThree = {N("Miller", 2, 3), N("Brown"), N("Taylor")};
+
+class NameXref : public ::testing::Test {
+ protected:
+  NameXref() : run(&term) { run.settings.MaxNameSize = 40; }
+
+  void open(const std::vector<NameRec>& names1, const std::vector<std::string>& names2) {
+    test::WriteNameFile(path1, names1);
+    std::vector<NameRec> n2;
+    for (const std::string& t : names2) n2.push_back(N(t));
+    test::WriteNameFile(path2, n2);
+    before1 = test::FileBytes(path1);
+    before2 = test::FileBytes(path2);
+    CreateNameTables(run);
+    test::OpenAs(run, fileno::Name1, path1, static_cast<int16_t>(names1.size()));
+    test::OpenAs(run, fileno::Name2, path2, static_cast<int16_t>(names2.size()));
+  }
+  int16_t cross(int i) const { return run.paf.NameCross[static_cast<size_t>(i)]; }
+  bool shown(const std::string& text) const {
+    for (const Page& p : term.presented())
+      for (int r = 1; r <= kRows; ++r)
+        if (rowText(p, r).find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  ScriptedTerminal term;
+  kl::Run run;
+  TempDir dir;
+  std::string path1 = dir.file("NAME2.DAT"), path2 = dir.file("name2b.dat");
+  std::vector<uint8_t> before1, before2;
+};
+
+TEST_F(NameXref, NamesDifferingOnlyInCaseAreFoundAndSource1TextKept) {
+  open(kThree, {"MILLER", "brown", "TayLor"});
+  CrossRefNames(run, 0);
+  EXPECT_EQ(cross(1), 1);
+  EXPECT_EQ(cross(2), 2);
+  EXPECT_EQ(cross(3), 3);
+  EXPECT_EQ(run.counters.NameAddedCtr, 0);
+  EXPECT_EQ(test::FileBytes(path1), before1);
+  EXPECT_EQ(UpToNul(run.paf.NameTable[1]), "Miller");
+  EXPECT_EQ(test::FileBytes(path2), before2);
+  EXPECT_FALSE(run.paf.files[fileno::Name1].isOpen());
+  EXPECT_FALSE(run.paf.files[fileno::Name2].isOpen());
+}
+
+TEST_F(NameXref, MissingNameBecomesALeafLinkedFromTheRightParentOnDisk) {
+  struct Case {
+    const char* name;
+    std::vector<NameRec> tree;
+    int parent;
+    bool less;
+  };
+  const Case cases[] = {
+      {"Adams", kThree, 2, true},                        // below every name: leftmost node
+      {"Young", kThree, 3, false},                       // above every name: rightmost node
+      {"Jones", kThree, 2, false},                       // between: the greater side of a leaf
+      {"Taylor", {N("Miller", 2, 0), N("Brown")}, 1, false},  // missing directly below the root
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTerminal t;
+    kl::Run r(&t);
+    r.settings.MaxNameSize = 40;
+    TempDir d;
+    test::WriteNameFile(d.file("n1"), c.tree);
+    test::WriteNameFile(d.file("n2"), {N("MILLER"), N(c.name)});
+    CreateNameTables(r);
+    const auto count = static_cast<int16_t>(c.tree.size());
+    test::OpenAs(r, fileno::Name1, d.file("n1"), count);
+    test::OpenAs(r, fileno::Name2, d.file("n2"), 2);
+    CrossRefNames(r, 0);
+
+    // MILLER is found, the case's name added.
+    const NameFile f = ReadNameFile(d.file("n1"));
+    const int added = count + 1;
+    ASSERT_EQ(f.count, added);
+    ASSERT_EQ(f.names.size(), static_cast<size_t>(added));
+    const NameRec& leaf = f.names[added - 1];
+    EXPECT_EQ(leaf.NameText, Text17(c.name));
+    EXPECT_EQ(leaf.LessLink, 0);
+    EXPECT_EQ(leaf.GreaterLink, 0);
+    const NameRec& parent = f.names[c.parent - 1];
+    const NameRec& was = c.tree[c.parent - 1];
+    EXPECT_EQ(parent.NameText, Text17(was.NameText));
+    EXPECT_EQ(parent.LessLink, c.less ? added : was.LessLink);
+    EXPECT_EQ(parent.GreaterLink, c.less ? was.GreaterLink : added);
+    EXPECT_EQ(r.paf.NameCross[2], added);
+    EXPECT_EQ(r.paf.NumNames1, added);
+    EXPECT_EQ(UpToNul(r.paf.NameTable[added]), c.name);
+  }
+}
+
+TEST_F(NameXref, SameMissingTextTwiceIsAddedOnce) {
+  open(kThree, {"Adams", "Miller", "ADAMS", "Adams"});
+  CrossRefNames(run, 0);
+  EXPECT_EQ(run.counters.NameAddedCtr, 1);
+  EXPECT_EQ(cross(1), 4);
+  EXPECT_EQ(cross(3), 4);
+  EXPECT_EQ(cross(4), 4);
+  EXPECT_EQ(ReadNameFile(path1).count, 4);
+  // The bars end full, the counts under them read count / total.
+  const Page& p = run.console.page(0);
+  EXPECT_EQ(rowText(p, 16, 2, 37), Blocks(36));
+  EXPECT_EQ(rowText(p, 16, 41, 76), Blocks(36));
+  EXPECT_EQ(rowText(p, 17, 44, 55), "    4      4");
+}
+
+TEST_F(NameXref, SeventeenCharacterNameIsAddedEachTime) {
+  const std::string seventeen = "ABCDEFGHIJKLMNOPQ";
+  open(kThree, {seventeen, seventeen});
+  CrossRefNames(run, 0);
+  EXPECT_EQ(run.counters.NameAddedCtr, 2);
+  EXPECT_EQ(cross(1), 4);
+  EXPECT_EQ(cross(2), 5);
+  const NameFile f = ReadNameFile(path1);
+  ASSERT_EQ(f.count, 5);
+  EXPECT_EQ(f.names[3].NameText, seventeen);
+  EXPECT_EQ(f.names[4].NameText, seventeen);
+  EXPECT_EQ(f.names[1].LessLink, 4);     // below BROWN
+  EXPECT_EQ(f.names[3].GreaterLink, 5);  // its 16-byte table text sorts before the 17 characters
+  EXPECT_EQ(run.paf.NameTable[4], seventeen.substr(0, 16));
+}
+
+TEST_F(NameXref, EmptySource1FileGetsItsRootWithoutAParentLink) {
+  open({}, {"Miller", "Brown", "Taylor", "BROWN"});
+  CrossRefNames(run, 0);
+  const NameFile f = ReadNameFile(path1);
+  ASSERT_EQ(f.count, 3);
+  ASSERT_EQ(f.names.size(), 3u);
+  EXPECT_EQ(f.names[0].NameText, Text17("Miller"));
+  EXPECT_EQ(f.names[0].LessLink, 2);
+  EXPECT_EQ(f.names[0].GreaterLink, 3);
+  EXPECT_EQ(f.names[1].LessLink, 0);
+  EXPECT_EQ(f.names[1].GreaterLink, 0);
+  EXPECT_EQ(cross(1), 1);
+  EXPECT_EQ(cross(4), 2);
+  EXPECT_EQ(run.counters.NameAddedCtr, 3);
+}
+
+TEST_F(NameXref, FullNameTableStopsNamingTheCountNeeded) {
+  run.settings.MaxNameSize = 3;
+  open(kThree, {"Miller", "Adams", "Brown"});
+  term.key('r');  // Return from the counted error: the program ends all the same
+  EXPECT_THROW(CrossRefNames(run, 0), ProgramEnd);
+  EXPECT_TRUE(shown(" Change so MAX NAME SIZE in 'VARK.DEF' is larger than  4"));
+  EXPECT_EQ(rowText(run.console.page(0), 24, 1, 14), "Can't Continue");
+  EXPECT_EQ(run.counters.XError, 1);
+  EXPECT_EQ(cross(1), 1);
+  EXPECT_EQ(test::FileBytes(path1), before1);
+}
+
+TEST_F(NameXref, DamagedTreeIsReportedAndLeftAsItIs) {
+  const std::vector<std::vector<NameRec>> trees = {
+      {N("Miller", 2, 0), N("Brown", 0, 1)},   // a link back up: a loop
+      {N("Miller", 2, 9), N("Brown")},         // a link past the count
+      {N("Miller", 2, 2), N("Brown")},         // two links to one node
+  };
+  for (const auto& tree : trees) {
+    ScriptedTerminal t;
+    kl::Run r(&t);
+    r.settings.MaxNameSize = 40;
+    TempDir d;
+    test::WriteNameFile(d.file("n1"), tree);
+    test::WriteNameFile(d.file("n2"), {N("Adams"), N("Young")});
+    const auto bytes = test::FileBytes(d.file("n1"));
+    CreateNameTables(r);
+    test::OpenAs(r, fileno::Name1, d.file("n1"), 2);
+    test::OpenAs(r, fileno::Name2, d.file("n2"), 2);
+    t.key('r');
+    EXPECT_THROW(CrossRefNames(r, 0), ProgramEnd);
+    EXPECT_EQ(r.counters.XError, 1);
+    bool named = false;
+    for (const Page& p : t.presented())
+      if (rowText(p, 3).find("Damaged NAME2.DAT of Source #1, a bad link at name #") != std::string::npos) named = true;
+    EXPECT_TRUE(named);
+    EXPECT_EQ(test::FileBytes(d.file("n1")), bytes);
+  }
+  EXPECT_EQ(DamagedNameNode(std::vector<int16_t>{0, 2, 0}, std::vector<int16_t>{0, 0, 1}, 2), 2);
+  EXPECT_EQ(DamagedNameNode(std::vector<int16_t>{0, 2, 0, 0}, std::vector<int16_t>{0, 3, 0, 0}, 3), 0);
+}
+
+TEST_F(NameXref, RestartLoadsTheTableOnly) {
+  open(kThree, {"Adams", "Young", "Zed"});
+  run.paf.NameCross[1] = 2;  // as the restart file left it
+  CrossRefNames(run, 1);
+  EXPECT_EQ(cross(1), 2);
+  EXPECT_EQ(cross(2), 0);
+  EXPECT_EQ(UpToNul(run.paf.NameTable[3]), "Taylor");
+  EXPECT_EQ(test::FileBytes(path1), before1);
+  EXPECT_EQ(rowText(run.console.page(0), 17, 44, 55), "    3      3");
+  EXPECT_FALSE(run.paf.files[fileno::Name1].isOpen());
+}
+
+TEST_F(NameXref, StopKeysWaitUntilTheLastNameIsLookedUp) {
+  int16_t lastCrossWhenPressed = -1;
+  run.console.installTrap(Trap::F3, [&] { lastCrossWhenPressed = run.paf.NameCross[3]; });
+  run.console.enableTrap(Trap::F3);
+  open({}, {"Miller", "Brown", "Taylor"});
+  term.keyDuringWork(key::F3);  // taken at the first name
+  CrossRefNames(run, 0);
+  EXPECT_EQ(lastCrossWhenPressed, -1);
+  EXPECT_TRUE(run.console.trapEnabled(Trap::F3));
+  run.console.checkTraps();  // the next step point of the run acts on the kept press
+  EXPECT_EQ(lastCrossWhenPressed, 3);
+  EXPECT_EQ(rowText(run.console.page(0), 25, 13, 31), " F3 = STOP PROGRAM ");
+}
+
+}  // namespace
+}  // namespace kl
