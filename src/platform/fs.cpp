@@ -83,14 +83,15 @@ std::string findIgnoringCase(const std::string& dir, const std::string& name) {
 int ErrorNumber(const IoResult& r) {
   switch (r.status) {
     case IoStatus::Ok: return 0;
-    case IoStatus::NotFound: return 53;
-    case IoStatus::PathNotFound: return 76;
+    case IoStatus::NotFound: return err::FileNotFound;
+    case IoStatus::PathNotFound: return err::PathNotFound;
     case IoStatus::Error: break;
   }
   switch (r.errnum) {
-    case ENOSPC: case EDQUOT: case EFBIG: return 61;
-    case EACCES: case EPERM: case EEXIST: case EROFS: case EISDIR: case EBUSY: case ENOTEMPTY: return 75;
-    default: return 57;
+    case ENOSPC: case EDQUOT: case EFBIG: return err::DiskFull;
+    case EACCES: case EPERM: case EEXIST: case EROFS: case EISDIR: case EBUSY: case ENOTEMPTY:
+      return err::PathFileAccess;
+    default: return err::DeviceIO;
   }
 }
 

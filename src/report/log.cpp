@@ -7,6 +7,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "platform/cp437.h"
+#include "platform/fs.h"
 #include "platform/printer.h"
 #include "platform/process.h"
 #include "report/log_state.h"
@@ -16,9 +17,6 @@ namespace kl {
 namespace {
 
 constexpr int kExitLogFailure = 1;
-// Error numbers handed to the common error trap for a failed log write.
-constexpr int kErrDiskFull = 61;
-constexpr int kErrDeviceIo = 57;
 
 const char kErrorLine[] = "ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR";
 const char kWarningLine[] = "WARNING WARNING WARNING WARNING WARNING WARNING WARNING WARNING";
@@ -56,15 +54,15 @@ std::string DeviceName(std::string_view name) {
 }
 
 // A write to the disk log failed: nothing more goes to it, and the program ends.
-void WriteFailed(Run& run, int err) {
+void WriteFailed(Run& run, int errnum) {
   LogState& st = run.log;
   st.failed = true;
   st.file.close();
-  std::string reason = "Cannot write the log file \"" + st.path + "\": " + std::strerror(err);
+  std::string reason = "Cannot write the log file \"" + st.path + "\": " + std::strerror(errnum);
   st.notice = reason;
   // Never a second exception while one is on its way out.
   if (std::uncaught_exceptions() > 0) return;
-  if (run.hooks.commonErrorTrap) run.hooks.commonErrorTrap(err == ENOSPC ? kErrDiskFull : kErrDeviceIo);
+  if (run.hooks.commonErrorTrap) run.hooks.commonErrorTrap(errnum == ENOSPC ? err::DiskFull : err::DeviceIO);
   throw ProgramEnd{kExitLogFailure, reason};
 }
 
