@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "report/format.h"
+
 namespace kl {
 
 int16_t GetInt16(std::span<const uint8_t> bytes, size_t offset) {
@@ -225,7 +227,7 @@ HeaderFields DecodeHeader(std::span<const uint8_t> rec0) {
 
 namespace {
 void putDecimalField(std::span<uint8_t> rec0, size_t off, size_t width, int16_t value) {
-  std::string t = (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -int32_t{value} : int32_t{value});
+  std::string t = NumText(value);
   t.resize(width, ' ');
   for (size_t k = 0; k < width && off + k < rec0.size(); ++k) rec0[off + k] = static_cast<uint8_t>(t[k]);
 }

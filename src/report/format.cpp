@@ -110,7 +110,13 @@ std::string PlainNumber(double v) {
 
 std::string LogNum(int32_t n) { return NumText(n) + " "; }
 
-std::string NumText(int32_t n) { return (n < 0 ? "-" : " ") + Digits(n); }
+std::string NumText(int32_t n) {
+  // The sign is appended to rather than prepended: gcc -O3 takes the insert at the
+  // front for an overlapping copy (-Wrestrict).
+  std::string text(1, n < 0 ? '-' : ' ');
+  text += Digits(n);
+  return text;
+}
 
 std::string PrintZones(std::string_view first, std::string_view second) {
   size_t end = first.size();  // last column taken by the first item

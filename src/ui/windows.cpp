@@ -228,7 +228,7 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
   for (int i = 1; i <= n; ++i) {
     int r = g.row + i;
     con.putCell(r, g.col, f.vertical, edge);
-    putText(con, r, g.col + 1, " " + padded(text[i - 1], width) + " ", body);
+    putText(con, r, g.col + 1, std::string(" ").append(padded(text[i - 1], width)).append(" "), body);
     con.putCell(r, g.right, f.vertical, edge);
     con.putCell(r, g.right + 1, kBlock, kShadowAttr);
   }
