@@ -12,18 +12,11 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/text.h"
+
 namespace kl {
 
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 std::string parentOf(const std::string& path) {
   auto slash = path.find_last_of('/');
@@ -72,7 +65,7 @@ std::string findIgnoringCase(const std::string& dir, const std::string& name) {
   std::string best;
   while (dirent* e = ::readdir(d)) {
     std::string_view n = e->d_name;
-    if (sameIgnoringCase(n, name) && (best.empty() || n < best)) best = std::string(n);
+    if (SameIgnoringCase(n, name) && (best.empty() || n < best)) best = std::string(n);
   }
   ::closedir(d);
   return best;
@@ -132,7 +125,7 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   // Iterative wildcard match with one back-track point for the last '*'.
   size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {

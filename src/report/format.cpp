@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/text.h"
+
 namespace kl {
 
 namespace {
@@ -170,8 +172,7 @@ void FoldLine(std::string& line, std::string& rest, int width) {
   while (line[p - 1] != ' ' && p > 1) --p;
   size_t cut = (p == 1 && line[0] != ' ') ? w : p;
   rest = line.substr(cut);
-  size_t last = rest.find_last_not_of(' ');
-  rest.erase(last == std::string::npos ? 0 : last + 1);
+  rest.resize(TrimRight(rest).size());
   line.resize(cut);
   line.resize(w, ' ');
 }

@@ -10,6 +10,7 @@
 #include "platform/fs.h"
 #include "platform/printer.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "report/log_state.h"
 
 namespace kl {
@@ -42,14 +43,8 @@ class SpoolerSink : public LogPrinter {
 
 // A device name as DOS takes it: blanks around it and a trailing ":" do not count.
 std::string DeviceName(std::string_view name) {
-  size_t b = name.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = name.find_last_not_of(' ');
-  std::string s(name.substr(b, e - b + 1));
+  std::string s = UpperAscii(Trim(name));
   if (!s.empty() && s.back() == ':') s.pop_back();
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
   return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "platform/text.h"
 #include "ui/dialogs.h"
 
 namespace kl {
@@ -48,17 +49,10 @@ std::string padded(std::string_view s, int width) {
   return out;
 }
 
-std::string trimmed(std::string_view s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
-
 // The message box, then the end of the program whatever the answer.
 [[noreturn]] void fatalWindowError(Run& run, const std::string& msg) {
   DisplayError(run, 10, msg);
-  throw ProgramEnd{1, trimmed(msg)};
+  throw ProgramEnd{1, std::string(Trim(msg))};
 }
 
 // Makes the page above the one shown the page written to (a copy of the shown one)
@@ -70,7 +64,7 @@ int openWindowPage(Run& run, const char* routine) {
     std::string msg = std::string("Error: ") + routine + " - not enough vidow pages ";
     run.console.setActivePage(0);
     run.console.print(msg);
-    throw ProgramEnd{1, trimmed(msg)};
+    throw ProgramEnd{1, std::string(Trim(msg))};
   }
   run.console.copyPage(page, page + 1);
   run.console.setActivePage(page + 1);
@@ -94,7 +88,8 @@ bool strictlyInside(int col, int row, int left, int right, int top, int bottom) 
   return col > left && col < right && row > top && row < bottom;
 }
 
-int16_t upper(int16_t k) { return (k >= 'a' && k <= 'z') ? static_cast<int16_t>(k - 32) : k; }
+// Key codes: a letter key counts in either case.
+int16_t upperKey(int16_t k) { return (k >= 'a' && k <= 'z') ? static_cast<int16_t>(k - 32) : k; }
 
 struct Geometry {
   int row, col, bottom, right;
@@ -135,7 +130,7 @@ void NewScreen(Run& run, int16_t& row, int16_t& col) {
     std::string msg = "Error: NewScreen - not enough vidow pages ";
     run.console.setActivePage(0);
     run.console.print(msg);
-    throw ProgramEnd{1, trimmed(msg)};
+    throw ProgramEnd{1, std::string(Trim(msg))};
   }
   run.console.setActivePage(page + 1);
   run.console.setShownPage(page + 1);
@@ -255,7 +250,7 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
       size_t start = line.find_first_not_of(' ');
       bool found = false;
       for (size_t j = (start == std::string::npos ? line.size() : start); j < line.size(); ++j) {
-        char c = static_cast<char>(upper(static_cast<uint8_t>(line[j])));
+        const char c = UpperAscii(line[j]);
         if (hot.find(c) == std::string::npos) {
           hot += c;
           found = true;
@@ -287,7 +282,7 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
         }
       }
       if (w.Result == 0) {
-        int16_t k = upper(KeyCode(run));
+        int16_t k = upperKey(KeyCode(run));
         switch (k) {
           case key::Up: if (sel > 1) --sel; break;
           case key::Down: if (sel < n) ++sel; break;
@@ -407,7 +402,7 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
       }
     }
     if (w.Result == 0) {
-      int16_t k = upper(KeyCode(run));
+      int16_t k = upperKey(KeyCode(run));
       switch (k) {
         case key::Up:
           if (h > 1) --h;
