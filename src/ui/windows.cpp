@@ -113,6 +113,23 @@ void drawCentred(Console& con, int row, const Geometry& g, std::string_view text
   putText(con, row, start, text, attrOf(fg, bg));
 }
 
+// The frame and its shadow keep off the bottom row and the last column.
+bool onScreen(const Geometry& g, int cols) {
+  return g.row >= 1 && g.col >= 1 && g.bottom <= kRows - 1 && g.right <= cols - 1;
+}
+
+// The frame of an edge type. An unknown type is reported (its frame is blank cells of
+// code 0); the message box came and went on the page above the one shown, so the
+// window's page is started afresh from the screen as it is.
+FrameChars frameOrReport(Run& run, int16_t edgeType, const char* routine) {
+  FrameChars f;
+  if (!frameFor(edgeType, f)) {
+    DisplayError(run, 10, std::string(" ").append(routine).append(" - Edge line type incorrect "));
+    openWindowPage(run, routine);
+  }
+  return f;
+}
+
 }  // namespace
 
 void VideoState(Run& run, int16_t& mode, int16_t& cols, int16_t& page) {
@@ -205,16 +222,8 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
   int width = 0;
   for (const std::string& line : text) width = std::max(width, static_cast<int>(line.size()));
   const Geometry g{w.Row, w.Col, w.Row + n + 1, w.Col + width + 3};
-  if (g.row < 1 || g.col < 1 || g.bottom > kRows - 1 || g.right > cols - 1)
-    fatalWindowError(run, " Windows - part of window is off screen ");
-
-  FrameChars f;
-  if (!frameFor(w.EdgeType, f)) {
-    DisplayError(run, 10, " Windows - Edge line type incorrect ");
-    // The message box came and went on the page above the one shown; start the
-    // window's page afresh from the screen as it is.
-    openWindowPage(run, "Windows");
-  }
+  if (!onScreen(g, cols)) fatalWindowError(run, " Windows - part of window is off screen ");
+  const FrameChars f = frameOrReport(run, w.EdgeType, "Windows");
 
   con.setCursorVisible(false);
   const uint8_t edge = attrOf(w.EdgeFg, w.EdgeBg), body = attrOf(w.TextFg, w.TextBg);
@@ -325,14 +334,9 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
   const int visible = std::min<int>(rows, n);
   const Geometry g{w.Row, w.Col, w.Row + visible + 1, w.Col + width + 4};
   // A list without a visible row or with a negative width has no place on the screen either.
-  if (g.row < 1 || g.col < 1 || g.bottom > kRows - 1 || g.right > cols - 1 || visible < 1 || width < 0)
+  if (!onScreen(g, cols) || visible < 1 || width < 0)
     fatalWindowError(run, " WindowsLarge - part of window is off screen ");
-
-  FrameChars f;
-  if (!frameFor(w.EdgeType, f)) {
-    DisplayError(run, 10, " WindowsLarge - Edge line type incorrect ");
-    openWindowPage(run, "WindowsLarge");
-  }
+  const FrameChars f = frameOrReport(run, w.EdgeType, "WindowsLarge");
 
   con.setCursorVisible(false);
   const uint8_t edge = attrOf(w.EdgeFg, w.EdgeBg), body = attrOf(w.TextFg, w.TextBg);
