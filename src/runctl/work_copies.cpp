@@ -1,10 +1,13 @@
 #include "runctl/work_copies.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/program_end.h"
 #include "core/run.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "runctl/paths.h"
@@ -17,13 +20,6 @@
 namespace kl {
 
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -54,9 +50,8 @@ std::uintmax_t freeSpaceOf(Run& run, const std::string& dir) {
 
 bool IsWorkingDir(std::string_view path1, std::string_view subDirName) {
   if (path1.empty()) return false;
-  std::string p = upper(path1.substr(0, path1.size() - 1));
-  std::string s = upper(subDirName);
-  return p.size() >= s.size() && p.compare(p.size() - s.size(), s.size(), s) == 0;
+  const std::string_view p = path1.substr(0, path1.size() - 1);
+  return p.size() >= subDirName.size() && SameIgnoringCase(p.substr(p.size() - subDirName.size()), subDirName);
 }
 
 std::uintmax_t CopySpaceNeeded(std::uintmax_t name2, std::uintmax_t indiv2, std::uintmax_t marr2,
@@ -127,14 +122,20 @@ void RemoveTempDir(Run& run, std::string_view subDirName) {
 void StartRinList(Run& run) {
   run.CurrentFile = "RINS2CHG.DAT";
   if (run.ctl.RinList.is_open()) run.ctl.RinList.close();
-  run.ctl.RinList.open(ResolveDosPath(run.CurrentFile), std::ios::binary | std::ios::trunc);
+  // A restarted run goes on with the list of the run it continues.
+  const std::filesystem::path path = ResolveDosPath(run.CurrentFile);
+  std::error_code ec;
+  const bool goOn = run.ctl.RestartRequested == 1 && std::filesystem::file_size(path, ec) > 0 && !ec;
+  run.ctl.RinList.open(path, std::ios::binary | (goOn ? std::ios::app : std::ios::trunc));
   if (!run.ctl.RinList) {
     run.ctl.RinList.close();
     CommonErrorTrap(run, err::PathFileAccess);
     return;
   }
-  RinListLine(run, "This is a list of RIN's from Source #2 to Change or Add");
-  RinListLine(run, "");
+  if (!goOn) {
+    RinListLine(run, "This is a list of RIN's from Source #2 to Change or Add");
+    RinListLine(run, "");
+  }
   // The adding of records writes its lines through this hook.
   run.hooks.rinListLine = [&run](std::string_view line) { RinListLine(run, line); };
 }

@@ -1,11 +1,11 @@
 #include "ui/dialogs.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "platform/text.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/windows.h"
@@ -23,12 +23,6 @@ constexpr int kLowestBottom = 24;
 const char* const kStopMessage = "stopped immediately at the user's request";
 
 std::string fitted(std::string_view msg) { return std::string(msg.substr(0, kWidestLine)); }
-
-std::string withoutTrailingBlanks(std::string s) {
-  size_t last = s.find_last_not_of(' ');
-  s.erase(last == std::string::npos ? 0 : last + 1);
-  return s;
-}
 
 bool isYes(int16_t k) { return k == 'Y' || k == 'y'; }
 bool isNo(int16_t k) { return k == 'N' || k == 'n'; }
@@ -181,7 +175,7 @@ void DisplayWarning(Run& run, int16_t row, std::string_view msg) {
   for (std::string rest(msg); !rest.empty();) {
     std::string line = rest, next;
     FoldLine(line, next, 65);
-    folded.push_back(withoutTrailingBlanks(line));
+    folded.push_back(std::string(TrimRight(line)));
     if (next.size() >= rest.size()) break;  // no progress: never loop on a strange text
     rest = next;
   }
@@ -347,7 +341,7 @@ void ChangeInteger(Run& run, int16_t row, std::string_view prompt, int16_t& valu
   ChangeValue(run, row, prompt, text);
   // Rounded half to even like any number stored into a 16-bit whole number; a
   // number outside 16 bits is clamped, never wrapped into a different value.
-  double n = std::nearbyint(leadingNumber(text));
+  double n = RoundHalfEven(leadingNumber(text));
   value = static_cast<int16_t>(std::clamp(n, -32768.0, 32767.0));
 }
 

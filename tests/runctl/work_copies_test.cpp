@@ -188,6 +188,19 @@ TEST_F(WorkCopies, StartRinListWritesItsHeadingInTheCurrentDirectory) {
   EXPECT_FALSE(fs::exists(src_ / "RINS2CHG.DAT"));
 }
 
+TEST_F(WorkCopies, ARestartedRunAppendsToTheRinList) {
+  fs::path was = fs::current_path();
+  fs::current_path(root_);
+  put(root_ / "RINS2CHG.DAT", "This is a list of RIN's from Source #2 to Change or Add\r\n\r\n 12 \r\n");
+  run_.ctl.RestartRequested = 1;
+  StartRinList(run_);
+  RinListLine(run_, " 14 ");
+  run_.ctl.RinList.close();
+  fs::current_path(was);
+  EXPECT_EQ(slurp(root_ / "RINS2CHG.DAT"),
+            "This is a list of RIN's from Source #2 to Change or Add\r\n\r\n 12 \r\n 14 \r\n");
+}
+
 TEST_F(WorkCopies, FatalErrorShowsItsLineAndTheHelpAndEndsTheProgram) {
   run_.CurrentRoutine = "VRK Main";
   run_.ctl.StartDir = root_;

@@ -105,7 +105,7 @@ TEST_F(TextFileTest, FailedOpensGoToTheErrorTrapAndAreSkipped) {
   EXPECT_EQ(run.CurrentFile, path("missing.txt"));
   EXPECT_FALSE(ReadTextFile(run, path("nodir/missing.txt"), count, lines));
   EXPECT_FALSE(WriteTextFile(run, path("nodir/out.txt"), 1, lines));
-  EXPECT_EQ(codes, (std::vector<int>{kErrFileNotFound, kErrPathNotFound, kErrPathNotFound}));
+  EXPECT_EQ(codes, (std::vector<int>{err::FileNotFound, err::PathNotFound, err::PathNotFound}));
 }
 
 TEST_F(TextFileTest, MissingFileWithoutTrapIsShownInAnErrorBox) {

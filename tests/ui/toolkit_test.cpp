@@ -88,10 +88,10 @@ TEST(FileErrors, NotFoundMessagesNameTheFileAndCloseTheTitles) {
     std::string file;
     std::string message;
   } cases[] = {
-      {kErrFileNotFound, "C:/PAF/INDIV2.DAT", " File \"C:/PAF/INDIV2.DAT\" not found, Place in default Dir. "},
-      {kErrPathNotFound, "C:/NOWHERE/MARR2.DAT", " Path to \"C:/NOWHERE/MARR2.DAT\" not found "},
+      {err::FileNotFound, "C:/PAF/INDIV2.DAT", " File \"C:/PAF/INDIV2.DAT\" not found, Place in default Dir. "},
+      {err::PathNotFound, "C:/NOWHERE/MARR2.DAT", " Path to \"C:/NOWHERE/MARR2.DAT\" not found "},
       // A long name keeps its end so that the box still fits on the screen.
-      {kErrFileNotFound, "/home/someone/genealogy/databases/family/INDIV2.DAT",
+      {err::FileNotFound, "/home/someone/genealogy/databases/family/INDIV2.DAT",
        " File \"...gy/databases/family/INDIV2.DAT\" not found, Place in default Dir. "},
   };
   for (const Case& c : cases) {
@@ -124,7 +124,7 @@ TEST(FileErrors, YesInTheBoxEndsTheProgram) {
   s.term.key('Y');
   s.run.CurrentFile = "NAME2.DAT";
   std::string t1, t2;
-  EXPECT_THROW(ReportFileNotFound(s.run, kErrFileNotFound, t1, t2), ProgramEnd);
+  EXPECT_THROW(ReportFileNotFound(s.run, err::FileNotFound, t1, t2), ProgramEnd);
 }
 
 }  // namespace
