@@ -91,7 +91,8 @@ void AppendNotes(Run& run, IndivRec& rec, int16_t& count, std::vector<std::strin
   const size_t nAdd = static_cast<size_t>(std::clamp<int>(count2, 0, static_cast<int>(lines2.size())));
 
   // Rewriting a note read only in part would give its unread records back to the
-  // free chain and lose them.
+  // free chain and lose them. A note with no record read at all is such a note too.
+  if (rec.NotePtr > 0 && oldRecs <= 0) oldNoteInPart = true;
   if (rec.NotePtr > 0 && !oldNoteInPart && lastNotePtr > 0) {
     NoteRec last;
     ReadNotes(run, fileno::Notes1, lastNotePtr, last);

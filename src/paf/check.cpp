@@ -4,6 +4,7 @@
 #include "platform/fs.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 #include <utility>
@@ -23,7 +24,10 @@ std::span<const uint8_t, N> RecordAt(const std::vector<uint8_t>& file, int32_t n
 }
 
 HeaderFields HeaderOf(const std::vector<uint8_t>& file) {
-  return DecodeHeader(std::span<const uint8_t>(file.data(), std::min<size_t>(file.size(), kHeaderFieldsLen)));
+  // A short or empty file reads as zero bytes, like every record beyond the end.
+  std::array<uint8_t, kHeaderFieldsLen> rec0{};
+  std::copy_n(file.begin(), std::min<size_t>(file.size(), rec0.size()), rec0.begin());
+  return DecodeHeader(rec0);
 }
 
 std::string TextAt(const std::vector<uint8_t>& file, size_t off, size_t width) {
@@ -83,6 +87,10 @@ void Checker::headers() {
       add(Area::FileSet, 0, std::string(f.name) + " is missing");
       continue;
     }
+    if (f.bytes->empty()) {
+      add(Area::FileSet, 0, std::string(f.name) + " is empty");
+      continue;
+    }
     const int16_t count = HeaderOf(*f.bytes).RecordCount;
     if (count < 0) {
       add(Area::FileSet, 0, std::string(f.name) + " counts " + Num(count) + " records");
@@ -124,7 +132,7 @@ void Checker::deletedIndiv() {
     from = n;
     n = indiv_[static_cast<size_t>(n)].NameNo[0];
   }
-  for (int16_t r = 1; r <= nIndiv_; ++r) {
+  for (int r = 1; r <= nIndiv_; ++r) {
     if (indiv_[static_cast<size_t>(r)].Sex == 'D') {
       indivDeleted_[static_cast<size_t>(r)] = 1;
       if (!onChain[static_cast<size_t>(r)]) add(Area::Indiv, r, "a deleted record that is not on the deleted chain");
@@ -162,7 +170,7 @@ void Checker::individuals() {
   static const char* kEvents[4] = {"birth place", "christening place", "death place", "burial place"};
   static const char* kOrds[3] = {"baptism temple", "endowment temple", "sealing to parents temple"};
   std::vector<int16_t> marrStamp(static_cast<size_t>(nMarr_) + 1, 0);  // the RIN whose chain last passed
-  for (int16_t r = 1; r <= nIndiv_; ++r) {
+  for (int r = 1; r <= nIndiv_; ++r) {
     if (indivDeleted_[static_cast<size_t>(r)]) continue;
     const IndivRec& p = indiv_[static_cast<size_t>(r)];
     for (int k = 0; k < 5; ++k) checkNameNo(Area::Indiv, r, p.NameNo[k], kParts[k]);
@@ -211,7 +219,7 @@ void Checker::individuals() {
 
 void Checker::marriages() {
   childOf_.assign(static_cast<size_t>(nIndiv_) + 1, 0);
-  for (int16_t m = 1; m <= nMarr_; ++m) {
+  for (int m = 1; m <= nMarr_; ++m) {
     if (marrDeleted_[static_cast<size_t>(m)]) continue;
     const MarrRec& mr = marr_[static_cast<size_t>(m)];
     for (int k = 0; k < 4; ++k) checkNameNo(Area::Marr, m, mr.MarrPlace[k], "marriage place level " + Num(k + 1));
@@ -260,7 +268,7 @@ void Checker::marriages() {
       c = child.NextOlder;
     }
   }
-  for (int16_t r = 1; r <= nIndiv_; ++r) {
+  for (int r = 1; r <= nIndiv_; ++r) {
     if (indivDeleted_[static_cast<size_t>(r)]) continue;
     const IndivRec& p = indiv_[static_cast<size_t>(r)];
     const int16_t in = childOf_[static_cast<size_t>(r)];
@@ -273,7 +281,7 @@ void Checker::marriages() {
 void Checker::notes() {
   noteOwner_.assign(static_cast<size_t>(nNotes_) + 1, 0);
   if (nNotes_ < 1) {
-    for (int16_t r = 1; r <= nIndiv_; ++r)
+    for (int r = 1; r <= nIndiv_; ++r)
       if (!indivDeleted_[static_cast<size_t>(r)] && indiv_[static_cast<size_t>(r)].NotePtr != 0)
         add(Area::Indiv, r, "note record " + Num(indiv_[static_cast<size_t>(r)].NotePtr) + ", but NOTES2.DAT holds none");
     return;
@@ -295,7 +303,7 @@ void Checker::notes() {
     from = n;
     n = img_.noteRec(n).NoteLink;
   }
-  for (int16_t r = 1; r <= nIndiv_; ++r) {
+  for (int r = 1; r <= nIndiv_; ++r) {
     if (indivDeleted_[static_cast<size_t>(r)]) continue;
     std::vector<NoteRec> chain;
     n = indiv_[static_cast<size_t>(r)].NotePtr;
@@ -323,7 +331,7 @@ void Checker::notes() {
       if (u.longLineAt > 0) add(Area::Indiv, r, "a note line is longer than 252 characters");
     }
   }
-  for (int16_t k = 2; k <= nNotes_; ++k)
+  for (int k = 2; k <= nNotes_; ++k)
     if (noteOwner_[static_cast<size_t>(k)] == 0) add(Area::Note, k, "in no note chain and not on the free chain");
 }
 
@@ -356,16 +364,16 @@ void Checker::names() {
     if (rec.GreaterLink != 0) stack.push_back({rec.GreaterLink, it.node, key, it.high});
     if (rec.LessLink != 0) stack.push_back({rec.LessLink, it.node, it.low, key});
   }
-  for (int16_t k = 1; k <= nNames_; ++k)
+  for (int k = 1; k <= nNames_; ++k)
     if (!seen[static_cast<size_t>(k)]) add(Area::Name, k, "not reached from the root of the name tree");
 }
 
 std::vector<LinkProblem> Checker::run() {
   headers();
   indiv_.resize(static_cast<size_t>(nIndiv_) + 1);
-  for (int16_t r = 1; r <= nIndiv_; ++r) indiv_[static_cast<size_t>(r)] = img_.indivRec(r);
+  for (int r = 1; r <= nIndiv_; ++r) indiv_[static_cast<size_t>(r)] = img_.indivRec(r);
   marr_.resize(static_cast<size_t>(nMarr_) + 1);
-  for (int16_t m = 1; m <= nMarr_; ++m) marr_[static_cast<size_t>(m)] = img_.marrRec(m);
+  for (int m = 1; m <= nMarr_; ++m) marr_[static_cast<size_t>(m)] = img_.marrRec(m);
   deletedIndiv();
   deletedMarr();
   individuals();
@@ -435,7 +443,7 @@ bool LoadFileSetImage(const std::string& dir, FileSetImage& image, std::string& 
     if (r.status == IoStatus::NotFound) continue;
     int64_t size = 0;
     if (r) r = file.size(size);
-    if (r) {
+    if (r && size > 0) {
       f.bytes->assign(static_cast<size_t>(size), 0);
       r = file.readAt(0, f.bytes->data(), f.bytes->size());
     }

@@ -3,15 +3,20 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "runctl/paths.h"
+#include "runctl/run_end.h"
 #include "runctl/startup.h"
+#include "runctl/traversal.h"
 
 namespace kl {
 
 void RunProgram(Run& run, std::string_view argv0, std::string_view cmdArg) {
   RememberStartPlaces(run, argv0);
   StartUp(run, cmdArg);
-  if (run.hooks.closeAllFiles) run.hooks.closeAllFiles();
-  throw ProgramEnd{0, "the files are checked; comparing them comes with a later version"};
+  Traverse(run);
+  RunEnd(run);
+  // The screen goes when the program ends: what the run end showed last is left
+  // for the shell.
+  throw ProgramEnd{0, run.ctl.EndMessage};
 }
 
 }  // namespace kl

@@ -6,9 +6,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kl {
+
+struct Run;
 
 struct RunCtlState {
   // Where the program was started, and the folders holding its shown files
@@ -37,6 +40,20 @@ struct RunCtlState {
   // The quit keys offer the safe stop (from the traversal on) rather than only the
   // immediate end (start-up and the name cross-reference).
   bool QuitKeysStopSafely = false;
+
+  // The family step the traversal hands each popped pair to; empty: CompMergFamily.
+  // Tests put their own in to follow which families are processed, and in what order.
+  std::function<void(Run& run, std::string_view dirct, int16_t marr1, int16_t marr2, int16_t descend)> FamilyStep;
+  // Seconds since midnight when the traversal began (the execution time counts from here).
+  double StartTime = 0;
+  // The last lines of the run end's screen, for the shell after the screen is given back.
+  std::string EndMessage;
+
+  // Kept in the restart file and restored from it; nothing else uses it.
+  int16_t ANote = 0;
+  // After a restart: how the restart file's record counts differ from the data files'
+  // headers (which are kept); shown and logged once the log is open. Empty when alike.
+  std::string RestartNotice;
 
   // RINS2CHG.DAT, open from StartRinList to the end of the run.
   std::ofstream RinList;

@@ -1,5 +1,7 @@
 #include "runctl/work_copies.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/program_end.h"
@@ -9,6 +11,7 @@
 #include "report/format.h"
 #include "report/log.h"
 #include "runctl/paths.h"
+#include "runctl/restart.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
 #include "ui/file_errors.h"
@@ -119,14 +122,20 @@ void RemoveTempDir(Run& run, std::string_view subDirName) {
 void StartRinList(Run& run) {
   run.CurrentFile = "RINS2CHG.DAT";
   if (run.ctl.RinList.is_open()) run.ctl.RinList.close();
-  run.ctl.RinList.open(ResolveDosPath(run.CurrentFile), std::ios::binary | std::ios::trunc);
+  // A restarted run goes on with the list of the run it continues.
+  const std::filesystem::path path = ResolveDosPath(run.CurrentFile);
+  std::error_code ec;
+  const bool goOn = run.ctl.RestartRequested == 1 && std::filesystem::file_size(path, ec) > 0 && !ec;
+  run.ctl.RinList.open(path, std::ios::binary | (goOn ? std::ios::app : std::ios::trunc));
   if (!run.ctl.RinList) {
     run.ctl.RinList.close();
     CommonErrorTrap(run, err::PathFileAccess);
     return;
   }
-  RinListLine(run, "This is a list of RIN's from Source #2 to Change or Add");
-  RinListLine(run, "");
+  if (!goOn) {
+    RinListLine(run, "This is a list of RIN's from Source #2 to Change or Add");
+    RinListLine(run, "");
+  }
   // The adding of records writes its lines through this hook.
   run.hooks.rinListLine = [&run](std::string_view line) { RinListLine(run, line); };
 }
@@ -156,11 +165,15 @@ void CommonErrorTrap(Run& run, int errorCode) {
   run.console.color(7, 4);
   run.console.print(line);
   ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "ERROR.HLP").string());
-  // The emergency restart file is written here once restart files can be written.
+  // The emergency restart file: the run state as it stands, with no configuration
+  // file, line of search or check program and no first RINs.
   std::string restart = EmergencyRestartPath(run).string();
+  std::string why;
+  bool saved = SaveCommonArrays(run, restart, "", 0, 0, "", "", why);
   LogLine(run, line);
-  LogLine(run, "The restart file " + restart + " was not written.");
-  throw ProgramEnd{1, line + " (file " + run.CurrentFile + "); no restart file written to " + restart};
+  if (!saved) LogLine(run, "The restart file " + restart + " was not written: " + why);
+  throw ProgramEnd{1, line + " (file " + run.CurrentFile + "); " +
+                          (saved ? "restart file written to " + restart : "no restart file written: " + why)};
 }
 
 }  // namespace kl

@@ -176,6 +176,19 @@ TEST_F(ChangeNotesTest, ChainThatGoesOnBeyondTheLastRecordReadIsNotRewritten) {
             std::vector<std::string>{"* Documentation for ASHGROVE, Leonard    kept in this file only: Doc"});
 }
 
+TEST_F(ChangeNotesTest, NoteOfWhichNoRecordWasReadIsNotRewritten) {
+  Make({"Kept the family bible."});
+  IndivRec r = Indiv1(1);
+  const Bytes notes = FileBytes(dir1, "NOTES2.DAT");
+  std::vector<std::string> lines(NoteLineRoom(run.settings));
+  int16_t count = 0;
+  term.keys({'c'});
+  AppendNotes(run, r, count, lines, 0, {}, 1, std::vector<std::string>{"Doc"}, 0, 0);
+  EXPECT_EQ(r.NotePtr, Indiv1(1).NotePtr);
+  EXPECT_EQ(FileBytes(dir1, "NOTES2.DAT"), notes);
+  EXPECT_EQ(run.counters.XError, 0);  // not the undefined-last-note error
+}
+
 TEST_F(ChangeNotesTest, DocInsertIndivDocumentsTheLinkInTheFileAndInTheNotes) {
   Make();
   IndivRec r = Indiv1(1);

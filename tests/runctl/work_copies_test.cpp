@@ -188,6 +188,19 @@ TEST_F(WorkCopies, StartRinListWritesItsHeadingInTheCurrentDirectory) {
   EXPECT_FALSE(fs::exists(src_ / "RINS2CHG.DAT"));
 }
 
+TEST_F(WorkCopies, ARestartedRunAppendsToTheRinList) {
+  fs::path was = fs::current_path();
+  fs::current_path(root_);
+  put(root_ / "RINS2CHG.DAT", "This is a list of RIN's from Source #2 to Change or Add\r\n\r\n 12 \r\n");
+  run_.ctl.RestartRequested = 1;
+  StartRinList(run_);
+  RinListLine(run_, " 14 ");
+  run_.ctl.RinList.close();
+  fs::current_path(was);
+  EXPECT_EQ(slurp(root_ / "RINS2CHG.DAT"),
+            "This is a list of RIN's from Source #2 to Change or Add\r\n\r\n 12 \r\n 14 \r\n");
+}
+
 TEST_F(WorkCopies, FatalErrorShowsItsLineAndTheHelpAndEndsTheProgram) {
   run_.CurrentRoutine = "VRK Main";
   run_.ctl.StartDir = root_;
@@ -201,8 +214,16 @@ TEST_F(WorkCopies, FatalErrorShowsItsLineAndTheHelpAndEndsTheProgram) {
   } catch (const ProgramEnd& e) {
     EXPECT_NE(e.exitCode, 0);
     EXPECT_NE(e.reason.find("Fatal Error # 61  in Routine 'VRK Main'"), std::string::npos) << e.reason;
-    EXPECT_NE(e.reason.find((root_ / "restart.vrk").string()), std::string::npos) << e.reason;
+    EXPECT_NE(e.reason.find("restart file written to " + (root_ / "restart.vrk").string()), std::string::npos)
+        << e.reason;
   }
+  // The emergency restart file: readable as a restart file, without a line of search.
+  const std::string restart = slurp(root_ / "restart.vrk");
+  EXPECT_EQ(restart.rfind("PATH1$ =", 0), 0u);
+  EXPECT_NE(restart.find("\r\nSOURCE#1 FIRST RIN # = 0 \r\n"), std::string::npos);
+  EXPECT_NE(restart.find("\r\nLINES TO COMPARE =\r\n"), std::string::npos);
+  EXPECT_NE(restart.find("\r\nDefaultFile$ =\r\n"), std::string::npos);
+  EXPECT_NE(restart.find("\r\nNumStack # = 0 \r\n"), std::string::npos);
   EXPECT_EQ(test::rowText(run_.console.page(0), 1, 1, 39), "Fatal Error # 61  in Routine 'VRK Main'");
   EXPECT_EQ(test::rowFg(run_.console.page(0), 1, 1, 1), "7");
   EXPECT_EQ(test::rowBg(run_.console.page(0), 1, 1, 1), "4");
@@ -223,6 +244,7 @@ TEST_F(WorkCopies, MissingFileIsReportedAndTheStepSkipped) {
 
 TEST_F(WorkCopies, NotFoundIsFatalOutsideTheTrappedStretches) {
   run_.CurrentRoutine = "VRK Main";
+  run_.ctl.StartDir = root_;
   term_.key(key::Esc);
   EXPECT_THROW(CommonErrorTrap(run_, err::FileNotFound), ProgramEnd);
   EXPECT_EQ(test::rowText(run_.console.page(0), 1, 1, 13), "Fatal Error #");

@@ -88,6 +88,7 @@ TEST(Pafdump, CheckCatchesDamagedLinks) {
       {"deleted chain loop", "INDIV2.DAT", 7 * 92, {6, 0}, "RIN 7: the deleted chain loops back to RIN 6"},
       {"deleted record off the chain", "INDIV2.DAT", 6 * 92, {0, 0}, "RIN 7: a deleted record that is not on the deleted chain"},
       {"header beyond the records", "MARR2.DAT", 0, {' ', '9', ' '}, "MARR2.DAT holds 3 records, but its header counts 9"},
+      {"the largest count", "INDIV2.DAT", 0, {' ', '3', '2', '7', '6', '7'}, "INDIV2.DAT holds 7 records, but its header counts 32767"},
   };
   ScratchDir sound;
   Make(kFixture, sound);
@@ -111,10 +112,14 @@ TEST(Pafdump, CheckReportsMissingFilesAndTheirDirectory) {
   ScratchDir out;
   Make(kFixture, out);
   std::filesystem::remove(out / "NOTES2.DAT");
+  test::WriteText(out / "NAME2.DAT", "");
   const test::ToolRun r = RunTool("pafdump", {"--check", out.path().string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("NOTES2.DAT is missing"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("RIN 1: note record 2, but NOTES2.DAT holds none"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("NAME2.DAT is empty"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("RIN 1: surname: name number 1 outside 0 to 0"), std::string::npos) << r.out;
+  EXPECT_EQ(RunTool("pafdump", {out.path().string()}).status, 0);
   EXPECT_EQ(RunTool("pafdump", {"--check", out / "nowhere"}).status, 2);
   const test::ToolRun help = RunTool("pafdump", {"--help"});
   EXPECT_EQ(help.status, 0);

@@ -345,6 +345,7 @@ TEST(PafmakeErrors, MalformedInputIsRefusedAndNothingIsWritten) {
        "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n0 @F1@ FAM\n1 HUSB @I2@\n0 TRLR\n", 2},
       {"record number asked twice", "0 @I1@ INDI\n1 _RIN 3\n0 @I2@ INDI\n1 _RIN 3\n0 TRLR\n", 3},
       {"link to a deleted record", "0 @I1@ INDI\n1 _DEL\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n", 4},
+      {"child of its own family", "0 @I1@ INDI\n1 FAMS @F1@\n1 FAMC @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n", 3},
   };
   for (const Case& c : cases) {
     ScratchDir src, out;

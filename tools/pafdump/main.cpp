@@ -110,17 +110,17 @@ void Dumper::headers(std::ostream& os) {
     const char* name;
     bool has;
     const std::vector<uint8_t>* bytes;
-    int len;
-  } files[] = {{"INDIV2.DAT", img_.hasIndiv, &img_.indiv, kl::kIndivRecLen},
-               {"MARR2.DAT", img_.hasMarr, &img_.marr, kl::kMarrRecLen},
-               {"NAME2.DAT", img_.hasNames, &img_.names, kl::kNameRecLen},
-               {"NOTES2.DAT", img_.hasNotes, &img_.notes, kl::kNoteRecLen}};
+    kl::HeaderFields h;
+  } files[] = {{"INDIV2.DAT", img_.hasIndiv, &img_.indiv, img_.indivHeader()},
+               {"MARR2.DAT", img_.hasMarr, &img_.marr, img_.marrHeader()},
+               {"NAME2.DAT", img_.hasNames, &img_.names, img_.namesHeader()},
+               {"NOTES2.DAT", img_.hasNotes, &img_.notes, img_.notesHeader()}};
   for (const F& f : files) {
     char buf[128];
     if (!f.has) {
       std::snprintf(buf, sizeof buf, "%-13s missing\n", f.name);
     } else {
-      const auto h = kl::DecodeHeader(std::span<const uint8_t>(f.bytes->data(), std::min<size_t>(f.bytes->size(), 21)));
+      const kl::HeaderFields& h = f.h;
       std::snprintf(buf, sizeof buf, "%-13s count %d, first deleted %d; %zu bytes\n", f.name, h.RecordCount,
                     h.FirstDeleted, f.bytes->size());
     }
@@ -296,7 +296,7 @@ void Dumper::chains(std::ostream& os) {
 
 void Dumper::nameTree(std::ostream& os) {
   os << "Names (the tree's root is name 1)\n";
-  for (int16_t n = 1; n <= nNames_; ++n) {
+  for (int n = 1; n <= nNames_; ++n) {
     const kl::NameRec r = img_.nameRec(n);
     char buf[64];
     std::snprintf(buf, sizeof buf, "name %-5d less %-5d greater %-5d ", n, r.LessLink, r.GreaterLink);
@@ -315,9 +315,9 @@ void Dumper::run(std::ostream& os) {
     }
   }
   os << "\nIndividuals\n";
-  for (int16_t r = 1; r > 0 && r <= nIndiv_; ++r) individual(os, r);
+  for (int r = 1; r <= nIndiv_; ++r) individual(os, r);
   os << "\nMarriages\n";
-  for (int16_t m = 1; m > 0 && m <= nMarr_; ++m) marriage(os, m);
+  for (int m = 1; m <= nMarr_; ++m) marriage(os, m);
   os << "\n";
   chains(os);
   os << "\n";

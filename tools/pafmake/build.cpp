@@ -273,6 +273,11 @@ FileSet BuildFileSet(const Model& m, Diagnostics& diag) {
     const int16_t parent = parentOf[static_cast<size_t>(rin)];
     if (parent && !childRef[static_cast<size_t>(rin)] && !m.people[i].famc.empty()) {
       const Ref& fc = m.people[i].famc[0];
+      const MarrRec& f = marr[static_cast<size_t>(parent)];
+      if (f.Husband == rin || f.Wife == rin) {
+        diag.error(fc.line, "FAMC " + fc.xref + " is a family in which " + m.people[i].xref + " is a spouse");
+        continue;
+      }
       diag.warn(fc.line, "FAMC without CHIL",
                 fc.xref + " does not list " + m.people[i].xref + " as a CHIL; added as its youngest child");
       kids[static_cast<size_t>(parent)].push_back(rin);

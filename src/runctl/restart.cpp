@@ -1,0 +1,465 @@
+#include "runctl/restart.h"
+
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <system_error>
+
+#include "core/program_end.h"
+#include "core/run.h"
+#include "report/format.h"
+#include "runctl/config.h"
+#include "runctl/paths.h"
+#include "ui/dialogs.h"
+
+namespace kl {
+
+namespace {
+
+// Labels of the state part, as written (the reader compares them with their case).
+constexpr std::string_view kFirstDeleted = "FirstDeleted%(i) #";
+constexpr std::string_view kNameCross = "NameCross(i) #";
+constexpr std::string_view kIndivCmpd = "IndivCmpd(i) #";
+constexpr std::string_view kIndiv1To2Ptr = "Indiv1To2Ptr(i) #";
+constexpr std::string_view kMarrCmpd = "MarrCmpd(i) #";
+constexpr std::string_view kMarrCross = "MarrCross(i) #";
+constexpr std::string_view kNumStack = "NumStack #";
+constexpr std::string_view kVersionKey = "Version$";
+
+constexpr std::array<std::string_view, 5> kTextKeys = {"DefaultFile$", "Title1$", "Submitter1$", "Title2$",
+                                                       "Submitter2$"};
+// The record counts of both sources: read and compared with the headers, never stored.
+constexpr std::array<std::string_view, 8> kCountKeys = {"NumNames1", "NumIndiv1", "NumMarr1", "NumNote1",
+                                                        "NumNames2", "NumIndiv2", "NumMarr2", "NumNote2"};
+
+// The numbers stored as they are read.
+constexpr std::array<std::string_view, 19> kNumberKeys = {
+    "Warning",      "XError",        "NumIndivCompared1", "NumMarrCompared1", "NumNoteCompared1",
+    "NumIndivCompared2", "NumMarrCompared2", "NumNoteCompared2", "Aut0", "PrintFamily",
+    "DocInNotes",   "ANote",         "RINChangeCtr",      "MRINChangeCtr",    "NameAddedCtr",
+    "RINAddedCtr",  "MRINAddedCtr",  "NoteAddedCtr",      "NPush"};
+
+int16_t* CounterOf(Run& run, std::string_view key) {
+  Counters& c = run.counters;
+  if (key == "Warning") return &c.Warning;
+  if (key == "XError") return &c.XError;
+  if (key == "NumIndivCompared1") return &c.NumIndivCompared1;
+  if (key == "NumMarrCompared1") return &c.NumMarrCompared1;
+  if (key == "NumNoteCompared1") return &c.NumNoteCompared1;
+  if (key == "NumIndivCompared2") return &c.NumIndivCompared2;
+  if (key == "NumMarrCompared2") return &c.NumMarrCompared2;
+  if (key == "NumNoteCompared2") return &c.NumNoteCompared2;
+  if (key == "Aut0") return &run.merge.Aut0;
+  if (key == "PrintFamily") return &run.settings.PrintFamily;
+  if (key == "DocInNotes") return &run.settings.DocInNotes;
+  if (key == "ANote") return &run.ctl.ANote;
+  if (key == "RINChangeCtr") return &c.RINChangeCtr;
+  if (key == "MRINChangeCtr") return &c.MRINChangeCtr;
+  if (key == "NameAddedCtr") return &c.NameAddedCtr;
+  if (key == "RINAddedCtr") return &c.RINAddedCtr;
+  if (key == "MRINAddedCtr") return &c.MRINAddedCtr;
+  if (key == "NoteAddedCtr") return &c.NoteAddedCtr;
+  if (key == "NPush") return &run.match.NPush;
+  return nullptr;
+}
+
+int16_t CountOfKey(const PafState& p, size_t i) {
+  const int16_t counts[8] = {p.NumNames1, p.NumIndiv1, p.NumMarr1, p.NumNote1,
+                             p.NumNames2, p.NumIndiv2, p.NumMarr2, p.NumNote2};
+  return counts[i];
+}
+
+template <size_t N>
+int IndexOf(const std::array<std::string_view, N>& keys, std::string_view key) {
+  for (size_t i = 0; i < N; ++i)
+    if (keys[i] == key) return static_cast<int>(i);
+  return -1;
+}
+
+std::string PairLine(int32_t a, int32_t b) { return PrintZones(LogNum(a), LogNum(b)); }
+
+// The table and stack lines: numbers one after the other, separated by blanks, commas
+// and line ends.
+class NumberReader {
+ public:
+  explicit NumberReader(std::istream& in) : in_(in) {}
+
+  // False at the end of the file or on a token that is not a number (Why says which).
+  bool next(int32_t& value, std::string& why) {
+    while (tokens_.empty()) {
+      std::string line;
+      if (!ReadDefLine(in_, line)) {
+        why = "the file ends inside a table";
+        return false;
+      }
+      split(line);
+    }
+    std::string t = std::move(tokens_.front());
+    tokens_.pop_front();
+    const char c = t[0];
+    if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.')) {
+      why = "\"" + t.substr(0, 20) + "\" is not a number";
+      return false;
+    }
+    DefNumber n = ReadDefNumber(t);
+    if (n.clamped) {
+      why = t.substr(0, 20) + " is out of range";
+      return false;
+    }
+    value = n.value;
+    return true;
+  }
+  // The rest of a table's last line is not a label: drop what is left of it.
+  void endTable() { tokens_.clear(); }
+
+ private:
+  void split(const std::string& line) {
+    std::string cur;
+    for (char c : line) {
+      if (c == ' ' || c == ',' || c == '\t' || c == '\r') {
+        if (!cur.empty()) tokens_.push_back(std::move(cur));
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    if (!cur.empty()) tokens_.push_back(std::move(cur));
+  }
+
+  std::istream& in_;
+  std::deque<std::string> tokens_;
+};
+
+struct PairTable {
+  bool seen = false;
+  std::vector<std::pair<int32_t, int16_t>> pairs;  // index 1.. and value
+  int16_t entry0 = 0;                              // the value of the closing pair
+};
+
+// Everything the state part holds, read and checked before any of it is stored.
+struct Recalled {
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::vector<std::pair<std::string, int16_t>> numbers;
+  std::array<std::optional<int16_t>, 8> counts;
+  std::optional<std::array<int16_t, 8>> firstDeleted;  // files 1..8
+  std::optional<std::vector<int16_t>> nameCross;       // entries 1..n
+  PairTable indivCmpd, indiv1To2Ptr, marrCmpd;
+  std::optional<std::vector<FamilyPair>> stack;  // entries 1..n
+
+  bool versionDiffers = false;
+  std::string unknownLabel;  // reading stopped here
+  std::string refusal;       // damaged, or does not fit the tables
+};
+
+struct Limits {
+  int32_t nameCross, indivCmpd, indiv1To2Ptr, marrCmpd, stack;
+};
+
+Limits LimitsOf(const Run& run) {
+  const MatchState& m = run.match;
+  return Limits{static_cast<int32_t>(run.paf.NameCross.size()) - 1, m.IndivCmpd.Last(), m.Indiv1To2Ptr.Last(),
+                m.MarrCmpd.Last(), m.StackCapacity()};
+}
+
+std::string TooLarge(std::string_view what, int32_t n, int32_t last) {
+  return std::string(what) + " needs entry" + NumText(n) + ", the table ends at" + NumText(last);
+}
+
+// Pairs until one whose index is 0 or less. ValueLast: the largest record number a
+// value may name (kDeclined aside), or -1 when values are not checked.
+bool ReadPairs(NumberReader& r, std::string_view label, int32_t last, int32_t valueLast, PairTable* into,
+               std::string& why) {
+  int32_t count = 0;
+  for (;;) {
+    int32_t index = 0, value = 0;
+    if (!r.next(index, why) || !r.next(value, why)) {
+      why = std::string(label) + ": " + why;
+      return false;
+    }
+    if (index <= 0) {
+      if (into) into->entry0 = static_cast<int16_t>(value);
+      break;
+    }
+    if (into) {
+      if (index > last) {
+        why = TooLarge(label, index, last);
+        return false;
+      }
+      if (valueLast >= 0 && value != kDeclined && (value > valueLast || value < -valueLast)) {
+        why = std::string(label) + " entry" + NumText(index) + " names record" + NumText(value) +
+              ", beyond the tables";
+        return false;
+      }
+      if (++count > last) {
+        why = std::string(label) + " holds more pairs than the table has entries";
+        return false;
+      }
+      into->pairs.emplace_back(index, static_cast<int16_t>(value));
+    } else if (++count > 32767) {
+      why = std::string(label) + " does not end";
+      return false;
+    }
+  }
+  r.endTable();
+  if (into) into->seen = true;
+  return true;
+}
+
+Recalled ReadState(const Run& run, std::istream& file) {
+  Recalled s;
+  const Limits lim = LimitsOf(run);
+  NumberReader numbers(file);
+  std::string line, key, value;
+  auto refuse = [&s](std::string why) {
+    s.refusal = std::move(why);
+    return s;
+  };
+  while (ReadDefLine(file, line)) {
+    SplitDefLine(line, key, value);
+    if (key == "Blank Line") continue;
+    if (IndexOf(kTextKeys, key) >= 0) {
+      s.texts.emplace_back(key, value);
+    } else if (int c = IndexOf(kCountKeys, key); c >= 0) {
+      s.counts[static_cast<size_t>(c)] = ReadDefNumber(value).value;
+    } else if (key == kVersionKey) {
+      if (value != kRestartVersion) s.versionDiffers = true;
+    } else if (key == kFirstDeleted) {
+      std::array<int16_t, 8> fd{};
+      for (int16_t& v : fd) {
+        int32_t n = 0;
+        std::string why;
+        if (!numbers.next(n, why)) return refuse(std::string(kFirstDeleted) + ": " + why);
+        v = static_cast<int16_t>(n);
+      }
+      numbers.endTable();
+      s.firstDeleted = fd;
+    } else if (key == kNameCross) {
+      const int32_t n = ReadDefNumber(value).value;
+      if (n < 0) return refuse(std::string(kNameCross) + ": a negative count");
+      if (n > lim.nameCross) return refuse(TooLarge(kNameCross, n, lim.nameCross));
+      std::vector<int16_t> cross;
+      cross.reserve(static_cast<size_t>(n));
+      for (int32_t i = 1; i <= n; ++i) {
+        int32_t v = 0;
+        std::string why;
+        if (!numbers.next(v, why)) return refuse(std::string(kNameCross) + ": " + why);
+        if (v < 0 || v > lim.nameCross)
+          return refuse(std::string(kNameCross) + " entry" + NumText(i) + " names name" + NumText(v) +
+                        ", beyond the name table");
+        cross.push_back(static_cast<int16_t>(v));
+      }
+      numbers.endTable();
+      s.nameCross = std::move(cross);
+    } else if (key == kIndivCmpd || key == kIndiv1To2Ptr || key == kMarrCmpd || key == kMarrCross) {
+      std::string why;
+      bool ok = key == kIndivCmpd      ? ReadPairs(numbers, key, lim.indivCmpd, lim.indiv1To2Ptr, &s.indivCmpd, why)
+                : key == kIndiv1To2Ptr ? ReadPairs(numbers, key, lim.indiv1To2Ptr, lim.indivCmpd, &s.indiv1To2Ptr, why)
+                : key == kMarrCmpd     ? ReadPairs(numbers, key, lim.marrCmpd, -1, &s.marrCmpd, why)
+                                       : ReadPairs(numbers, key, 0, -1, nullptr, why);
+      if (!ok) return refuse(why);
+    } else if (key == kNumStack) {
+      const int32_t n = ReadDefNumber(value).value;
+      if (n < 0) return refuse(std::string(kNumStack) + ": a negative count");
+      if (n > lim.stack) return refuse(TooLarge("The family-line stack", n, lim.stack));
+      std::vector<FamilyPair> stack;
+      stack.reserve(static_cast<size_t>(n));
+      for (int32_t i = 1; i <= n; ++i) {
+        int32_t m1 = 0, m2 = 0;
+        std::string why;
+        if (!numbers.next(m1, why) || !numbers.next(m2, why)) return refuse(std::string(kNumStack) + ": " + why);
+        if (m2 < 0 || m2 > lim.marrCmpd)
+          return refuse("Stack entry" + NumText(i) + " names Source #2 MRIN" + NumText(m2) + ", beyond the tables");
+        stack.push_back(FamilyPair{static_cast<int16_t>(m1), static_cast<int16_t>(m2)});
+      }
+      numbers.endTable();
+      s.stack = std::move(stack);
+    } else if (IndexOf(kNumberKeys, key) >= 0) {
+      s.numbers.emplace_back(key, ReadDefNumber(value).value);
+    } else {
+      s.unknownLabel = key;
+      return s;
+    }
+  }
+  return s;
+}
+
+void StorePairs(RecordTable& table, const PairTable& t) {
+  if (!t.seen) return;
+  for (const auto& [index, value] : t.pairs) table.Set(index, value);
+  table.Set(0, t.entry0);
+}
+
+// The counts of the headers are kept: the restart file may have been written before
+// families that have since changed the files (a debug-mode save before every family).
+std::string CountDifferences(const Run& run, const Recalled& s) {
+  std::string diffs;
+  auto add = [&diffs](std::string_view name, int16_t files, int16_t saved) {
+    if (files == saved) return;
+    if (!diffs.empty()) diffs += "; ";
+    diffs += std::string(name) + NumText(files) + ", restart file" + NumText(saved);
+  };
+  for (size_t i = 0; i < kCountKeys.size(); ++i)
+    if (s.counts[i]) add(kCountKeys[i], CountOfKey(run.paf, i), *s.counts[i]);
+  if (s.firstDeleted)
+    for (int f = 1; f <= 8; ++f)
+      add("FirstDeleted(" + std::to_string(f) + ")", run.paf.FirstDeleted[static_cast<size_t>(f)],
+          (*s.firstDeleted)[static_cast<size_t>(f - 1)]);
+  if (diffs.empty()) return {};
+  return "The data files differ from the restart file (" + diffs +
+         "). The counts of the data files are kept; families done after the restart file was saved may be "
+         "met again. ";
+}
+
+}  // namespace
+
+std::vector<std::string> RestartFileLines(const Run& run, std::string_view restartFile, std::string_view defaultFile,
+                                          int16_t startRin1, int16_t startRin2, std::string_view dirct,
+                                          std::string_view vetckPath) {
+  std::vector<std::string> out =
+      SettingsBlockLines(run.settings, startRin1, startRin2, dirct, vetckPath, restartFile);
+  auto text = [&out](std::string_view k, std::string_view v) { out.push_back(std::string(k) + " =" + std::string(v)); };
+  auto number = [&out](std::string_view k, int32_t v) { out.push_back(std::string(k) + " =" + LogNum(v)); };
+  const PafState& p = run.paf;
+  const Counters& c = run.counters;
+  const MatchState& m = run.match;
+
+  text("Title1$", p.Title1);
+  text("Submitter1$", p.Submitter1);
+  text("Title2$", p.Title2);
+  text("Submitter2$", p.Submitter2);
+  number("NumIndivCompared1", c.NumIndivCompared1);
+  number("NumMarrCompared1", c.NumMarrCompared1);
+  number("NumNoteCompared1", c.NumNoteCompared1);
+  number("NumIndivCompared2", c.NumIndivCompared2);
+  number("NumMarrCompared2", c.NumMarrCompared2);
+  number("NumNoteCompared2", c.NumNoteCompared2);
+  text(kVersionKey, kRestartVersion);
+  number("Aut0", run.merge.Aut0);
+  number("NumNames1", p.NumNames1);
+  number("NumIndiv1", p.NumIndiv1);
+  number("NumMarr1", p.NumMarr1);
+  number("NumNote1", p.NumNote1);
+  number("ANote", run.ctl.ANote);
+  number("NumNames2", p.NumNames2);
+  number("NumIndiv2", p.NumIndiv2);
+  number("NumMarr2", p.NumMarr2);
+  number("NumNote2", p.NumNote2);
+  number("RINChangeCtr", c.RINChangeCtr);
+  number("MRINChangeCtr", c.MRINChangeCtr);
+  number("NameAddedCtr", c.NameAddedCtr);
+  number("RINAddedCtr", c.RINAddedCtr);
+  number("MRINAddedCtr", c.MRINAddedCtr);
+  number("NoteAddedCtr", c.NoteAddedCtr);
+  number("NPush", m.NPush);
+  text("DefaultFile$", defaultFile);
+  number("XError", c.XError);
+  number("Warning", c.Warning);
+
+  number(kFirstDeleted, 8);
+  for (int f = 1; f <= 8; ++f) out.push_back(LogNum(p.FirstDeleted[static_cast<size_t>(f)]));
+
+  number(kNameCross, p.NumNames2);
+  for (int32_t i = 1; i <= p.NumNames2; ++i)
+    out.push_back(LogNum(static_cast<size_t>(i) < p.NameCross.size() ? p.NameCross[static_cast<size_t>(i)] : 0));
+
+  number(kIndivCmpd, p.NumIndiv2);
+  for (int32_t i = 1; i <= p.NumIndiv2; ++i)
+    if (m.IndivCmpd[i] > 0) out.push_back(PairLine(i, m.IndivCmpd[i]));
+  out.push_back(PairLine(0, 0));
+
+  number(kIndiv1To2Ptr, p.NumIndiv1);
+  for (int32_t i = 1; i <= p.NumIndiv1; ++i)
+    if (m.Indiv1To2Ptr[i] > 0) out.push_back(PairLine(i, m.Indiv1To2Ptr[i]));
+  out.push_back(PairLine(0, 0));
+
+  number(kMarrCmpd, p.NumMarr2);
+  for (int32_t i = 1; i <= p.NumMarr2; ++i)
+    if (m.MarrCmpd[i] != 0) out.push_back(PairLine(i, m.MarrCmpd[i]));
+  out.push_back(PairLine(0, 0));
+
+  const int32_t depth = std::min<int32_t>(m.NumStack, m.StackCapacity());
+  number(kNumStack, depth < 0 ? 0 : depth);
+  for (int32_t i = 1; i <= depth; ++i) {
+    const FamilyPair& e = m.FamilyStack[static_cast<size_t>(i)];
+    out.push_back(PairLine(e.Marr1, e.Marr2));
+  }
+  return out;
+}
+
+bool SaveCommonArrays(Run& run, std::string_view restartFile, std::string_view defaultFile, int16_t startRin1,
+                      int16_t startRin2, std::string_view dirct, std::string_view vetckPath, std::string& why) {
+  namespace fs = std::filesystem;
+  const fs::path target = ResolveDosPath(restartFile);
+  fs::path temp = target;
+  temp += ".new";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      why = "cannot create " + temp.string();
+      return false;
+    }
+    for (const std::string& l : RestartFileLines(run, restartFile, defaultFile, startRin1, startRin2, dirct, vetckPath))
+      out << l << "\r\n";
+    out.close();
+    if (!out) {
+      why = "cannot write " + temp.string();
+      std::error_code ec;
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  if (ec) {
+    why = "cannot replace " + target.string() + ": " + ec.message();
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, int16_t& startRin1,
+                        int16_t& startRin2, std::string& dirct, std::string& vetckPath, std::string& restartFile) {
+  (void)startRin1, (void)startRin2, (void)dirct, (void)vetckPath;
+  Recalled s = ReadState(run, file);
+
+  if (s.versionDiffers) DisplayError(run, 12, " Version is different in the 'RecallCommonArrays' routine. ");
+  if (!s.unknownLabel.empty()) {
+    DisplayError(run, 12, " Label not found in the 'RecallCommonArrays' routine. ");
+    throw ProgramEnd{1, "unknown label \"" + s.unknownLabel + "\" in the restart file " + restartFile};
+  }
+  if (!s.refusal.empty()) {
+    DisplayError(run, 12, " The restart file does not fit this run; nothing was restored. ");
+    throw ProgramEnd{1, "the restart file " + restartFile + " was refused: " + s.refusal};
+  }
+
+  run.ctl.RestartNotice = CountDifferences(run, s);
+  for (const auto& [k, v] : s.texts) {
+    if (k == "DefaultFile$") defaultFile = v;
+    else if (k == "Title1$") run.paf.Title1 = v;
+    else if (k == "Submitter1$") run.paf.Submitter1 = v;
+    else if (k == "Title2$") run.paf.Title2 = v;
+    else if (k == "Submitter2$") run.paf.Submitter2 = v;
+  }
+  for (const auto& [k, v] : s.numbers) *CounterOf(run, k) = v;
+  if (s.nameCross)
+    for (size_t i = 0; i < s.nameCross->size(); ++i) run.paf.NameCross[i + 1] = (*s.nameCross)[i];
+  MatchState& m = run.match;
+  StorePairs(m.IndivCmpd, s.indivCmpd);
+  StorePairs(m.Indiv1To2Ptr, s.indiv1To2Ptr);
+  StorePairs(m.MarrCmpd, s.marrCmpd);
+  if (s.stack) {
+    m.NumStack = static_cast<int16_t>(s.stack->size());
+    for (size_t i = 0; i < s.stack->size(); ++i) {
+      const FamilyPair& e = (*s.stack)[i];
+      m.FamilyStack[i + 1] = e;
+      // The restored families count as pushed, so that none of them is queued again.
+      m.MarrCross.Set(e.Marr2, 1);
+    }
+  }
+}
+
+}  // namespace kl

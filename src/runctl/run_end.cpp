@@ -1,0 +1,189 @@
+#include "runctl/run_end.h"
+
+#include "core/run.h"
+#include "platform/process.h"
+#include "report/format.h"
+#include "report/log.h"
+#include "runctl/open_files.h"
+#include "runctl/paths.h"
+#include "runctl/progress.h"
+#include "runctl/restart.h"
+#include "runctl/work_copies.h"
+#include "ui/dialogs.h"
+#include "ui/windows.h"
+
+namespace kl {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+
+// A format that is applied to both sources: each copy is 39 columns wide, so the
+// Source #2 value starts in column 40.
+std::string Column(std::string_view head) {
+  std::string f(head);
+  f.resize(39, ' ');
+  return f;
+}
+
+// A text field of Width columns between the two backslashes.
+std::string TextField(std::string_view label, int width) {
+  return Column(std::string(label) + "\\" + std::string(static_cast<size_t>(width - 2), ' ') + "\\");
+}
+
+std::string TwoCounts(std::string_view head, int16_t a, int16_t b) {
+  return FormatUsing(Column(head), {double(a), double(b)});
+}
+
+std::string OneCount(std::string_view format, int16_t n) { return FormatUsing(format, {double(n)}); }
+
+std::string CountsLine(const Counters& c) {
+  return LogNum(c.XError) + " Errors  &  " + LogNum(c.Warning) + " Warnings   ";
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Text that goes on after what is on the cursor's row; when it does not fit there it
+// starts the next row instead of being cut at column 80.
+void PrintAfter(Console& con, std::string_view text) {
+  if (con.col() + static_cast<int>(text.size()) > kCols + 1 && con.row() < kRows) con.locate(con.row() + 1, 1);
+  con.print(text);
+}
+
+void RunVetck(Run& run) {
+  const Settings& s = run.settings;
+  Console& con = run.console;
+  con.color(s.ColText, s.ColBackground, s.ColBorder);
+  con.cls();
+  con.present();
+  const std::string program = VetckProgram(s.VetckPath, ExecutableDirectory());
+  if (program.empty()) {
+    DisplayError(run, 12, " The data-check program vetck was not found. ");
+    run.ctl.EndMessage += "\nThe data-check program vetck was not found (set VETCK PATH).";
+    return;
+  }
+  // The report is the check program's own; its screen stays when Kinloom ends.
+  if (Terminal* t = con.terminal()) t->suspend();
+  int status = 0;
+  RunProgram(std::vector<std::string>{program, ResolveDosPath(s.PATH1).string()}, status);
+}
+
+}  // namespace
+
+std::vector<std::string> FinalSummaryLines(const Run& run) {
+  const PafState& p = run.paf;
+  const Counters& c = run.counters;
+  const std::string margin(22, ' ');
+  const std::string rule(18, '\xCD');
+  return {
+      "",
+      std::string(79, '*'),
+      margin + '\xC9' + rule + '\xBB',
+      margin + '\xBA' + "  FINAL SUMMARY   " + '\xBA',
+      margin + '\xC8' + rule + '\xBC',
+      "Number of Source #1 Compared           Number of Source #2 Compared",
+      "",
+      FormatUsing(TextField("Title : ", 30), {p.Title1, p.Title2}),
+      FormatUsing(TextField("Submitter : ", 26), {p.Submitter1, p.Submitter2}),
+      TwoCounts("##### Name Entries", p.NumNames1, p.NumNames2),
+      TwoCounts("##### RIN Entries", c.NumIndivCompared1, c.NumIndivCompared2),
+      TwoCounts("##### MRIN Entries", c.NumMarrCompared1, c.NumMarrCompared2),
+      TwoCounts("##### Note Segments", c.NumNoteCompared1, c.NumNoteCompared2),
+      "",
+      "The following CHANGES were made!",
+      OneCount("##### Names added to NAMES2.DAT file.        ", c.NameAddedCtr),
+      OneCount("##### RIN Entries added to INDIV2.DAT file.  ", c.RINAddedCtr),
+      OneCount("##### MRIN Entries added to MARR2.DAT file.  ", c.MRINAddedCtr),
+      OneCount("##### Note Entries added to NOTES2.DAT file. ", c.NoteAddedCtr),
+      OneCount("##### RIN Entries Changed.                   ", c.RINChangeCtr),
+      OneCount("##### MRIN Entries Changed.                  ", c.MRINChangeCtr),
+      "",
+      CountsLine(c),
+      std::string(79, '*'),
+  };
+}
+
+void FinalSummary(Run& run) {
+  Trace trace(run, "FinalSummary");
+  for (const std::string& line : FinalSummaryLines(run)) LogLine(run, line);
+}
+
+double ExecutionMinutes(double startTime, double now) {
+  if (now < startTime) startTime -= kSecondsPerDay;
+  return (now - startTime) / 60;
+}
+
+std::string ExecutionTimeText(double minutes) {
+  return FormatUsing("Execution time was ###.# minutes ", {minutes});
+}
+
+std::string VetckProgram(std::string_view vetckPath, const std::string& exeDir) {
+  if (!vetckPath.empty()) {
+    std::string dir(vetckPath);
+    if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+    std::string p = ResolveDosPath(dir + "vetck").string();
+    if (p.find('/') == std::string::npos) p = "./" + p;
+    return FindProgram(p);
+  }
+  if (!exeDir.empty()) {
+    std::string beside = FindProgram(exeDir + (exeDir.back() == '/' ? "" : "/") + "vetck");
+    if (!beside.empty()) return beside;
+  }
+  return FindProgram("vetck");
+}
+
+void RunEnd(Run& run) {
+  Settings& s = run.settings;
+  Console& con = run.console;
+  Counters& c = run.counters;
+  RunCtlState& ctl = run.ctl;
+
+  FinalSummary(run);
+
+  con.color(s.ColText, s.ColBackground, s.ColBorder);
+  con.cls();
+  ProgressDisplay(run);
+  con.locate(23, 1);
+  const std::string counts = CountsLine(c);
+  con.print(counts, true);
+
+  const std::string time = ExecutionTimeText(ExecutionMinutes(ctl.StartTime, run.clock.timer()));
+  con.print(time);
+  LogLine(run, time);
+  std::string last = time;
+  if (run.QuitFlag == 0) {
+    const char* sentence =
+        c.XError == 0 ? "Successfully completed Comparing data." : " Errors were found examine data closely before using it! ";
+    PrintAfter(con, sentence);
+    LogLine(run, sentence);
+    last += sentence;
+  } else {
+    std::string why;
+    if (SaveCommonArrays(run, s.RestartFile, ctl.DefaultFile, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, why)) {
+      last += "\nStopped; the restart file is " + ResolveDosPath(s.RestartFile).string();
+    } else {
+      LogLine(run, "The restart file " + s.RestartFile + " could not be written: " + why);
+      last += "\nThe restart file could not be written: " + why;
+      con.present();
+      DisplayError(run, 12, " The restart file could not be written: " + s.RestartFile + " ");
+    }
+  }
+  con.present();
+  ctl.EndMessage = TrimRight(counts) + "\n" + TrimRight(last);
+
+  // A printer log gets its form feed as it is closed.
+  CloseAllFiles(run);
+
+  if (s.CompareMode) {
+    if (run.QuitFlag == 0) RemoveTempDir(run);
+  } else {
+    const int16_t k = GetResponse(run, 2, " Do you Want the check data Files?  ", "y/n");
+    if (k == 'Y' || k == 'y') RunVetck(run);
+  }
+  MouseHide(run);
+}
+
+}  // namespace kl

@@ -1,0 +1,202 @@
+#include "runctl/traversal.h"
+
+#include <vector>
+
+#include "core/program_end.h"
+#include "core/run.h"
+#include "match/cross_ref.h"
+#include "match/family_stack.h"
+#include "merge/compare_family.h"
+#include "merge/compare_indiv.h"
+#include "paf/indiv.h"
+#include "paf/names.h"
+#include "report/doc.h"
+#include "report/format.h"
+#include "report/log.h"
+#include "runctl/name_xref.h"
+#include "runctl/open_files.h"
+#include "runctl/progress.h"
+#include "runctl/restart.h"
+#include "ui/dialogs.h"
+#include "ui/help.h"
+#include "ui/screens/record_screens.h"
+#include "ui/toolkit.h"
+#include "ui/windows.h"
+
+namespace kl {
+
+namespace {
+
+void AddOne(int16_t& counter) { counter = static_cast<int16_t>(counter + 1); }
+
+// Before each family in debug mode: a run that ends abnormally can go on from the
+// family it was working on.
+void DebugSave(Run& run) {
+  if (run.settings.DebugFlag != 1) return;
+  const Settings& s = run.settings;
+  LogLine(run, "DeBug:  Saving Common Arrays ");
+  std::string why;
+  if (!SaveCommonArrays(run, s.RestartFile, run.ctl.DefaultFile, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, why))
+    LogLine(run, "DeBug:  The restart file was not written: " + why);
+}
+
+// A Source #2 family that is done already (compared, added, or not to be added) is
+// not offered again. After a restart a family can meet the stack twice: the pushed
+// marks are not kept in the restart file, and a family the user declined to add
+// counts as not compared for the push.
+bool AlreadyDone(const Run& run, int16_t marr2) {
+  if (marr2 <= 0) return false;
+  const int16_t done = run.match.MarrCmpd[marr2];
+  return done > 0 || done == kDeclined;
+}
+
+void NextFamily(Run& run, int16_t descend) {
+  DebugSave(run);
+  int16_t marr1 = 0, marr2 = 0;
+  Pop(run, marr1, marr2);
+  if (AlreadyDone(run, marr2)) {
+    LogDebug(run, "Source #2 MRIN" + NumText(marr2) + " was processed before; not again");
+    return;
+  }
+  if (run.ctl.FamilyStep)
+    run.ctl.FamilyStep(run, run.settings.Dirct, marr1, marr2, descend);
+  else
+    CompMergFamily(run, run.settings.Dirct, marr1, marr2, descend);
+}
+
+void Loop(Run& run, int16_t descend) {
+  while (run.match.NumStack > 0) {
+    if (run.QuitFlag == 1) break;
+    NextFamily(run, descend);
+  }
+}
+
+}  // namespace
+
+std::string LineOfSearch(std::string_view dirct) {
+  std::string code(dirct.substr(0, 4));
+  for (char& c : code)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return code;
+}
+
+std::string RestartedLine(std::string_view date, std::string_view time) {
+  return std::string(17, ' ') + "Restarted " + std::string(date) + " " + std::string(time);
+}
+
+void StartTraversal(Run& run) {
+  PafState& p = run.paf;
+  Counters& c = run.counters;
+  if (p.NumNote1 > 0) AddOne(c.NumNoteCompared1);
+  if (p.NumNote2 > 0) AddOne(c.NumNoteCompared2);
+  run.ctl.StartTime = run.clock.timer();
+  DrawRunScreen(run);
+  CrossRefNames(run, run.ctl.RestartRequested);
+  run.ctl.QuitKeysStopSafely = true;
+}
+
+void RestartedRun(Run& run) {
+  Settings& s = run.settings;
+  RunCtlState& ctl = run.ctl;
+  if (ctl.RestartHandle) {
+    RecallCommonArrays(run, *ctl.RestartHandle, ctl.DefaultFile, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath,
+                       s.RestartFile);
+    ctl.RestartHandle.reset();
+  }
+  OpenLog(run, true);
+  LogLine(run, RestartedLine(run.clock.date(), run.clock.time()));
+  LogLine(run, std::string(76, '*'));
+  LogLine(run);
+  if (!ctl.RestartNotice.empty()) DisplayWarning(run, 15, ctl.RestartNotice);
+}
+
+void FreshRun(Run& run) {
+  Settings& s = run.settings;
+  Console& con = run.console;
+  PafState& p = run.paf;
+
+  con.setActivePage(0);
+  con.setShownPage(0);
+  con.color(s.ColTitles, s.ColBackground, s.ColBorder);
+  con.cls();
+  for (int16_t k : {1, 3, 5, 7}) FunKey(run, k, 1);
+  SourceHeader(run, 3);
+  DisplayDivider(run, 4);
+  CenterTitle(run, 1, "KINLOOM (" + s.Dirct + ")");
+  CenterTitle(run, 4, "PARENTS");
+  CenterTitle(run, 7, "CHILDREN");
+
+  OpenLog(run, false);
+  DocHeading h;
+  h.Title1 = p.Title1, h.Title2 = p.Title2, h.Submitter1 = p.Submitter1, h.Submitter2 = p.Submitter2;
+  h.NumNames1 = p.NumNames1, h.NumIndiv1 = p.NumIndiv1, h.NumMarr1 = p.NumMarr1, h.NumNote1 = p.NumNote1;
+  h.NumNames2 = p.NumNames2, h.NumIndiv2 = p.NumIndiv2, h.NumMarr2 = p.NumMarr2, h.NumNote2 = p.NumNote2;
+  h.Date = run.clock.date();
+  PtTotals(run, h);
+
+  std::vector<IndivRec> list2(1), list1(1);
+  ReadIndiv(run, fileno::Indiv2, s.StartRin2, list2[0]);
+  NameCrossIndiv(run, list2[0]);
+  const std::string name2 = IndivName(run, list2[0], 1);
+  ReadIndiv(run, fileno::Indiv1, s.StartRin1, list1[0]);
+  const std::string name1 = IndivName(run, list1[0], 1);
+
+  LogLine(run, "First Individual of line was Source #1 RIN #" + LogNum(s.StartRin1) + name1);
+  LogLine(run, "First Individual of line was Source #2 RIN #" + LogNum(s.StartRin2) + name2);
+  LogLine(run);
+
+  // The starting individuals are shown without their family blocks in the log.
+  const int16_t printFamily = s.PrintFamily;
+  s.PrintFamily = 0;
+  const IndivRec none = EmptyIndiv(0);
+  DisplayFamily(run, 4, 40, 0, none, none, 1, list2);
+  DisplayFamily(run, 4, 1, 0, none, none, 1, list1);
+  s.PrintFamily = printFamily;
+
+  const IndivRec indiv2 = list2[0];
+  int16_t result = 0;
+  CrossRefIndiv(run, indiv2, name2, 1, list1, result, 1);
+  if (result > 0)
+    CompMergeIndiv(run, list1[0], indiv2, name2);
+  else
+    DisplayErrorG(run, 15, "Not valid first person to start comparison, No Comparable individual ");
+
+  const std::string code = LineOfSearch(s.Dirct);
+  if (indiv2.ParentMrin > 0) {
+    Push(run, list1[0].ParentMrin, indiv2.ParentMrin);
+    if (code == "DESC" || code == "MULT") Push(run, list1[0].OwnMrin, indiv2.OwnMrin);
+  } else {
+    DisplayErrorG(run, 15, "Not valid first person to start comparison, No parents ");
+  }
+}
+
+void FamilyLoop(Run& run) {
+  const std::string code = LineOfSearch(run.settings.Dirct);
+  if (code == "ANCE") {
+    Loop(run, 0);
+  } else if (code == "DESC") {
+    Loop(run, 1);
+  } else if (code == "BACK") {
+    // The parents' family, once begun, is always processed; descendants after it.
+    if (run.match.NumStack > 0) NextFamily(run, 0);
+    Loop(run, 1);
+  } else if (code == "MULT") {
+    DisplayErrorG(run, 15, "Multiple Marriages & Descendants & Ancestors  ... Not tested is this Version ");
+    CloseAllFiles(run);
+    MouseHide(run);
+    throw ProgramEnd{1, "the line of search for multiple marriages is not available in this version"};
+  } else {
+    DisplayErrorG(run, 15, "Dirct$ out of range in VARK " + run.settings.Dirct);
+  }
+}
+
+void Traverse(Run& run) {
+  StartTraversal(run);
+  if (run.ctl.RestartRequested == 1)
+    RestartedRun(run);
+  else
+    FreshRun(run);
+  FamilyLoop(run);
+}
+
+}  // namespace kl

@@ -1,0 +1,353 @@
+#include "runctl/restart.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/program_end.h"
+#include "core/run.h"
+#include "match/family_stack.h"
+#include "match/match_tables.h"
+#include "runctl/config.h"
+#include "support/scripted_terminal.h"
+
+namespace kl {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Two values the way the file puts them: the first from column 1, the second from 15.
+std::string zones(const std::string& a, const std::string& b) { return a + std::string(14 - a.size(), ' ') + b; }
+
+bool shown(const test::ScriptedTerminal& term, const std::string& text) {
+  for (const Page& p : term.presented())
+    for (const std::string& row : test::pageText(p))
+      if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A run as the start-up leaves it: settings, header counts, tables allocated.
+void Prepare(Run& run) {
+  Settings& s = run.settings;
+  s.MaxNameSize = 50;
+  s.MaxIndivSize = 40;
+  s.MaxMarrSize = 20;
+  s.NoteLines = 60;
+  s.HelpLines = 200;
+  s.PATH1 = "DEMO1\\TEMPVARK\\";
+  s.PATH2 = "DEMO2\\";
+  s.LogFile = "COMPARE.LOG";
+  PafState& p = run.paf;
+  p.NumNames1 = 9, p.NumIndiv1 = 6, p.NumMarr1 = 3, p.NumNote1 = 4;
+  p.NumNames2 = 3, p.NumIndiv2 = 5, p.NumMarr2 = 4, p.NumNote2 = 0;
+  p.FirstDeleted = {0, 0, 0, 2, 0, 7, 0, 0, 0};
+  p.NameCross.assign(51, 0);
+  AllocateMatchTables(run, SizeMatchTables(s, p.NumIndiv1, p.NumIndiv2, p.NumMarr2));
+}
+
+// A run in the middle: pairs made, families done, two families still on the stack.
+void FillState(Run& run) {
+  PafState& p = run.paf;
+  p.Title1 = "Ashgrove family";
+  p.Submitter1 = "Ruth Ashgrove";
+  p.Title2 = "";
+  p.Submitter2 = "Tom Holmes";
+  p.NameCross[1] = 4, p.NameCross[2] = 9, p.NameCross[3] = 1;
+  Counters& c = run.counters;
+  c.NumIndivCompared1 = 3, c.NumMarrCompared1 = 1, c.NumNoteCompared1 = 1;
+  c.NumIndivCompared2 = 3, c.NumMarrCompared2 = 1, c.NumNoteCompared2 = 0;
+  c.RINChangeCtr = 2, c.MRINChangeCtr = 0, c.NameAddedCtr = 1, c.RINAddedCtr = 1, c.MRINAddedCtr = 0;
+  c.NoteAddedCtr = 12345, c.XError = 1, c.Warning = 2;
+  run.merge.Aut0 = 0;
+  run.ctl.ANote = 3;
+  MatchState& m = run.match;
+  m.IndivCmpd.Set(1, 2);
+  m.IndivCmpd.Set(2, -3);  // paired, not compared: not kept
+  m.IndivCmpd.Set(4, kDeclined);
+  m.IndivCmpd.Set(5, 6);
+  m.Indiv1To2Ptr.Set(2, 1);
+  m.Indiv1To2Ptr.Set(6, 5);
+  m.MarrCmpd.Set(1, 1);
+  m.MarrCmpd.Set(3, kDeclined);
+  m.MarrCmpd.Set(4, -2);
+  m.NumStack = 2;
+  m.NPush = 4;
+  m.FamilyStack[1] = {2, 4};
+  m.FamilyStack[2] = {0, 2};
+}
+
+class Restart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kinloom_restart_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Prepare(run);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Reads a state part into the run; the settings are not involved.
+  void Recall(const std::string& state) {
+    std::istringstream in(state);
+    std::string d1 = "VARK.DEF", dirct = "Ancestors ", vetck, restart = "RESTART.VRK";
+    int16_t r1 = 1, r2 = 1;
+    RecallCommonArrays(run, in, d1, r1, r2, dirct, vetck, restart);
+    defaultFile = d1;
+  }
+
+  fs::path dir_;
+  std::string defaultFile;
+  test::ScriptedTerminal term;
+  kl::Run run{&term};
+};
+
+TEST_F(Restart, StatePartHasTheExactLayout) {
+  FillState(run);
+  auto lines = RestartFileLines(run, "RESTART.VRK", "VARK.DEF", 1, 2, "Ancestors ", "");
+  std::vector<std::string> block = SettingsBlockLines(run.settings, 1, 2, "Ancestors ", "", "RESTART.VRK");
+  ASSERT_GT(lines.size(), block.size());
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), lines.begin()));
+  EXPECT_EQ(block[block.size() - 2], "END DEF FILE = True");
+  std::vector<std::string> state(lines.begin() + static_cast<long>(block.size()), lines.end());
+  const std::vector<std::string> expected = {
+      "Title1$ =Ashgrove family",
+      "Submitter1$ =Ruth Ashgrove",
+      "Title2$ =",
+      "Submitter2$ =Tom Holmes",
+      "NumIndivCompared1 = 3 ",
+      "NumMarrCompared1 = 1 ",
+      "NumNoteCompared1 = 1 ",
+      "NumIndivCompared2 = 3 ",
+      "NumMarrCompared2 = 1 ",
+      "NumNoteCompared2 = 0 ",
+      "Version$ =Kinloom, Ver 2.03",
+      "Aut0 = 0 ",
+      "NumNames1 = 9 ",
+      "NumIndiv1 = 6 ",
+      "NumMarr1 = 3 ",
+      "NumNote1 = 4 ",
+      "ANote = 3 ",
+      "NumNames2 = 3 ",
+      "NumIndiv2 = 5 ",
+      "NumMarr2 = 4 ",
+      "NumNote2 = 0 ",
+      "RINChangeCtr = 2 ",
+      "MRINChangeCtr = 0 ",
+      "NameAddedCtr = 1 ",
+      "RINAddedCtr = 1 ",
+      "MRINAddedCtr = 0 ",
+      "NoteAddedCtr = 12345 ",
+      "NPush = 4 ",
+      "DefaultFile$ =VARK.DEF",
+      "XError = 1 ",
+      "Warning = 2 ",
+      "FirstDeleted%(i) # = 8 ",
+      " 0 ", " 0 ", " 2 ", " 0 ", " 7 ", " 0 ", " 0 ", " 0 ",
+      "NameCross(i) # = 3 ",
+      " 4 ", " 9 ", " 1 ",
+      "IndivCmpd(i) # = 5 ",
+      zones(" 1 ", " 2 "),
+      zones(" 5 ", " 6 "),
+      zones(" 0 ", " 0 "),
+      "Indiv1To2Ptr(i) # = 6 ",
+      zones(" 2 ", " 1 "),
+      zones(" 6 ", " 5 "),
+      zones(" 0 ", " 0 "),
+      "MarrCmpd(i) # = 4 ",
+      zones(" 1 ", " 1 "),
+      zones(" 3 ", "-32768 "),
+      zones(" 4 ", "-2 "),
+      zones(" 0 ", " 0 "),
+      "NumStack # = 2 ",
+      zones(" 2 ", " 4 "),
+      zones(" 0 ", " 2 "),
+  };
+  EXPECT_EQ(state, expected);
+}
+
+TEST_F(Restart, OnlyNegativeEntriesAndAnEmptyStackWriteJustTheHeadings) {
+  run.match.IndivCmpd.Set(1, -2);
+  run.match.IndivCmpd.Set(3, kDeclined);
+  auto lines = RestartFileLines(run, "R.VRK", "VARK.DEF", 1, 1, "Ancestors ", "");
+  auto at = std::find(lines.begin(), lines.end(), "IndivCmpd(i) # = 5 ");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(at[1], zones(" 0 ", " 0 "));
+  EXPECT_EQ(at[2], "Indiv1To2Ptr(i) # = 6 ");
+  EXPECT_EQ(lines.back(), "NumStack # = 0 ");
+}
+
+TEST_F(Restart, WriteReadWriteGivesTheSameFileWithCrLf) {
+  FillState(run);
+  // The values as the menu and the reading of a settings block leave them.
+  const fs::path file = dir_ / "RESTART.VRK";
+  std::string name = file.string();
+  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  std::string why;
+  ASSERT_TRUE(SaveCommonArrays(run, name, "VARK.DEF", 1, 2, "ANCESTORS", "C:\\TOOLS\\", why)) << why;
+  const std::string first = slurp(file);
+  EXPECT_NE(first.find("NumStack # = 2 \r\n"), std::string::npos);
+  EXPECT_EQ(first.find("\n\n"), std::string::npos) << "every line ends in CR LF";
+
+  // A new program run: the menu reads the settings block, the traversal the state.
+  test::ScriptedTerminal term2;
+  kl::Run again(&term2);
+  Prepare(again);
+  std::ifstream in;
+  ASSERT_EQ(OpenDefFile(file.string(), in), 0);
+  Settings& s = again.settings;
+  ReadDefFile(again, in, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile);
+  std::string def;
+  RecallCommonArrays(again, in, def, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile);
+  in.close();
+  EXPECT_EQ(def, "VARK.DEF");
+  EXPECT_EQ(s.Dirct, "ANCESTORS");
+  EXPECT_EQ(again.ctl.RestartNotice, "");
+
+  ASSERT_TRUE(SaveCommonArrays(again, s.RestartFile, def, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, why))
+      << why;
+  EXPECT_EQ(slurp(file), first);
+}
+
+TEST_F(Restart, ReaderTakesLfLinesAndRestoresEveryValue) {
+  FillState(run);
+  auto lines = RestartFileLines(run, "R.VRK", "OTHER.DEF", 1, 1, "Ancestors ", "");
+  auto block = SettingsBlockLines(run.settings, 1, 1, "Ancestors ", "", "R.VRK");
+  std::string state;
+  for (size_t i = block.size(); i < lines.size(); ++i) state += lines[i] + "\n";
+
+  test::ScriptedTerminal term2;
+  kl::Run fresh(&term2);
+  Prepare(fresh);
+  std::istringstream in(state);
+  std::string d, dirct, vetck, restart = "R.VRK";
+  int16_t r1 = 0, r2 = 0;
+  RecallCommonArrays(fresh, in, d, r1, r2, dirct, vetck, restart);
+  EXPECT_EQ(d, "OTHER.DEF");
+  EXPECT_EQ(fresh.paf.Submitter2, "Tom Holmes");
+  EXPECT_EQ(fresh.counters.NoteAddedCtr, 12345);
+  EXPECT_EQ(fresh.counters.Warning, 2);
+  EXPECT_EQ(fresh.ctl.ANote, 3);
+  EXPECT_EQ(fresh.match.NPush, 4);
+  EXPECT_EQ(fresh.paf.NameCross[2], 9);
+  EXPECT_EQ(fresh.match.IndivCmpd[5], 6);
+  EXPECT_EQ(fresh.match.IndivCmpd[2], 0) << "a pair not yet compared starts again";
+  EXPECT_EQ(fresh.match.Indiv1To2Ptr[6], 5);
+  EXPECT_EQ(fresh.match.MarrCmpd[3], kDeclined);
+  EXPECT_EQ(fresh.match.NumStack, 2);
+  EXPECT_EQ(fresh.match.FamilyStack[1], (FamilyPair{2, 4}));
+  EXPECT_EQ(fresh.match.FamilyStack[2], (FamilyPair{0, 2}));
+}
+
+TEST_F(Restart, RestoredStackFamiliesAreNotPushedAgain) {
+  Recall("NumStack # = 2 \n 2             4 \n 0             2 \n");
+  ASSERT_EQ(run.match.NumStack, 2);
+  // Another family's step finds family 4 of Source #2 as a parent family again.
+  Push(run, 2, 4);
+  Push(run, 0, 2);
+  EXPECT_EQ(run.match.NumStack, 2);
+  Push(run, 3, 3);
+  EXPECT_EQ(run.match.NumStack, 3);
+}
+
+TEST_F(Restart, ReaderAcceptsTheLabelsItNeverWrites) {
+  Recall(
+      "PrintFamily = 1 \r\nDocInNotes = 1 \r\nMarrCross(i) # = 4 \r\n 2 , 1\r\n 0, 0\r\n"
+      "A remark without an equals sign\r\nNumStack # = 0 \r\n");
+  EXPECT_EQ(run.settings.PrintFamily, 1);
+  EXPECT_EQ(run.settings.DocInNotes, 1);
+  EXPECT_EQ(run.match.MarrCross[2], 0) << "MarrCross pairs are read and dropped";
+  EXPECT_EQ(run.match.NumStack, 0);
+}
+
+TEST_F(Restart, NumbersMaySpreadOverLinesAndCommas) {
+  Recall("FirstDeleted%(i) # = 0 \n1, 2 3\n4\n5 6 7 8\nIndivCmpd(i) # = 5 \n1,2,3,4\n0,0\nXError = 7 \n");
+  EXPECT_EQ(run.match.IndivCmpd[1], 2);
+  EXPECT_EQ(run.match.IndivCmpd[3], 4);
+  EXPECT_EQ(run.counters.XError, 7);
+  EXPECT_NE(run.ctl.RestartNotice.find("FirstDeleted(1) 0, restart file 1"), std::string::npos);
+}
+
+TEST_F(Restart, LabelsAreCaseSensitive) {
+  term.keys({'n'});
+  EXPECT_THROW(Recall("XError = 5 \nnumstack # = 0 \n"), ProgramEnd);
+  EXPECT_TRUE(shown(term, " Label not found in the 'RecallCommonArrays' routine. "));
+  EXPECT_EQ(run.counters.XError, 0) << "nothing is stored from a refused file";
+}
+
+TEST_F(Restart, FilesThatDoNotFitAreRefusedBeforeAnythingIsStored) {
+  const std::string cases[] = {
+      "IndivCmpd(i) # = 5 \n 41  1 \n 0  0 \n",        // index past the table (0..40)
+      "Indiv1To2Ptr(i) # = 6 \n 3  9999 \n 0  0 \n",   // a Source #2 RIN past the tables
+      "NameCross(i) # = 51 \n",                         // more names than the table holds
+      "NameCross(i) # = 2 \n 3 \n 77 \n",               // a name number past the table
+      "NumStack # = 22 \n",                             // deeper than the stack
+      "NumStack # = 1 \n 1  25 \n",                     // a Source #2 MRIN past the tables
+      "NumStack # = 2 \n 1  2 \n",                      // the file ends inside the stack
+      "MarrCmpd(i) # = 4 \n 1  1 \n",                   // no closing pair
+      "MarrCmpd(i) # = 4 \n 1  x \n 0  0 \n",           // not a number
+      "MarrCmpd(i) # = 4 \n 1  99999 \n 0  0 \n",       // not a 16-bit number
+  };
+  for (const std::string& c : cases) {
+    test::ScriptedTerminal t;
+    kl::Run r(&t);
+    Prepare(r);
+    t.keys({'n'});
+    std::istringstream in("Warning = 9 \nNPush = 3 \n" + c);
+    std::string d = "VARK.DEF", dirct, vetck, restart = "R.VRK";
+    int16_t r1 = 0, r2 = 0;
+    EXPECT_THROW(RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart), ProgramEnd) << c;
+    EXPECT_TRUE(shown(t, "The restart file does not fit this run; nothing was restored.")) << c;
+    EXPECT_EQ(r.counters.Warning, 0) << c;
+    EXPECT_EQ(r.match.NPush, 0) << c;
+    EXPECT_EQ(r.match.NumStack, 0) << c;
+    EXPECT_EQ(r.match.IndivCmpd[1], 0) << c;
+  }
+}
+
+TEST_F(Restart, AnotherVersionIsShownAndTheUserDecides) {
+  term.keys({'n'});
+  Recall("Version$ =Kinloom, Ver 1.00\nXError = 3 \n");
+  EXPECT_TRUE(shown(term, " Version is different in the 'RecallCommonArrays' routine. "));
+  EXPECT_EQ(run.counters.XError, 3);
+
+  test::ScriptedTerminal t;
+  kl::Run r(&t);
+  Prepare(r);
+  t.keys({'y'});
+  std::istringstream in("Version$ =Kinloom, Ver 1.00\n");
+  std::string d, dirct, vetck, restart;
+  int16_t r1 = 0, r2 = 0;
+  EXPECT_THROW(RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart), ProgramEnd);
+}
+
+TEST_F(Restart, HeaderCountsAreKeptOverTheFilesOnes) {
+  // Saved before the last families added a person and a marriage to Source #1.
+  Recall("NumIndiv1 = 5 \nNumMarr1 = 3 \nNumNames2 = 3 \nFirstDeleted%(i) # = 8 \n0\n0\n2\n0\n7\n0\n0\n0\n");
+  EXPECT_EQ(run.paf.NumIndiv1, 6);
+  EXPECT_EQ(run.paf.NumMarr1, 3);
+  EXPECT_NE(run.ctl.RestartNotice.find("NumIndiv1 6, restart file 5"), std::string::npos) << run.ctl.RestartNotice;
+  EXPECT_EQ(run.ctl.RestartNotice.find("NumMarr1"), std::string::npos);
+  EXPECT_EQ(run.ctl.RestartNotice.find("FirstDeleted"), std::string::npos);
+}
+
+TEST_F(Restart, AFailedWriteKeepsTheOldFile) {
+  const fs::path file = dir_ / "R.VRK";
+  std::ofstream(file) << "old";
+  fs::create_directories(dir_ / "R.VRK.new");  // the new file cannot be made
+  std::string why;
+  EXPECT_FALSE(SaveCommonArrays(run, file.string(), "VARK.DEF", 1, 1, "Ancestors ", "", why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(slurp(file), "old");
+}
+
+}  // namespace
+}  // namespace kl
