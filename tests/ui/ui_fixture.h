@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the toolkit's tests: a run over a scripted terminal on a cleared screen,
-// and searches of the pages it showed.
+// For tests of the toolkit and of the layers that show its windows: a run over a
+// scripted terminal on a cleared screen, and searches of the pages it showed.
 #include <string>
 
 #include "core/run.h"
