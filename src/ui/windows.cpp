@@ -43,12 +43,6 @@ void fill(Console& con, int row, int col, uint8_t ch, int count, uint8_t attr) {
   for (int i = 0; i < count; ++i) con.putCell(row, col + i, ch, attr);
 }
 
-std::string padded(std::string_view s, int width) {
-  std::string out(s.substr(0, static_cast<size_t>(std::max(width, 0))));
-  out.resize(static_cast<size_t>(std::max(width, 0)), ' ');
-  return out;
-}
-
 // The message box, then the end of the program whatever the answer.
 [[noreturn]] void fatalWindowError(Run& run, const std::string& msg) {
   DisplayError(run, 10, msg);
@@ -232,7 +226,8 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
   for (int i = 1; i <= n; ++i) {
     int r = g.row + i;
     con.putCell(r, g.col, f.vertical, edge);
-    putText(con, r, g.col + 1, std::string(" ").append(padded(text[i - 1], width)).append(" "), body);
+    const std::string cells = PadTo(text[i - 1], static_cast<size_t>(width));
+    putText(con, r, g.col + 1, std::string(" ").append(cells).append(" "), body);
     con.putCell(r, g.right, f.vertical, edge);
     con.putCell(r, g.right + 1, kBlock, kShadowAttr);
   }
@@ -270,7 +265,7 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
     }
 
     auto drawLine = [&](int line, uint8_t attr) {
-      putText(con, g.row + line, g.col + 2, padded(text[line - 1], width), attr);
+      putText(con, g.row + line, g.col + 2, PadTo(text[line - 1], static_cast<size_t>(width)), attr);
     };
     int drawn = sel;
     drawLine(sel, select);
@@ -349,7 +344,7 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
   int16_t& h = run.ui.SelectLineLarge;
   if (h < 1 || h > visible) h = 1;
   auto drawLine = [&](int r, uint8_t attr) {
-    putText(con, g.row + r, g.col + 2, padded(text[offset + r - 1], width), attr);
+    putText(con, g.row + r, g.col + 2, PadTo(text[offset + r - 1], static_cast<size_t>(width)), attr);
   };
   auto drawRows = [&] {
     for (int r = 1; r <= visible; ++r) {
