@@ -9,6 +9,7 @@
 #include "match/soundex.h"
 #include "paf/dates.h"
 #include "paf/names.h"
+#include "platform/text.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
 
@@ -23,11 +24,8 @@ std::vector<int> ScoreOrder(const std::vector<int>& scores) {
 }
 
 std::string IdentifierOf(const IndivRec& rec) {
-  std::string id = UpToNul(std::string_view(rec.IdNumber.data(), rec.IdNumber.size()));
-  const size_t first = id.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const size_t last = id.find_last_not_of(' ');
-  return id.substr(first, last - first + 1);
+  const std::string id = UpToNul(std::string_view(rec.IdNumber.data(), rec.IdNumber.size()));
+  return std::string(Trim(id));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "match/soundex.h"
 
 #include "core/run.h"
+#include "platform/text.h"
 #include "report/log.h"
 
 namespace kl {
@@ -27,18 +28,17 @@ char SoundexDigit(unsigned char c) {
   }
 }
 
-unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
 
 }  // namespace
 
 std::string SoundexCode(std::string_view name) {
   if (name.empty()) return "0000";
-  std::string code(1, static_cast<char>(Upper(static_cast<unsigned char>(name[0]))));
+  std::string code(1, UpperAscii(name[0]));
   char previous = SoundexDigit(static_cast<unsigned char>(code[0]));
   if (previous == 0) previous = '0';
   int digits = 0;
   for (size_t i = 1; i < name.size() && digits < 3; ++i) {
-    const char d = SoundexDigit(Upper(static_cast<unsigned char>(name[i])));
+    const char d = SoundexDigit(static_cast<unsigned char>(UpperAscii(name[i])));
     if (d != previous && d != 0) {
       code += d;
       ++digits;

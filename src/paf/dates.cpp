@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "report/format.h"
 
 namespace kl {
 
@@ -16,9 +17,6 @@ const std::array<std::string_view, 25> MonthOrd = {
     "  Child    "};
 
 namespace {
-
-// Digits after one blank (or "-"): the number text of messages and dates.
-std::string numText(int32_t n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -int64_t{n} : int64_t{n}); }
 
 uint8_t byteAt(std::string_view d, size_t i) { return i < d.size() ? static_cast<uint8_t>(d[i]) : 0; }
 
@@ -40,15 +38,18 @@ std::string dateText(std::string_view d, size_t width, int16_t& year) {
     t += DateQual[p.qualifier];
     t += ' ';
   }
-  t += (p.day == 0 || p.day > 31) ? std::string("  ") : numText(p.day);
+  t += (p.day == 0 || p.day > 31) ? std::string("  ") : NumText(p.day);
   if (p.month <= 12) {
     t += ' ';
     t += MonthOrd[p.month];
   } else {
     t += "   ";
   }
-  t += p.year == 0 ? std::string("  ") : numText(p.year);
-  if (width == 4 && byteAt(d, 3) != 0) t += "/" + numText(p.year + byteAt(d, 3));
+  t += p.year == 0 ? std::string("  ") : NumText(p.year);
+  if (width == 4 && byteAt(d, 3) != 0) {
+    t += '/';
+    t += NumText(p.year + byteAt(d, 3));
+  }
   return t;
 }
 

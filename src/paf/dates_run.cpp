@@ -4,25 +4,22 @@
 
 #include "core/run.h"
 #include "paf/dates.h"
+#include "report/format.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
 
 namespace kl {
 
-namespace {
-std::string lengthText(std::string_view date) { return " " + std::to_string(date.size()); }
-}  // namespace
-
 std::string DATE4(Run& run, std::string_view date, int16_t& year) {
   if (date.size() != 4)
-    DisplayErrorG(run, 15, "LT= " + lengthText(date) + " out of range in DATE4");
+    DisplayErrorG(run, 15, "LT= " + NumText(static_cast<int32_t>(date.size())) + " out of range in DATE4");
   return Date4Text(date, year);
 }
 
 std::string DATE3(Run& run, std::string_view date) {
   if (date.size() != 3)
     DisplayErrorG(run, 15,
-                  "Length= " + lengthText(date) + " out of range in DATE3");
+                  "Length= " + NumText(static_cast<int32_t>(date.size())) + " out of range in DATE3");
   return Date3Text(date);
 }
 
@@ -30,7 +27,7 @@ int32_t Str2LngInt(Run& run, std::string_view date) {
   Trace t(run, "Str2LngInt&");
   if (date.size() != 3 && date.size() != 4)
     DisplayErrorG(run, 15,
-                  "LEN(X$)= " + lengthText(date) + " out of range in Str2LngInt");
+                  "LEN(X$)= " + NumText(static_cast<int32_t>(date.size())) + " out of range in Str2LngInt");
   return Str2LngIntCore(date);
 }
 

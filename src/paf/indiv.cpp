@@ -24,53 +24,60 @@ bool writableSource1(Run& run, int16_t fileNo, int16_t want, const char* routine
   return false;
 }
 
+// One record of file file1 or file2 (of one kind) into rec. A number of 0 or less, a
+// wrong file number or a skipped read gives the empty record.
+template <typename Rec, typename EmptyImage, typename Decode>
+void readOne(Run& run, const char* routine, int16_t fileNo, int16_t recNo, int16_t file1, int16_t file2,
+             EmptyImage emptyImage, Decode decode, Rec& rec) {
+  Trace t(run, routine);
+  auto img = emptyImage();
+  if (recNo > 0 && fileIs(run, fileNo, file1, file2, routine) && !ReadRecord(run, fileNo, recNo, img))
+    img = emptyImage();
+  rec = decode(recNo, img);
+}
+
+// Rec as record recNo of the Source #1 file file1, with the debug line after it.
+// Record 0 (or less) is refused: the message, then the end of the program.
+template <typename Rec, typename Encode, typename DebugLine>
+void writeOne(Run& run, const char* routine, int16_t fileNo, int16_t recNo, int16_t file1, const Rec& rec,
+              Encode encode, DebugLine debugLine, const char* record0Message) {
+  Trace t(run, routine);
+  const auto img = encode(rec);
+  if (recNo > 0) {
+    if (!writableSource1(run, fileNo, file1, routine)) return;
+    if (!WriteRecord(run, fileNo, recNo, img)) return;
+    if (run.settings.DebugFlag == 1) LogDebug(run, debugLine());
+    return;
+  }
+  DisplayErrorG(run, 15, record0Message);
+  EndAfterRecord0(run);
+}
+
 }  // namespace
 
 void ReadIndiv(Run& run, int16_t fileNo, int16_t rin, IndivRec& rec) {
-  Trace t(run, "ReadIndiv");
-  IndivImage img = EmptyIndivImage();
-  if (rin > 0 && fileIs(run, fileNo, fileno::Indiv1, fileno::Indiv2, "ReadIndiv") &&
-      !ReadRecord(run, fileNo, rin, img))
-    img = EmptyIndivImage();
-  rec = DecodeIndiv(rin, img);
+  readOne(run, "ReadIndiv", fileNo, rin, fileno::Indiv1, fileno::Indiv2, EmptyIndivImage, DecodeIndiv, rec);
 }
 
 void WriteIndiv(Run& run, int16_t fileNo, int16_t rin, const IndivRec& rec) {
-  Trace t(run, "WriteIndiv");
-  const IndivImage img = EncodeIndiv(rec);
-  if (rin > 0) {
-    if (!writableSource1(run, fileNo, fileno::Indiv1, "WriteIndiv")) return;
-    if (!WriteRecord(run, fileNo, rin, img)) return;
-    if (run.settings.DebugFlag == 1) LogDebug(run, "Write Ind #" + LogNum(rec.Rin) + IndivName(run, rec, 1));
-    return;
-  }
-  DisplayErrorG(run, 15, "Trying to over write Record 0 with a Individual. ");
-  EndAfterRecord0(run);
+  writeOne(
+      run, "WriteIndiv", fileNo, rin, fileno::Indiv1, rec, EncodeIndiv,
+      [&] { return "Write Ind #" + LogNum(rec.Rin) + IndivName(run, rec, 1); },
+      "Trying to over write Record 0 with a Individual. ");
 }
 
 void ReadMarrg(Run& run, int16_t fileNo, int16_t mrin, MarrRec& rec) {
-  Trace t(run, "ReadMarrg");
-  MarrImage img = EmptyMarrImage();
-  if (mrin > 0 && fileIs(run, fileNo, fileno::Marr1, fileno::Marr2, "ReadMarrg") &&
-      !ReadRecord(run, fileNo, mrin, img))
-    img = EmptyMarrImage();
-  rec = DecodeMarr(mrin, img);
+  readOne(run, "ReadMarrg", fileNo, mrin, fileno::Marr1, fileno::Marr2, EmptyMarrImage, DecodeMarr, rec);
 }
 
 void WriteMarrg(Run& run, int16_t fileNo, int16_t mrin, const MarrRec& rec) {
-  Trace t(run, "WriteMarrg");
-  const MarrImage img = EncodeMarr(rec);
-  if (mrin > 0) {
-    if (!writableSource1(run, fileNo, fileno::Marr1, "WriteMarrg")) return;
-    if (!WriteRecord(run, fileNo, mrin, img)) return;
-    if (run.settings.DebugFlag == 1) {
-      const std::string couple = MarriageNames(run, fileno::Indiv1, rec.Husband, rec.Wife);
-      LogDebug(run, "Write Mrg #" + LogNum(rec.Mrin) + ":" + couple);
-    }
-    return;
-  }
-  DisplayErrorG(run, 15, "Trying to over write Record 0 with a Marriage. ");
-  EndAfterRecord0(run);
+  writeOne(
+      run, "WriteMarrg", fileNo, mrin, fileno::Marr1, rec, EncodeMarr,
+      [&] {
+        const std::string couple = MarriageNames(run, fileno::Indiv1, rec.Husband, rec.Wife);
+        return "Write Mrg #" + LogNum(rec.Mrin) + ":" + couple;
+      },
+      "Trying to over write Record 0 with a Marriage. ");
 }
 
 std::string MarriageNames(Run& run, int16_t selector, int16_t husbandRin, int16_t wifeRin) {

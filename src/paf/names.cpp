@@ -5,6 +5,7 @@
 #include "core/run.h"
 #include "paf/files.h"
 #include "paf/indiv.h"
+#include "platform/text.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
@@ -54,12 +55,6 @@ bool nameInRange(Run& run, int16_t nameNo) {
   return false;
 }
 
-std::string upperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 }  // namespace
 
 void StoreNameText(Run& run, int16_t nameNo, std::string_view text) {
@@ -94,7 +89,7 @@ int16_t CrossName(Run& run, int16_t name2) {
 
 std::string IndivName(Run& run, const IndivRec& rec, int16_t upper) {
   std::string s = NameText(run, rec.NameNo[0]);
-  if (upper == 1) s = upperAscii(std::move(s));
+  if (upper == 1) s = UpperAscii(s);
   s += ", ";
   for (int k = 1; k <= 4; ++k) {
     if (k > 1) s += ' ';
@@ -141,7 +136,7 @@ void NameCrossMarriag(Run& run, MarrRec& rec) {
   rec.SealTemple = CrossName(run, rec.SealTemple);
 }
 
-std::string NameKey(std::string_view text) { return upperAscii(UpToNul(text)); }
+std::string NameKey(std::string_view text) { return UpperAscii(UpToNul(text)); }
 
 NameSearch SearchNameTree(std::span<const std::string> texts, std::span<const int16_t> less,
                           std::span<const int16_t> greater, int16_t count, std::string_view text) {

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/text.h"
+#include "report/format.h"
+
 namespace kl {
 
 int16_t GetInt16(std::span<const uint8_t> bytes, size_t offset) {
@@ -33,7 +36,6 @@ void getPlace(std::span<const uint8_t> img, size_t off, Place& p) {
 void putPlace(std::span<uint8_t> img, size_t off, const Place& p) {
   for (size_t k = 0; k < p.size(); ++k) PutInt16(img, off + 2 * k, p[k]);
 }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -44,7 +46,7 @@ IndivRec DecodeIndiv(int16_t rin, std::span<const uint8_t, kIndivRecLen> img) {
   IndivRec r;
   r.Rin = rin;
   for (size_t k = 0; k < r.NameNo.size(); ++k) r.NameNo[k] = GetInt16(img, o::NameNo + 2 * k);
-  r.Sex = upper(static_cast<char>(img[o::Sex]));
+  r.Sex = UpperAscii(static_cast<char>(img[o::Sex]));
   getBytes(img, o::BirthDate, r.BirthDate);
   getPlace(img, o::BirthPlace, r.BirthPlace);
   getBytes(img, o::ChrDate, r.ChrDate);
@@ -225,8 +227,7 @@ HeaderFields DecodeHeader(std::span<const uint8_t> rec0) {
 
 namespace {
 void putDecimalField(std::span<uint8_t> rec0, size_t off, size_t width, int16_t value) {
-  std::string t = (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -int32_t{value} : int32_t{value});
-  t.resize(width, ' ');
+  const std::string t = PadTo(NumText(value), width);
   for (size_t k = 0; k < width && off + k < rec0.size(); ++k) rec0[off + k] = static_cast<uint8_t>(t[k]);
 }
 }  // namespace

@@ -12,18 +12,11 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/text.h"
+
 namespace kl {
 
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 std::string parentOf(const std::string& path) {
   auto slash = path.find_last_of('/');
@@ -72,7 +65,7 @@ std::string findIgnoringCase(const std::string& dir, const std::string& name) {
   std::string best;
   while (dirent* e = ::readdir(d)) {
     std::string_view n = e->d_name;
-    if (sameIgnoringCase(n, name) && (best.empty() || n < best)) best = std::string(n);
+    if (SameIgnoringCase(n, name) && (best.empty() || n < best)) best = std::string(n);
   }
   ::closedir(d);
   return best;
@@ -83,14 +76,15 @@ std::string findIgnoringCase(const std::string& dir, const std::string& name) {
 int ErrorNumber(const IoResult& r) {
   switch (r.status) {
     case IoStatus::Ok: return 0;
-    case IoStatus::NotFound: return 53;
-    case IoStatus::PathNotFound: return 76;
+    case IoStatus::NotFound: return err::FileNotFound;
+    case IoStatus::PathNotFound: return err::PathNotFound;
     case IoStatus::Error: break;
   }
   switch (r.errnum) {
-    case ENOSPC: case EDQUOT: case EFBIG: return 61;
-    case EACCES: case EPERM: case EEXIST: case EROFS: case EISDIR: case EBUSY: case ENOTEMPTY: return 75;
-    default: return 57;
+    case ENOSPC: case EDQUOT: case EFBIG: return err::DiskFull;
+    case EACCES: case EPERM: case EEXIST: case EROFS: case EISDIR: case EBUSY: case ENOTEMPTY:
+      return err::PathFileAccess;
+    default: return err::DeviceIO;
   }
 }
 
@@ -131,7 +125,7 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   // Iterative wildcard match with one back-track point for the last '*'.
   size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {

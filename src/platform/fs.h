@@ -25,8 +25,18 @@ struct IoResult {
   explicit operator bool() const { return ok(); }
 };
 
-// Error numbers in the PC numbering: 53 file not found, 76 path not found, 61 disk full,
-// 75 path/file access error, 57 device I/O error for the rest; 0 for Ok.
+// Error numbers of failed file operations in the PC numbering, as the error trap and
+// the "Fatal Error #" line show them.
+namespace err {
+constexpr int16_t FileNotFound = 53;
+constexpr int16_t DeviceIO = 57;
+constexpr int16_t DiskFull = 61;
+constexpr int16_t PathFileAccess = 75;
+constexpr int16_t PathNotFound = 76;
+}  // namespace err
+
+// The error number of a result: FileNotFound, PathNotFound, DiskFull, PathFileAccess,
+// DeviceIO for the rest; 0 for Ok.
 int ErrorNumber(const IoResult& r);
 
 // The path with every existing component spelt as it is on disk, matched without regard

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/text.h"
+
 namespace kl {
 
 namespace {
@@ -110,7 +112,13 @@ std::string PlainNumber(double v) {
 
 std::string LogNum(int32_t n) { return NumText(n) + " "; }
 
-std::string NumText(int32_t n) { return (n < 0 ? "-" : " ") + Digits(n); }
+std::string NumText(int32_t n) {
+  // The sign is appended to rather than prepended: gcc -O3 takes the insert at the
+  // front for an overlapping copy (-Wrestrict).
+  std::string text(1, n < 0 ? '-' : ' ');
+  text += Digits(n);
+  return text;
+}
 
 std::string PrintZones(std::string_view first, std::string_view second) {
   size_t end = first.size();  // last column taken by the first item
@@ -164,8 +172,7 @@ void FoldLine(std::string& line, std::string& rest, int width) {
   while (line[p - 1] != ' ' && p > 1) --p;
   size_t cut = (p == 1 && line[0] != ' ') ? w : p;
   rest = line.substr(cut);
-  size_t last = rest.find_last_not_of(' ');
-  rest.erase(last == std::string::npos ? 0 : last + 1);
+  rest.resize(TrimRight(rest).size());
   line.resize(cut);
   line.resize(w, ' ');
 }

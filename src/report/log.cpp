@@ -10,6 +10,7 @@
 #include "platform/fs.h"
 #include "platform/printer.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "report/log_state.h"
 
 namespace kl {
@@ -17,9 +18,6 @@ namespace kl {
 namespace {
 
 constexpr int kExitLogFailure = 1;
-// Error numbers handed to the common error trap for a failed log write.
-constexpr int kErrDiskFull = 61;
-constexpr int kErrDeviceIo = 57;
 
 const char kErrorLine[] = "ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR";
 const char kWarningLine[] = "WARNING WARNING WARNING WARNING WARNING WARNING WARNING WARNING";
@@ -45,27 +43,21 @@ class SpoolerSink : public LogPrinter {
 
 // A device name as DOS takes it: blanks around it and a trailing ":" do not count.
 std::string DeviceName(std::string_view name) {
-  size_t b = name.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = name.find_last_not_of(' ');
-  std::string s(name.substr(b, e - b + 1));
+  std::string s = UpperAscii(Trim(name));
   if (!s.empty() && s.back() == ':') s.pop_back();
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
   return s;
 }
 
 // A write to the disk log failed: nothing more goes to it, and the program ends.
-void WriteFailed(Run& run, int err) {
+void WriteFailed(Run& run, int errnum) {
   LogState& st = run.log;
   st.failed = true;
   st.file.close();
-  std::string reason = "Cannot write the log file \"" + st.path + "\": " + std::strerror(err);
+  std::string reason = "Cannot write the log file \"" + st.path + "\": " + std::strerror(errnum);
   st.notice = reason;
   // Never a second exception while one is on its way out.
   if (std::uncaught_exceptions() > 0) return;
-  if (run.hooks.commonErrorTrap) run.hooks.commonErrorTrap(err == ENOSPC ? kErrDiskFull : kErrDeviceIo);
+  if (run.hooks.commonErrorTrap) run.hooks.commonErrorTrap(errnum == ENOSPC ? err::DiskFull : err::DeviceIO);
   throw ProgramEnd{kExitLogFailure, reason};
 }
 

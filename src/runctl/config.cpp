@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/run.h"
+#include "platform/text.h"
 #include "report/format.h"
 #include "runctl/paths.h"
 #include "runctl/work_copies.h"
@@ -22,30 +23,8 @@ const std::array<std::string_view, 16> ColorNames = {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimRight(std::string_view s) {
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-std::string_view trimLeft(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-// Letters a-z only: the other bytes are PC characters and keep their value.
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
+// The blanks of a configuration line: tabs count as well.
+constexpr std::string_view kBlanks = " \t";
 
 enum class Type { Number, Flag, Text, UpperText, Colour, Blank, End };
 
@@ -103,7 +82,7 @@ const Key kKeys[] = {
 // Keys and names shown in a message are cut so that the box stays on the screen.
 constexpr size_t kShownKey = 35;
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s.substr(0, kShownKey)) + "\""; }
+std::string quoted(std::string_view s) { return std::string("\"").append(s.substr(0, kShownKey)).append("\""); }
 
 }  // namespace
 
@@ -127,19 +106,18 @@ bool ReadDefLine(std::istream& in, std::string& line) {
 }
 
 void SplitDefLine(std::string& line, std::string& key, std::string& value) {
-  line = std::string(trimLeft(trimRight(line)));
-  size_t eq = line.find('=');
-  if (eq == std::string::npos) {
-    key = "Blank Line";
-    value = "0";
-    return;
-  }
-  key = std::string(trimRight(std::string_view(line).substr(0, eq)));
-  value = std::string(trimLeft(std::string_view(line).substr(eq + 1)));
+  line = std::string(Trim(line, kBlanks));
+  const std::string_view text(line);
+  const size_t eq = text.find('=');
+  const bool blank = eq == std::string_view::npos;
+  // Both built whole and moved in: gcc -O3 takes a literal assigned to one of the
+  // three references for an overlapping copy (-Wrestrict).
+  key = blank ? std::string("Blank Line") : std::string(TrimRight(text.substr(0, eq), kBlanks));
+  value = blank ? std::string("0") : std::string(TrimLeft(text.substr(eq + 1), kBlanks));
 }
 
 DefNumber ReadDefNumber(std::string_view text) {
-  text = trimLeft(text);
+  text = TrimLeft(text, kBlanks);
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -177,19 +155,19 @@ DefNumber ReadDefNumber(std::string_view text) {
   return r;
 }
 
-int16_t DefFlag(std::string_view value) { return upper(value) == "Y" ? 1 : 0; }
+int16_t DefFlag(std::string_view value) { return UpperAscii(value) == "Y" ? 1 : 0; }
 
 std::string YesNo(int16_t flag) { return flag != 0 ? "Y" : "N"; }
 
 int ColorIndex(std::string_view name) {
-  std::string n = lower(trimLeft(trimRight(name)));
+  std::string n = LowerAscii(Trim(name, kBlanks));
   for (size_t i = 0; i < ColorNames.size(); ++i)
     if (n == ColorNames[i]) return static_cast<int>(i);
   return -1;
 }
 
 std::string BadColourMessage(std::string_view name) {
-  return quoted(trimLeft(trimRight(name))) + " is NOT a valid color              ";
+  return quoted(Trim(name, kBlanks)) + " is NOT a valid color              ";
 }
 
 int16_t ColorNumber(Run& run, std::string_view name) {
@@ -200,7 +178,7 @@ int16_t ColorNumber(Run& run, std::string_view name) {
 }
 
 DefLineResult ApplyDefLine(const DefTargets& to, std::string_view key, std::string_view value) {
-  std::string k = upper(key);
+  std::string k = UpperAscii(key);
   const Key* found = nullptr;
   for (const Key& candidate : kKeys)
     if (k == candidate.name) {
@@ -237,7 +215,7 @@ DefLineResult ApplyDefLine(const DefTargets& to, std::string_view key, std::stri
     }
     case Type::Flag: *number = DefFlag(value); break;
     case Type::Text: *text = std::string(value); break;
-    case Type::UpperText: *text = upper(value); break;
+    case Type::UpperText: *text = UpperAscii(value); break;
     case Type::Colour: {
       int c = ColorIndex(value);
       *number = static_cast<int16_t>(c >= 0 ? c : 14);

@@ -57,6 +57,9 @@ void OpenDataFiles(Run& run) {
     FailedCheck(run, "Increase 'Max Individual Size' in VRK.DEF to be larger than " + NumText(paf.NumIndiv1));
   if (s.MaxMarrSize < paf.NumMarr1)
     FailedCheck(run, "Increase 'Max Marriage Size' in VRK.DEF to be larger than " + NumText(paf.NumMarr1));
+  // The tables are indexed by Source #2 numbers too; a Source #2 that outgrows them
+  // is reported the same way (the message is the check's own).
+  if (!CheckSource2Sizes(run)) EditDefaults(run, run.ctl.ConfigFileToEdit());
 }
 
 void CloseAllFiles(Run& run) {

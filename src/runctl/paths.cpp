@@ -4,6 +4,7 @@
 
 #include "core/run.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 
 namespace kl {
 
@@ -15,10 +16,7 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
 
 std::string NormaliseMenuPath(std::string_view path) {
-  while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
-  std::string p(path);
-  for (char& c : p)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string p = UpperAscii(TrimRight(path));
   if (p.size() == 1) p += ':';
   if (p.empty() || !isSeparator(p.back())) p += '\\';
   return p;

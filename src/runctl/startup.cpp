@@ -41,6 +41,9 @@ size_t Longest(const std::vector<std::string>& lines) {
   return w;
 }
 
+// The widest menu line whose window, centred with rounding, still fits on the screen.
+constexpr size_t kMenuWidest = 74;
+
 // The bottom text of the selection windows: the Enter-key sign drawn with 196 and 217.
 std::string SelectBottom() { return std::string(" <Character>   ") + char(196) + char(217) + " "; }
 
@@ -72,6 +75,9 @@ void ApplyMouseSetting(Run& run) {
   run.ui.UseMouse = run.settings.UseMouse;
 }
 
+// Two menu paths naming the same folder ("\" and "/" alike, any letter case).
+bool SamePath(const std::string& a, const std::string& b) { return Upper(HostPath(a)) == Upper(HostPath(b)); }
+
 // A Compare run works on copies, whatever the menu has done to PATH1 since they were
 // made: a PATH1 edited back to the copied directory (or read back from the edited
 // configuration file) is pointed at the copies again instead of being compared in
@@ -80,12 +86,13 @@ void UseWorkingCopies(Run& run) {
   Settings& s = run.settings;
   RunCtlState& ctl = run.ctl;
   if (IsWorkingDir(s.PATH1, kTempDirName)) return;
-  if (ctl.CopiesMade && s.PATH1 == ctl.CopiesFrom) {
+  if (ctl.CopiesMade && SamePath(s.PATH1, ctl.CopiesFrom)) {
     s.PATH1 = ctl.CopiesPath;
     return;
   }
   const std::string from = s.PATH1;
   DisplayWindow(run, 10, " Please Wait ", {" Making temperary files "}, "", 0);
+  run.console.present();  // seen while the copies are made, not only after
   bool made = MakeTempCopies(run);
   RestoreScreen(run);
   // A PATH1 that does not exist gets no copies; the opening reports its files missing.
@@ -161,7 +168,7 @@ void ShowLicense(Run& run, int16_t row, int16_t lineCount, std::string_view file
 
 std::vector<std::string> OptionsMenuLines(const Run& run) {
   const Settings& s = run.settings;
-  return {
+  std::vector<std::string> lines = {
       "C - Continue",
       "1 - Source #1 drive:\\[path]\\",
       ".   :" + s.PATH1,
@@ -178,6 +185,18 @@ std::vector<std::string> OptionsMenuLines(const Run& run) {
       "A - A look at the License for VRK",
       "Q - Quit",
   };
+  // A window wider than the screen cannot be shown and would end the program, and a
+  // path of today easily outgrows the 61 columns the menu was drawn for: a long value
+  // keeps its end, which names the folder, behind "...".
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string& l = lines[i];
+    if (l.size() <= kMenuWidest) continue;
+    if (i == 2 || i == 4 || i == 6)
+      l = l.substr(0, 5) + "..." + l.substr(l.size() - (kMenuWidest - 8));
+    else
+      l.resize(kMenuWidest);
+  }
+  return lines;
 }
 
 void OptionsMenu(Run& run) {
@@ -240,7 +259,7 @@ void OptionsMenu(Run& run) {
       case 11:
         s.CompareMode = s.CompareMode ? 0 : 1;
         // A Merge run changes the real Source #1, not the copies made for Compare.
-        if (!s.CompareMode && ctl.CopiesMade && s.PATH1 == ctl.CopiesPath) s.PATH1 = ctl.CopiesFrom;
+        if (!s.CompareMode && ctl.CopiesMade && SamePath(s.PATH1, ctl.CopiesPath)) s.PATH1 = ctl.CopiesFrom;
         break;
       case 12: {
         EditDefaults(run, ctl.ConfigFileToEdit());

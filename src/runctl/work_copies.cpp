@@ -7,6 +7,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "runctl/paths.h"
@@ -19,13 +20,6 @@
 namespace kl {
 
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -56,9 +50,8 @@ std::uintmax_t freeSpaceOf(Run& run, const std::string& dir) {
 
 bool IsWorkingDir(std::string_view path1, std::string_view subDirName) {
   if (path1.empty()) return false;
-  std::string p = upper(path1.substr(0, path1.size() - 1));
-  std::string s = upper(subDirName);
-  return p.size() >= s.size() && p.compare(p.size() - s.size(), s.size(), s) == 0;
+  const std::string_view p = path1.substr(0, path1.size() - 1);
+  return p.size() >= subDirName.size() && SameIgnoringCase(p.substr(p.size() - subDirName.size()), subDirName);
 }
 
 std::uintmax_t CopySpaceNeeded(std::uintmax_t name2, std::uintmax_t indiv2, std::uintmax_t marr2,

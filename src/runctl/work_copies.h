@@ -5,25 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "ui/file_errors.h"
-#include "ui/text_file.h"
+#include "platform/fs.h"
 
 namespace kl {
 
 struct Run;
 
 constexpr std::string_view kTempDirName = "TEMPVARK";
-
-// Error numbers shown after "Fatal Error #". The two not-found conditions are
-// reported and the failed step skipped; every other number is fatal.
-// The numbers of platform's ErrorNumber and of the file messages.
-namespace err {
-constexpr int FileNotFound = kErrFileNotFound;
-constexpr int PathNotFound = kErrPathNotFound;
-constexpr int DiskFull = 61;  // as ErrorNumber gives it
-constexpr int PathFileAccess = kErrPathFileAccess;
-constexpr int DeviceIO = kErrDeviceIo;
-}  // namespace err
 
 // PATH1, without its final separator, ends in the sub-directory name (any case).
 bool IsWorkingDir(std::string_view path1, std::string_view subDirName);

@@ -17,9 +17,9 @@ std::string shortened(const std::string& name, size_t room) {
 }  // namespace
 
 bool ReportFileNotFound(Run& run, int16_t errorCode, std::string& title1, std::string& title2) {
-  if (errorCode == kErrFileNotFound) {
+  if (errorCode == err::FileNotFound) {
     DisplayError(run, 12, " File \"" + shortened(run.CurrentFile, 33) + "\" not found, Place in default Dir. ");
-  } else if (errorCode == kErrPathNotFound) {
+  } else if (errorCode == err::PathNotFound) {
     DisplayError(run, 12, " Path to \"" + shortened(run.CurrentFile, 53) + "\" not found ");
   } else {
     return false;

@@ -4,15 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fs.h"
+
 namespace kl {
 
 struct Run;
 
-// The file system's two not-found conditions, numbered as "Fatal Error #" shows errors.
-constexpr int16_t kErrFileNotFound = 53;
-constexpr int16_t kErrPathNotFound = 76;
-
-// For those two codes: the error box naming run.CurrentFile (on row 12), then both
+// For err::FileNotFound and err::PathNotFound: the error box naming run.CurrentFile (on row 12), then both
 // titles become "Files Not Open"; returns true. A Y in the box ends the program.
 // Any other code shows nothing and returns false: the caller takes the fatal path.
 bool ReportFileNotFound(Run& run, int16_t errorCode, std::string& title1, std::string& title2);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/run.h"
+#include "platform/text.h"
 #include "report/format.h"
 #include "ui/dialogs.h"
 #include "ui/text_file.h"
@@ -93,12 +94,7 @@ void ShowHelp(Run& run, int16_t top, int16_t left, int16_t width, int16_t rows, 
 }
 
 std::string FirstWord(std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    text.clear();
-    return {};
-  }
-  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  text = std::string(Trim(text));
   const size_t blank = text.find(' ');
   return blank == std::string::npos ? text : text.substr(0, blank + 1);
 }

@@ -10,6 +10,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "platform/fs.h"
+#include "ui/file_errors.h"
 
 namespace kl {
 
@@ -28,9 +29,9 @@ fs::path parentOf(const fs::path& file) {
 // Why a file cannot be opened for reading.
 int readFailure(const fs::path& file) {
   std::error_code ec;
-  if (!fs::is_directory(parentOf(file), ec)) return kErrPathNotFound;
-  if (!fs::exists(file, ec)) return kErrFileNotFound;
-  return kErrPathFileAccess;
+  if (!fs::is_directory(parentOf(file), ec)) return err::PathNotFound;
+  if (!fs::exists(file, ec)) return err::FileNotFound;
+  return err::PathFileAccess;
 }
 
 // Hands a failed open to the common error trap; without one a missing file or path
@@ -82,7 +83,7 @@ bool ReadTextFile(Run& run, std::string_view fileName, int16_t& count, std::vect
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) {
     count = 0;
-    reportFileError(run, kErrDeviceIo);
+    reportFileError(run, err::DeviceIO);
     return false;
   }
   count = SplitTextLines(bytes, lines);
@@ -98,14 +99,14 @@ bool WriteTextFile(Run& run, std::string_view fileName, int16_t count, const std
   std::ofstream out;
   if (!fs::is_directory(file, ec)) out.open(file, std::ios::binary | std::ios::trunc);
   if (!out) {
-    reportFileError(run, fs::is_directory(parentOf(file), ec) ? kErrPathFileAccess : kErrPathNotFound);
+    reportFileError(run, fs::is_directory(parentOf(file), ec) ? err::PathFileAccess : err::PathNotFound);
     return false;
   }
   const size_t n = std::min<size_t>(static_cast<size_t>(count), lines.size());
   for (size_t i = 0; i < n; ++i) out << lines[i] << "\r\n";
   out.close();
   if (!out) {
-    reportFileError(run, kErrDeviceIo);
+    reportFileError(run, err::DeviceIO);
     return false;
   }
   return true;

@@ -6,16 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/file_errors.h"
+#include "platform/fs.h"
 
 namespace kl {
 
 struct Run;
-
-// Error numbers of failed file operations besides the two not-found ones, as the
-// "Fatal Error #" line shows them.
-constexpr int kErrDeviceIo = 57;
-constexpr int kErrPathFileAccess = 75;
 
 // Reads the file's lines into lines[0], lines[1], ... (lines[0] is line 1); the
 // capacity is lines.size(), entries after the last line read are emptied. count is

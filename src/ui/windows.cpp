@@ -5,6 +5,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "platform/text.h"
 #include "ui/dialogs.h"
 
 namespace kl {
@@ -42,23 +43,10 @@ void fill(Console& con, int row, int col, uint8_t ch, int count, uint8_t attr) {
   for (int i = 0; i < count; ++i) con.putCell(row, col + i, ch, attr);
 }
 
-std::string padded(std::string_view s, int width) {
-  std::string out(s.substr(0, static_cast<size_t>(std::max(width, 0))));
-  out.resize(static_cast<size_t>(std::max(width, 0)), ' ');
-  return out;
-}
-
-std::string trimmed(std::string_view s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
-
 // The message box, then the end of the program whatever the answer.
 [[noreturn]] void fatalWindowError(Run& run, const std::string& msg) {
   DisplayError(run, 10, msg);
-  throw ProgramEnd{1, trimmed(msg)};
+  throw ProgramEnd{1, std::string(Trim(msg))};
 }
 
 // Makes the page above the one shown the page written to (a copy of the shown one)
@@ -70,7 +58,7 @@ int openWindowPage(Run& run, const char* routine) {
     std::string msg = std::string("Error: ") + routine + " - not enough vidow pages ";
     run.console.setActivePage(0);
     run.console.print(msg);
-    throw ProgramEnd{1, trimmed(msg)};
+    throw ProgramEnd{1, std::string(Trim(msg))};
   }
   run.console.copyPage(page, page + 1);
   run.console.setActivePage(page + 1);
@@ -94,7 +82,8 @@ bool strictlyInside(int col, int row, int left, int right, int top, int bottom) 
   return col > left && col < right && row > top && row < bottom;
 }
 
-int16_t upper(int16_t k) { return (k >= 'a' && k <= 'z') ? static_cast<int16_t>(k - 32) : k; }
+// Key codes: a letter key counts in either case.
+int16_t upperKey(int16_t k) { return (k >= 'a' && k <= 'z') ? static_cast<int16_t>(k - 32) : k; }
 
 struct Geometry {
   int row, col, bottom, right;
@@ -118,6 +107,23 @@ void drawCentred(Console& con, int row, const Geometry& g, std::string_view text
   putText(con, row, start, text, attrOf(fg, bg));
 }
 
+// The frame and its shadow keep off the bottom row and the last column.
+bool onScreen(const Geometry& g, int cols) {
+  return g.row >= 1 && g.col >= 1 && g.bottom <= kRows - 1 && g.right <= cols - 1;
+}
+
+// The frame of an edge type. An unknown type is reported (its frame is blank cells of
+// code 0); the message box came and went on the page above the one shown, so the
+// window's page is started afresh from the screen as it is.
+FrameChars frameOrReport(Run& run, int16_t edgeType, const char* routine) {
+  FrameChars f;
+  if (!frameFor(edgeType, f)) {
+    DisplayError(run, 10, std::string(" ").append(routine).append(" - Edge line type incorrect "));
+    openWindowPage(run, routine);
+  }
+  return f;
+}
+
 }  // namespace
 
 void VideoState(Run& run, int16_t& mode, int16_t& cols, int16_t& page) {
@@ -135,7 +141,7 @@ void NewScreen(Run& run, int16_t& row, int16_t& col) {
     std::string msg = "Error: NewScreen - not enough vidow pages ";
     run.console.setActivePage(0);
     run.console.print(msg);
-    throw ProgramEnd{1, trimmed(msg)};
+    throw ProgramEnd{1, std::string(Trim(msg))};
   }
   run.console.setActivePage(page + 1);
   run.console.setShownPage(page + 1);
@@ -210,16 +216,8 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
   int width = 0;
   for (const std::string& line : text) width = std::max(width, static_cast<int>(line.size()));
   const Geometry g{w.Row, w.Col, w.Row + n + 1, w.Col + width + 3};
-  if (g.row < 1 || g.col < 1 || g.bottom > kRows - 1 || g.right > cols - 1)
-    fatalWindowError(run, " Windows - part of window is off screen ");
-
-  FrameChars f;
-  if (!frameFor(w.EdgeType, f)) {
-    DisplayError(run, 10, " Windows - Edge line type incorrect ");
-    // The message box came and went on the page above the one shown; start the
-    // window's page afresh from the screen as it is.
-    openWindowPage(run, "Windows");
-  }
+  if (!onScreen(g, cols)) fatalWindowError(run, " Windows - part of window is off screen ");
+  const FrameChars f = frameOrReport(run, w.EdgeType, "Windows");
 
   con.setCursorVisible(false);
   const uint8_t edge = attrOf(w.EdgeFg, w.EdgeBg), body = attrOf(w.TextFg, w.TextBg);
@@ -228,7 +226,8 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
   for (int i = 1; i <= n; ++i) {
     int r = g.row + i;
     con.putCell(r, g.col, f.vertical, edge);
-    putText(con, r, g.col + 1, " " + padded(text[i - 1], width) + " ", body);
+    const std::string cells = PadTo(text[i - 1], static_cast<size_t>(width));
+    putText(con, r, g.col + 1, std::string(" ").append(cells).append(" "), body);
     con.putCell(r, g.right, f.vertical, edge);
     con.putCell(r, g.right + 1, kBlock, kShadowAttr);
   }
@@ -255,7 +254,7 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
       size_t start = line.find_first_not_of(' ');
       bool found = false;
       for (size_t j = (start == std::string::npos ? line.size() : start); j < line.size(); ++j) {
-        char c = static_cast<char>(upper(static_cast<uint8_t>(line[j])));
+        const char c = UpperAscii(line[j]);
         if (hot.find(c) == std::string::npos) {
           hot += c;
           found = true;
@@ -266,7 +265,7 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
     }
 
     auto drawLine = [&](int line, uint8_t attr) {
-      putText(con, g.row + line, g.col + 2, padded(text[line - 1], width), attr);
+      putText(con, g.row + line, g.col + 2, PadTo(text[line - 1], static_cast<size_t>(width)), attr);
     };
     int drawn = sel;
     drawLine(sel, select);
@@ -287,7 +286,7 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
         }
       }
       if (w.Result == 0) {
-        int16_t k = upper(KeyCode(run));
+        int16_t k = upperKey(KeyCode(run));
         switch (k) {
           case key::Up: if (sel > 1) --sel; break;
           case key::Down: if (sel < n) ++sel; break;
@@ -330,14 +329,9 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
   const int visible = std::min<int>(rows, n);
   const Geometry g{w.Row, w.Col, w.Row + visible + 1, w.Col + width + 4};
   // A list without a visible row or with a negative width has no place on the screen either.
-  if (g.row < 1 || g.col < 1 || g.bottom > kRows - 1 || g.right > cols - 1 || visible < 1 || width < 0)
+  if (!onScreen(g, cols) || visible < 1 || width < 0)
     fatalWindowError(run, " WindowsLarge - part of window is off screen ");
-
-  FrameChars f;
-  if (!frameFor(w.EdgeType, f)) {
-    DisplayError(run, 10, " WindowsLarge - Edge line type incorrect ");
-    openWindowPage(run, "WindowsLarge");
-  }
+  const FrameChars f = frameOrReport(run, w.EdgeType, "WindowsLarge");
 
   con.setCursorVisible(false);
   const uint8_t edge = attrOf(w.EdgeFg, w.EdgeBg), body = attrOf(w.TextFg, w.TextBg);
@@ -350,7 +344,7 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
   int16_t& h = run.ui.SelectLineLarge;
   if (h < 1 || h > visible) h = 1;
   auto drawLine = [&](int r, uint8_t attr) {
-    putText(con, g.row + r, g.col + 2, padded(text[offset + r - 1], width), attr);
+    putText(con, g.row + r, g.col + 2, PadTo(text[offset + r - 1], static_cast<size_t>(width)), attr);
   };
   auto drawRows = [&] {
     for (int r = 1; r <= visible; ++r) {
@@ -407,7 +401,7 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
       }
     }
     if (w.Result == 0) {
-      int16_t k = upper(KeyCode(run));
+      int16_t k = upperKey(KeyCode(run));
       switch (k) {
         case key::Up:
           if (h > 1) --h;

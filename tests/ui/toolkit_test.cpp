@@ -6,6 +6,7 @@
 #include "core/run.h"
 #include "support/scripted_terminal.h"
 #include "ui/file_errors.h"
+#include "ui/ui_fixture.h"
 
 namespace kl {
 namespace {
@@ -13,16 +14,7 @@ namespace {
 using test::rowBg;
 using test::rowFg;
 using test::rowText;
-
-struct Screen {
-  test::ScriptedTerminal term;
-  Run run{&term};
-  Screen() {
-    run.console.color(7, 1);
-    run.console.cls();
-  }
-  const Page& page() { return run.console.page(0); }
-};
+using test::Screen;
 
 TEST(Toolkit, CenterTitleAroundColumn40InTitleColours) {
   Screen s;
@@ -88,10 +80,10 @@ TEST(FileErrors, NotFoundMessagesNameTheFileAndCloseTheTitles) {
     std::string file;
     std::string message;
   } cases[] = {
-      {kErrFileNotFound, "C:/PAF/INDIV2.DAT", " File \"C:/PAF/INDIV2.DAT\" not found, Place in default Dir. "},
-      {kErrPathNotFound, "C:/NOWHERE/MARR2.DAT", " Path to \"C:/NOWHERE/MARR2.DAT\" not found "},
+      {err::FileNotFound, "C:/PAF/INDIV2.DAT", " File \"C:/PAF/INDIV2.DAT\" not found, Place in default Dir. "},
+      {err::PathNotFound, "C:/NOWHERE/MARR2.DAT", " Path to \"C:/NOWHERE/MARR2.DAT\" not found "},
       // A long name keeps its end so that the box still fits on the screen.
-      {kErrFileNotFound, "/home/someone/genealogy/databases/family/INDIV2.DAT",
+      {err::FileNotFound, "/home/someone/genealogy/databases/family/INDIV2.DAT",
        " File \"...gy/databases/family/INDIV2.DAT\" not found, Place in default Dir. "},
   };
   for (const Case& c : cases) {
@@ -124,7 +116,7 @@ TEST(FileErrors, YesInTheBoxEndsTheProgram) {
   s.term.key('Y');
   s.run.CurrentFile = "NAME2.DAT";
   std::string t1, t2;
-  EXPECT_THROW(ReportFileNotFound(s.run, kErrFileNotFound, t1, t2), ProgramEnd);
+  EXPECT_THROW(ReportFileNotFound(s.run, err::FileNotFound, t1, t2), ProgramEnd);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// Small helpers for text held as PC bytes. Letter case is that of a-z and A-Z only:
+// the other bytes (accented letters, frame characters) keep their value.
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace kl {
+
+constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = UpperAscii(c);
+  return out;
+}
+
+inline std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+// The text without the blanks at its start, its end or both. A blank is ' ' unless
+// the caller names other characters (the configuration file counts tabs too).
+constexpr std::string_view TrimLeft(std::string_view s, std::string_view blanks = " ") {
+  const size_t first = s.find_first_not_of(blanks);
+  return first == std::string_view::npos ? std::string_view() : s.substr(first);
+}
+constexpr std::string_view TrimRight(std::string_view s, std::string_view blanks = " ") {
+  const size_t last = s.find_last_not_of(blanks);
+  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
+}
+constexpr std::string_view Trim(std::string_view s, std::string_view blanks = " ") {
+  return TrimLeft(TrimRight(s, blanks), blanks);
+}
+
+// The text cut or filled with blanks to exactly width characters.
+inline std::string PadTo(std::string_view s, size_t width) {
+  std::string out(s.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+// The nearest whole number, a half to the even neighbour: the rounding of the old
+// conversion to a whole number that the layouts and stored values were made with.
+inline double RoundHalfEven(double x) { return std::nearbyint(x); }
+
+}  // namespace kl

@@ -1,0 +1,212 @@
+#include "startup_fixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <fstream>
+#include <iterator>
+
+#include "platform/process.h"
+
+namespace kl::test {
+
+namespace fs = std::filesystem;
+
+const char* const kGedOne = R"(0 HEAD
+1 TITL Fixture family one
+1 SUBM @S1@
+0 @S1@ SUBM
+1 NAME Ann Tester
+0 @I1@ INDI
+1 NAME John /Tester/
+1 SEX M
+1 BIRT
+2 DATE 3 MAR 1850
+1 FAMS @F1@
+0 @I2@ INDI
+1 NAME Mary /Smith/
+1 SEX F
+1 FAMS @F1@
+0 @I3@ INDI
+1 NAME Paul /Tester/
+1 SEX M
+1 FAMC @F1@
+0 @F1@ FAM
+1 HUSB @I1@
+1 WIFE @I2@
+1 CHIL @I3@
+0 TRLR
+)";
+
+const char* const kGedTwo = R"(0 HEAD
+1 TITL Fixture family two
+1 SUBM @S1@
+0 @S1@ SUBM
+1 NAME Bob Tester
+0 @I1@ INDI
+1 NAME Jon /Tester/
+1 SEX M
+1 FAMS @F1@
+0 @I2@ INDI
+1 NAME Mary /Smith/
+1 SEX F
+1 FAMS @F1@
+0 @I3@ INDI
+1 NAME Paul /Tester/
+1 SEX M
+1 FAMC @F1@
+0 @I4@ INDI
+1 NAME Ruth /Tester/
+1 SEX F
+1 FAMC @F1@
+0 @F1@ FAM
+1 HUSB @I1@
+1 WIFE @I2@
+1 CHIL @I3@
+1 CHIL @I4@
+0 TRLR
+)";
+
+const char* const kGedThree = R"(0 HEAD
+1 TITL Fixture family three
+1 SUBM @S1@
+0 @S1@ SUBM
+1 NAME Cy Tester
+0 @I1@ INDI
+1 NAME Cyril /Tester/
+1 SEX M
+1 FAMS @F1@
+0 @I2@ INDI
+1 NAME Cora /Brown/
+1 SEX F
+1 FAMS @F1@
+0 @F1@ FAM
+1 HUSB @I1@
+1 WIFE @I2@
+0 TRLR
+)";
+
+const char* const kGedBare = R"(0 HEAD
+0 @I1@ INDI
+1 NAME Nobody /Known/
+1 SEX M
+1 FAMS @F1@
+0 @F1@ FAM
+1 HUSB @I1@
+0 TRLR
+)";
+
+StartUpTest::StartUpTest() {
+  // Short, so that the paths fit the menu unshortened; unique per test.
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string id = std::string(info->test_suite_name()) + "." + info->name();
+  root_ = fs::temp_directory_path() / ("kl_su_" + std::to_string(std::hash<std::string>{}(id) % 1000000007));
+  fs::remove_all(root_);
+  fs::create_directories(root_);
+  makeDb("one", kGedOne);
+  makeDb("two", kGedTwo);
+  writeConfig();
+  run.ctl.StartDir = root_;
+  run.ctl.ShareDirs = {fs::path(KINLOOM_SOURCE_DIR) / "share"};
+}
+
+StartUpTest::~StartUpTest() {
+  run.paf.files = {};  // closed before their folder goes
+  run.ctl.RestartHandle.reset();
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+std::string StartUpTest::makeDb(const std::string& name, const char* ged) {
+  fs::path src = root_ / (name + ".ged");
+  std::ofstream(src, std::ios::binary) << ged;
+  fs::path dir = root_ / name;
+  fs::create_directories(dir);
+  int status = -1;
+  IoResult r = RunProgram({KINLOOM_BINARY_DIR "/pafmake", "--quiet", src.string(), dir.string()}, status);
+  EXPECT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(status, 0) << "pafmake failed on " << src;
+  return dir.string() + "/";
+}
+
+void StartUpTest::writeConfig(const std::vector<std::string>& extra) {
+  std::vector<std::string> lines = {
+      "Test configuration",
+      "PATH1$ = " + (root_ / "one").string() + "/",
+      "PATH2$ = " + (root_ / "two").string() + "/",
+      "LOG FILE = NUL",
+      "SAVE FOR RESTART FILE NAME = " + (root_ / "restart.vrk").string(),
+      "SOURCE#1 FIRST RIN # = 1",
+      "SOURCE#2 FIRST RIN # = 1",
+      "LINES TO COMPARE = Ancestors",
+      "MAX NAME SIZE = 500",
+      "MAX INDIVIDUAL SIZE = 500",
+      "MAX MARRIAGE SIZE = 200",
+      "NUMBER OF NOTE LINES = 100",
+      "NUMBER OF HELP LINES = 200",
+      "NUMBER OF MARRIAGES PER INDIVIDUAL = 10",
+      "NUMBER OF CHILDREN WITH MARRIAGE = 20",
+      "NUMBER OF NOTE RECORDS PER INDIVIDUAL = 20",
+      "COMPARE / MERGE = N",
+      "USE MOUSE IF PRESENT = N",
+  };
+  lines.insert(lines.end(), extra.begin(), extra.end());
+  lines.push_back("END DEF FILE = True");
+  std::ofstream out(configPath(), std::ios::binary | std::ios::trunc);
+  for (const std::string& l : lines) out << l << "\r\n";
+}
+
+std::string StartUpTest::menuPath(const std::string& name) const {
+  std::string p = (root_ / name).string() + "/";
+  std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return p;
+}
+
+bool StartUpTest::shown(const std::string& text) const {
+  for (const Page& p : term.presented())
+    for (const std::string& row : pageText(p))
+      if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+int StartUpTest::timesShown(const std::string& text) const {
+  int n = 0;
+  bool before = false;
+  for (const Page& p : term.presented()) {
+    bool now = false;
+    for (const std::string& row : pageText(p))
+      if (row.find(text) != std::string::npos) now = true;
+    if (now && !before) ++n;
+    before = now;
+  }
+  return n;
+}
+
+const Page& StartUpTest::lastPageWith(const std::string& text) const {
+  const auto& pages = term.presented();
+  for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+    for (const std::string& row : pageText(*it))
+      if (row.find(text) != std::string::npos) return *it;
+  ADD_FAILURE() << "no page showed: " << text;
+  static const Page empty{};
+  return empty;
+}
+
+std::vector<std::pair<std::string, std::string>> StartUpTest::snapshot(const fs::path& dir) const {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    files.emplace_back(e.path().filename().string(),
+                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+int StartUpTest::openDescriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+}  // namespace kl::test
