@@ -97,6 +97,26 @@ TEST_F(Traversal, EachLineOfSearchTakesTheFamiliesInItsOrder) {
   }
 }
 
+TEST_F(Traversal, AStopAskedForBeforeTheFirstFamily) {
+  // Asked for while the starting persons were compared: only the back line still
+  // takes its first family, once begun.
+  struct Case {
+    const char* dirct;
+    std::vector<Step> expected;
+  } cases[] = {{"ANCESTORS", {}}, {"BACK, ", {{1, 1, 0}}}};
+  for (const Case& c : cases) {
+    RunFixture fresh;
+    fresh.Build(FamilyGed("One"), FamilyGed("Two"));
+    fresh.run.settings.Dirct = c.dirct;
+    fresh.Open(fresh.run);
+    std::vector<Step> seen;
+    fresh.UseGraphStep(fresh.run, seen);
+    fresh.run.QuitFlag = 1;
+    Traverse(fresh.run);
+    EXPECT_EQ(seen, c.expected) << c.dirct;
+  }
+}
+
 TEST_F(Traversal, AStartingPersonWithoutParentsGivesAnEmptyRun) {
   for (const char* dirct : {"DESCENDANTS", "BACK, "}) {
     RunFixture fresh;
@@ -196,6 +216,35 @@ TEST_F(Traversal, AFamilyOfTheRestoredStackIsOfferedOnlyOnce) {
         << "family " << m;
   EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const Step& s) { return s.marr2 == 1; }), 0);
   EXPECT_EQ(seen.front(), (Step{4, 4, 1}));
+}
+
+TEST_F(Traversal, ARestartOverFilesThatMovedOnSaysSoAndKeepsTheirCounts) {
+  // A restart file of a debug-mode save, one person and one family ago.
+  run.settings.Dirct = "ANCESTORS";
+  Open(run);
+  run.match.NumStack = 1;
+  run.match.FamilyStack[1] = {1, 1};
+  run.paf.NumIndiv1 = 10;
+  run.paf.NumMarr1 = 4;
+  std::string why;
+  ASSERT_TRUE(SaveCommonArrays(run, run.settings.RestartFile, "VARK.DEF", 1, 1, "ANCESTORS", "", why)) << why;
+  CloseAllFiles(run);
+
+  ScriptedTerminal term2;
+  kl::Run again(&term2);
+  term2.keys({'c'});  // the warning: go on
+  const std::vector<Step> seen = RestartedRunOf(again);
+  EXPECT_EQ(again.paf.NumIndiv1, 11);
+  EXPECT_EQ(again.paf.NumMarr1, 5);
+  EXPECT_EQ(again.counters.Warning, 1);
+  EXPECT_FALSE(seen.empty());
+  CloseAllFiles(again);
+  const std::string log = Log();
+  const size_t restarted = log.find("Restarted 03-14-2026");
+  const size_t warned = log.find("The data files differ from the restart file (NumIndiv1 11,\r\nrestart file 10; NumMarr1 5");
+  ASSERT_NE(restarted, std::string::npos);
+  ASSERT_NE(warned, std::string::npos) << log;
+  EXPECT_LT(restarted, warned);
 }
 
 TEST_F(Traversal, DebugModeSavesTheStateBeforeEachFamily) {
