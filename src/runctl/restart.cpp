@@ -37,10 +37,10 @@ constexpr std::array<std::string_view, 8> kCountKeys = {"NumNames1", "NumIndiv1"
 
 // The numbers stored as they are read.
 constexpr std::array<std::string_view, 19> kNumberKeys = {
-    "Warning",      "XError",        "NumIndivCompared1", "NumMarrCompared1", "NumNoteCompared1",
-    "NumIndivCompared2", "NumMarrCompared2", "NumNoteCompared2", "Aut0", "PrintFamily",
-    "DocInNotes",   "ANote",         "RINChangeCtr",      "MRINChangeCtr",    "NameAddedCtr",
-    "RINAddedCtr",  "MRINAddedCtr",  "NoteAddedCtr",      "NPush"};
+    "Warning",          "XError",           "NumIndivCompared1", "NumMarrCompared1", "NumNoteCompared1",
+    "NumIndivCompared2", "NumMarrCompared2", "NumNoteCompared2", "Aut0",             "PrintFamily",
+    "DocInNotes",       "ANote",            "RINChangeCtr",      "MRINChangeCtr",    "NameAddedCtr",
+    "RINAddedCtr",      "MRINAddedCtr",     "NoteAddedCtr",      "NPush"};
 
 int16_t* CounterOf(Run& run, std::string_view key) {
   Counters& c = run.counters;
