@@ -44,9 +44,25 @@ struct Columns {
   int at(int col2) const { return source2 ? col2 : 1; }
 };
 
-// A labelled row: the centred label, then the value in its column.
+// A labelled row: the centred label, then the value in its column. Both halves have
+// the same field width. The blanks that frame a label reach into some value fields (the
+// Source #2 columns of HUSBAND, PLACE, MARRIAGE DATE, HUSBAND'S OTHER SPOUSES and BURIAL
+// DATE begin on one, WIFE'S OTHER SPOUSES of Source #1 ends on one): a value field keeps
+// what it held there, so that a half drawn again on its own leaves the other whole.
 void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value) {
+  Console& con = run.console;
+  const int width = static_cast<int>(value.size());
+  const int first = 39 - static_cast<int>(label.size()) / 2;
+  const int frame[2] = {first, first + static_cast<int>(label.size()) + 1};
+  Cell kept[2];
+  bool inValue[2];
+  for (int i = 0; i < 2; ++i) {
+    inValue[i] = frame[i] <= width || (frame[i] >= col2 && frame[i] < col2 + width);
+    if (inValue[i]) kept[i] = con.page(con.activePage()).at(row, frame[i]);
+  }
   CenterTitle(run, row, label);
+  for (int i = 0; i < 2; ++i)
+    if (inValue[i]) con.putCell(row, frame[i], kept[i].ch, kept[i].attr);
   PutAt(run, row, c.at(col2), value);
 }
 
