@@ -82,7 +82,7 @@ run_key_for() {
 run_answer_until() {
   local until=$1 secs=${2:-120}
   local deadline=$(( $(e2e_now_ms) + secs * 1000 ))
-  local screen key last="" same=0
+  local screen key last="" same=0 settled=""
   while :; do
     if declare -F run_each_turn >/dev/null; then run_each_turn; fi
     screen=$(e2e_screen)
@@ -95,6 +95,13 @@ run_answer_until() {
     fi
     key=$(run_key_for "$screen")
     if [ -z "$key" ]; then
+      sleep 0.02
+      continue
+    fi
+    # Only a screen that stays the same for one look: tmux may show one half redrawn,
+    # the question before still on it, and its answer would go to the next question.
+    if [ "$screen" != "$settled" ]; then
+      settled=$screen
       sleep 0.02
       continue
     fi
