@@ -24,7 +24,8 @@ test:
 	@cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	@scripts/fuzz.sh 20
 
-bench: deps
+bench:
+	@scripts/deps.sh bench
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINLOOM_TESTS=OFF -DKINLOOM_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 
