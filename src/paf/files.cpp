@@ -234,6 +234,21 @@ bool ReadRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<uint8_t> out)
   return true;
 }
 
+bool PeekRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<uint8_t> out) {
+  if (!IsDataFileNo(fileNo) || recNo < 0 || out.empty() || static_cast<int64_t>(out.size()) > kCacheBlock) return false;
+  const int64_t off = static_cast<int64_t>(recNo) * RecordLength(fileNo);
+  const int64_t end = off + static_cast<int64_t>(out.size());
+  ReadCache& c = run.paf.cache[fileNo];
+  const int64_t first = off - off % kCacheBlock, last = (end - 1) - (end - 1) % kCacheBlock;
+  CacheBlock* a = findBlock(c, first);
+  CacheBlock* b = last == first ? a : findBlock(c, last);
+  if (!a || !b) return false;
+  const size_t n = static_cast<size_t>(std::min(end, first + kCacheBlock) - off);
+  std::copy_n(a->bytes.begin() + (off - first), n, out.begin());
+  std::copy_n(b->bytes.begin(), out.size() - n, out.begin() + static_cast<std::ptrdiff_t>(n));
+  return true;
+}
+
 bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_t> in) {
   if (!IsDataFileNo(fileNo)) {
     DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in WriteRecord");

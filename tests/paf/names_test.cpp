@@ -202,8 +202,10 @@ TEST(TableKeyTest, OrdersAndMatchesAsTheUpperCasedTexts) {
 }
 
 TEST(TableKeyTest, NodeSearchGivesTheSameAnswersAsTheTextSearch) {
-  // A tree of random names built by insertion, then searched for names in it, names in
-  // other letter case, missing names, 17-character names and prefixes.
+  // Random names added as the cross-reference adds them, to the text tree and to a
+  // NameTree alike, then searched for (names in the tree, in other letter case,
+  // missing, 17 characters, prefixes) one by one and side by side: with the tree
+  // indexed, while leaves are added to an indexed tree, out of key order and damaged.
   std::mt19937 rng(11);
   auto randomName = [&] {
     std::string s(1 + rng() % 17, ' ');
@@ -212,29 +214,71 @@ TEST(TableKeyTest, NodeSearchGivesTheSameAnswersAsTheTextSearch) {
   };
   std::vector<std::string> texts{""};
   std::vector<int16_t> less{0}, greater{0};
-  std::vector<NameNode> nodes(1);
-  for (int i = 1; i <= 600; ++i) {
-    const std::string t = randomName();
-    const NameSearch s = SearchNameTree(texts, less, greater, static_cast<int16_t>(i - 1), t);
-    if (s.found) continue;
-    const auto n = static_cast<int16_t>(texts.size());
+  NameTree nodes(1001);
+  auto add = [&](const std::string& t) {
+    const auto count = static_cast<int16_t>(texts.size() - 1);
+    const NameSearch s = SearchNameTree(texts, less, greater, count, t);
+    if (s.found) return;
+    const auto n = static_cast<int16_t>(count + 1);
     texts.push_back(t.substr(0, 16));
     less.push_back(0);
     greater.push_back(0);
-    nodes.push_back({MakeTableKey(texts.back()), {0, 0}});
-    if (s.parent) {
-      (s.onLess ? less : greater)[static_cast<size_t>(s.parent)] = n;
-      nodes[static_cast<size_t>(s.parent)].link[s.onLess ? 0 : 1] = n;
-    }
-  }
-  const auto count = static_cast<int16_t>(texts.size() - 1);
+    if (s.parent) (s.onLess ? less : greater)[static_cast<size_t>(s.parent)] = n;
+    nodes.addLeaf(n, MakeTableKey(texts.back()), s.parent, s.onLess);
+  };
+  // Two 17-character texts and their 16: one key held by two names.
+  for (const char* t : {"MMMMMMMMMMMMMMMMB", "MMMMMMMMMMMMMMMMB", "mmmmmmmmmmmmmmmm"}) add(t);
+  for (int i = 0; i < 600; ++i) add(randomName());
+  std::vector<std::string> queries{"MMMMMMMMMMMMMMMM", "MMMMMMMMMMMMMMMMB"};
   for (int q = 0; q < 3000; ++q) {
-    std::string t = q % 3 == 0 ? texts[1 + rng() % static_cast<size_t>(count)] : randomName();
+    std::string t = q % 3 == 0 ? texts[1 + rng() % (texts.size() - 1)] : randomName();
     if (q % 5 == 0) t = NameKey(t);
-    const NameSearch a = SearchNameTree(texts, less, greater, count, t);
-    const NameSearch b = SearchNameTree(nodes, count, t);
-    ASSERT_EQ(std::tie(a.found, a.parent, a.onLess, a.damaged), std::tie(b.found, b.parent, b.onLess, b.damaged)) << t;
+    queries.push_back(t);
   }
+  auto same = [](const NameSearch& a, const NameSearch& b) {
+    return std::tie(a.found, a.parent, a.onLess, a.damaged, a.badNode) ==
+           std::tie(b.found, b.parent, b.onLess, b.damaged, b.badNode);
+  };
+  auto check = [&](bool indexed) {
+    const auto count = static_cast<int16_t>(texts.size() - 1);
+    EXPECT_EQ(nodes.indexed(), indexed);
+    std::vector<std::string_view> views(queries.begin(), queries.end());
+    std::vector<NameSearch> together(views.size());
+    SearchNameTree(nodes, count, views, together);
+    int damaged = 0;
+    for (size_t q = 0; q < queries.size(); ++q) {
+      const NameSearch a = SearchNameTree(texts, less, greater, count, queries[q]);
+      if (!same(a, SearchNameTree(nodes, count, queries[q])) || !same(a, together[q])) {
+        ADD_FAILURE() << "another answer for " << queries[q];
+        return -1;
+      }
+      damaged += a.damaged;
+    }
+    return damaged;
+  };
+  auto relink = [&](size_t n, int16_t l, int16_t g) {
+    less[n] = l;
+    greater[n] = g;
+    nodes.set(n, MakeTableKey(texts[n]), l, g);
+  };
+  EXPECT_EQ(check(false), 0);
+  EXPECT_TRUE(nodes.index(static_cast<int16_t>(texts.size() - 1)));
+  EXPECT_EQ(check(true), 0);
+  for (int i = 0; i < 300; ++i) add(randomName());
+  EXPECT_EQ(check(true), 0);
+
+  // Out of key order: name 5 takes the text of name 6.
+  texts[5] = texts[6];
+  relink(5, less[5], greater[5]);
+  EXPECT_FALSE(nodes.index(static_cast<int16_t>(texts.size() - 1)));
+  EXPECT_EQ(check(false), 0);
+  // A link back to the root (a loop), then one past the count.
+  relink(5, 1, 1);
+  EXPECT_FALSE(nodes.index(static_cast<int16_t>(texts.size() - 1)));
+  EXPECT_GT(check(false), 0);
+  relink(5, static_cast<int16_t>(texts.size()), static_cast<int16_t>(texts.size()));
+  EXPECT_FALSE(nodes.index(static_cast<int16_t>(texts.size() - 1)));
+  EXPECT_GT(check(false), 0);
 }
 
 }  // namespace
