@@ -1,6 +1,7 @@
 #include "report/log.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
 
@@ -61,6 +62,36 @@ void WriteFailed(Run& run, int errnum) {
   throw ProgramEnd{kExitLogFailure, reason};
 }
 
+// Whole lines wait at most this many, or this long, before they go to the disk, so
+// that an abrupt end loses little of the log.
+constexpr int kFlushLines = 100;
+constexpr auto kFlushAfter = std::chrono::milliseconds(100);
+
+// The PC bytes as UTF-8, added to Out.
+void AppendUtf8(std::string& out, std::string_view bytes) {
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    // Printable ASCII is the same in code page 437.
+    if (c >= 0x20 && c < 0x7F)
+      out += ch;
+    else
+      out += cp437ToUtf8(c);
+  }
+}
+
+// Hands the whole lines waiting to the disk log; an open line stays for its end.
+void WritePending(Run& run) {
+  LogState& st = run.log;
+  if (st.failed || st.pendingWhole == 0) return;
+  errno = 0;
+  st.file.write(st.pending.data(), static_cast<std::streamsize>(st.pendingWhole));
+  st.file.flush();
+  st.pending.erase(0, st.pendingWhole);
+  st.pendingWhole = 0;
+  st.pendingCount = 0;
+  if (!st.file) WriteFailed(run, errno ? errno : EIO);
+}
+
 void Emit(Run& run, std::string_view bytes, bool endLine) {
   LogState& st = run.log;
   switch (st.kind) {
@@ -72,17 +103,17 @@ void Emit(Run& run, std::string_view bytes, bool endLine) {
       st.printerJob.append(bytes);
       if (endLine) st.printerJob += "\r\n";
       return;
-    case LogKind::File:
+    case LogKind::File: {
       if (st.failed) return;
-      errno = 0;
-      st.file << cp437ToUtf8(bytes);
-      if (endLine) {
-        st.file << "\r\n";
-        // Each finished line reaches the disk, so an abrupt end keeps the log so far.
-        st.file.flush();
-      }
-      if (!st.file) WriteFailed(run, errno ? errno : EIO);
+      AppendUtf8(st.pending, bytes);
+      if (!endLine) return;
+      st.pending += "\r\n";
+      st.pendingWhole = st.pending.size();
+      const auto now = std::chrono::steady_clock::now();
+      if (st.pendingCount++ == 0) st.pendingSince = now;
+      if (st.pendingCount >= kFlushLines || now - st.pendingSince >= kFlushAfter) WritePending(run);
       return;
+    }
   }
 }
 
@@ -104,6 +135,10 @@ void OpenLogFile(Run& run, std::string_view name, bool append) {
 }  // namespace
 
 LogState::~LogState() {
+  // What was logged and not yet written goes out as the file closes; nothing can be
+  // reported any more.
+  if (kind == LogKind::File && !failed && !pending.empty())
+    file.write(pending.data(), static_cast<std::streamsize>(pending.size()));
   if (kind != LogKind::Printer || printerMissing || printerJob.empty() || !printer) return;
   try {
     std::string why;
@@ -138,6 +173,9 @@ void OpenLog(Run& run, bool append) {
   st.lineOpen = false;
   st.lastLineFormFeed = false;
   st.failed = false;
+  st.pending.clear();
+  st.pendingWhole = 0;
+  st.pendingCount = 0;
 
   const std::string& name = run.settings.LogFile;
   if (IsNullName(name)) {
@@ -164,6 +202,7 @@ void CloseLog(Run& run) {
   LogKind kind = st.kind;
   st.kind = LogKind::Closed;
   if (kind == LogKind::File && !st.failed) {
+    WritePending(run);
     errno = 0;
     st.file.close();
     if (st.file.fail()) WriteFailed(run, errno ? errno : EIO);
@@ -173,6 +212,10 @@ void CloseLog(Run& run) {
     st.printerJob.clear();
   }
   st.file.close();
+}
+
+void FlushLog(Run& run) {
+  if (run.log.kind == LogKind::File) WritePending(run);
 }
 
 bool LogIsOpen(const Run& run) { return run.log.kind != LogKind::Closed; }

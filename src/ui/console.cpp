@@ -105,11 +105,13 @@ void Console::scrollViewport() {
 
 void Console::print(std::string_view text, bool eol) {
   Page& p = pages_[active_];
-  uint8_t a = attr();
-  for (char ch : text) {
-    if (p.col > kCols) break;  // cut at the edge of the page
-    p.at(p.row, p.col) = Cell{static_cast<uint8_t>(ch), a};
-    ++p.col;
+  const uint8_t a = attr();
+  // Cut at the edge of the page.
+  if (p.col <= kCols) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(kCols - p.col + 1));
+    Cell* out = &p.at(p.row, p.col);
+    for (size_t i = 0; i < n; ++i) out[i] = Cell{static_cast<uint8_t>(text[i]), a};
+    p.col += static_cast<int>(n);
   }
   // The cursor may rest just past column 80 until the next locate or end of line.
   if (eol) {
