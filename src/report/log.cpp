@@ -69,14 +69,15 @@ constexpr auto kFlushAfter = std::chrono::milliseconds(100);
 
 // The PC bytes as UTF-8, added to Out.
 void AppendUtf8(std::string& out, std::string_view bytes) {
-  for (char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    // Printable ASCII is the same in code page 437.
-    if (c >= 0x20 && c < 0x7F)
-      out += ch;
-    else
-      out += cp437ToUtf8(c);
+  size_t plain = 0;  // the start of a run of printable ASCII, the same in code page 437
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x20 && c < 0x7F) continue;
+    out.append(bytes.substr(plain, i - plain));
+    out += cp437ToUtf8(c);
+    plain = i + 1;
   }
+  out.append(bytes.substr(plain));
 }
 
 // Hands the whole lines waiting to the disk log; an open line stays for its end.

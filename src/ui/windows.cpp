@@ -53,24 +53,25 @@ void put(Console& con, int row, int col, uint8_t ch, uint8_t attr) {
 
 void putText(Console& con, int row, int col, std::string_view text, uint8_t attr) {
   Page* p = hiddenActivePage(con);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const int c = col + static_cast<int>(i);
-    const auto ch = static_cast<uint8_t>(text[i]);
-    if (!p)
-      con.putCell(row, c, ch, attr);
-    else if (row >= 1 && row <= kRows && c >= 1 && c <= kCols)
-      p->at(row, c) = Cell{ch, attr};
+  if (!p) {
+    for (size_t i = 0; i < text.size(); ++i)
+      con.putCell(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
+    return;
   }
+  if (row < 1 || row > kRows) return;
+  const int from = std::max(col, 1), to = std::min(col + static_cast<int>(text.size()) - 1, kCols);
+  for (int c = from; c <= to; ++c) p->at(row, c) = Cell{static_cast<uint8_t>(text[c - col]), attr};
 }
 
 void fill(Console& con, int row, int col, uint8_t ch, int count, uint8_t attr) {
   Page* p = hiddenActivePage(con);
-  for (int i = 0; i < count; ++i) {
-    if (!p)
-      con.putCell(row, col + i, ch, attr);
-    else if (row >= 1 && row <= kRows && col + i >= 1 && col + i <= kCols)
-      p->at(row, col + i) = Cell{ch, attr};
+  if (!p) {
+    for (int i = 0; i < count; ++i) con.putCell(row, col + i, ch, attr);
+    return;
   }
+  if (row < 1 || row > kRows) return;
+  const int from = std::max(col, 1), to = std::min(col + count - 1, kCols);
+  for (int c = from; c <= to; ++c) p->at(row, c) = Cell{ch, attr};
 }
 
 // Text cut or padded with blanks to Width cells.
