@@ -274,17 +274,18 @@ void LogWarningLines(Run& run, const std::vector<std::string>& message) {
 }
 
 Trace::Trace(Run& run, const char* routine)
-    : run_(run), routine_(routine), caller_(run.CurrentRoutine), exceptions_(std::uncaught_exceptions()) {
+    : run_(run), routine_(routine), exceptions_(std::uncaught_exceptions()) {
   // The entry line first: if it ends the program, the caller's name is still in place.
-  if (run.settings.DebugFlag == 1) LogLine(run, "DeBug:  " + caller_ + " > " + routine);
+  if (run.settings.DebugFlag == 1) LogLine(run, "DeBug:  " + run.CurrentRoutine + " > " + routine);
+  caller_ = std::move(run.CurrentRoutine);
   run.CurrentRoutine = routine;
 }
 
 Trace::~Trace() noexcept(false) {
-  run_.CurrentRoutine = caller_;
+  run_.CurrentRoutine = std::move(caller_);
   // While the program is ending at once the routine never returned: no exit line.
   if (std::uncaught_exceptions() > exceptions_) return;
-  if (run_.settings.DebugFlag == 1) LogLine(run_, "DeBug:  " + caller_ + " < " + routine_);
+  if (run_.settings.DebugFlag == 1) LogLine(run_, "DeBug:  " + run_.CurrentRoutine + " < " + routine_);
 }
 
 }  // namespace kl

@@ -105,13 +105,15 @@ void Console::scrollViewport() {
 
 void Console::print(std::string_view text, bool eol) {
   Page& p = pages_[active_];
-  const uint8_t a = attr();
+  const int col = p.col;
   // Cut at the edge of the page.
-  if (p.col <= kCols) {
-    const size_t n = std::min(text.size(), static_cast<size_t>(kCols - p.col + 1));
-    Cell* out = &p.at(p.row, p.col);
-    for (size_t i = 0; i < n; ++i) out[i] = Cell{static_cast<uint8_t>(text[i]), a};
-    p.col += static_cast<int>(n);
+  if (col <= kCols) {
+    const uint8_t a = attr();
+    const int n = static_cast<int>(std::min(text.size(), static_cast<size_t>(kCols - col + 1)));
+    Cell* out = &p.at(p.row, col);
+    const char* in = text.data();
+    for (int i = 0; i < n; ++i) out[i] = Cell{static_cast<uint8_t>(in[i]), a};
+    p.col = col + n;
   }
   // The cursor may rest just past column 80 until the next locate or end of line.
   if (eol) {

@@ -33,45 +33,30 @@ bool frameFor(int16_t edgeType, FrameChars& f) {
   }
 }
 
-// The page drawn on when it is not the one shown: a window is drawn before its page
-// is shown, so its cells are written directly. On the shown page each cell goes
-// through the console, which then knows that the screen must be brought up to date.
-Page* hiddenActivePage(Console& con) {
-  return con.activePage() == con.shownPage() ? nullptr : &con.page(con.activePage());
-}
+// Cells are written straight into the active page; cells outside the page are
+// dropped, so a title wider than the screen cannot write outside it. When the active
+// page is the one shown, the first cell written also goes through the console, which
+// then knows that the screen must be brought up to date.
+Page& activePage(Console& con) { return con.page(con.activePage()); }
 
-// Cells outside the page are dropped, so a title wider than the screen cannot
-// write outside it.
-void put(Console& con, int row, int col, uint8_t ch, uint8_t attr) {
-  Page* p = hiddenActivePage(con);
-  if (!p) {
-    con.putCell(row, col, ch, attr);
-  } else if (row >= 1 && row <= kRows && col >= 1 && col <= kCols) {
-    p->at(row, col) = Cell{ch, attr};
-  }
+void put(Console& con, int row, int col, uint8_t ch, uint8_t attr) { con.putCell(row, col, ch, attr); }
+
+void putCells(Console& con, int row, int col, int count, uint8_t attr, auto chAt) {
+  if (row < 1 || row > kRows) return;
+  const int from = std::max(col, 1), to = std::min(col + count - 1, kCols);
+  if (from > to) return;
+  Page& p = activePage(con);
+  for (int c = from; c <= to; ++c) p.at(row, c) = Cell{chAt(c - col), attr};
+  if (con.activePage() == con.shownPage()) con.putCell(row, from, chAt(from - col), attr);
 }
 
 void putText(Console& con, int row, int col, std::string_view text, uint8_t attr) {
-  Page* p = hiddenActivePage(con);
-  if (!p) {
-    for (size_t i = 0; i < text.size(); ++i)
-      con.putCell(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
-    return;
-  }
-  if (row < 1 || row > kRows) return;
-  const int from = std::max(col, 1), to = std::min(col + static_cast<int>(text.size()) - 1, kCols);
-  for (int c = from; c <= to; ++c) p->at(row, c) = Cell{static_cast<uint8_t>(text[c - col]), attr};
+  putCells(con, row, col, static_cast<int>(text.size()), attr,
+           [&](int i) { return static_cast<uint8_t>(text[static_cast<size_t>(i)]); });
 }
 
 void fill(Console& con, int row, int col, uint8_t ch, int count, uint8_t attr) {
-  Page* p = hiddenActivePage(con);
-  if (!p) {
-    for (int i = 0; i < count; ++i) con.putCell(row, col + i, ch, attr);
-    return;
-  }
-  if (row < 1 || row > kRows) return;
-  const int from = std::max(col, 1), to = std::min(col + count - 1, kCols);
-  for (int c = from; c <= to; ++c) p->at(row, c) = Cell{ch, attr};
+  putCells(con, row, col, count, attr, [ch](int) { return ch; });
 }
 
 // Text cut or padded with blanks to Width cells.
