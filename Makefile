@@ -1,5 +1,6 @@
 # Thin wrapper over CMake.  `make run` starts Kinloom on the demo databases;
 # `make test` builds with the sanitizers and runs every test.
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 TESTBUILD ?= build-test

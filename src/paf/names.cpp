@@ -1,6 +1,8 @@
 #include "paf/names.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "core/run.h"
 #include "paf/files.h"
@@ -63,9 +65,10 @@ void StoreNameText(Run& run, int16_t nameNo, std::string_view text) {
     DisplayErrorG(run, 15, "Name #" + NumText(nameNo) + " out of range in NameTable");
     return;
   }
-  std::string e(text.substr(0, std::min<size_t>(text.size(), kNameTableLen)));
+  // In place: the entry already has room for its 16 bytes.
+  std::string& e = p.NameTable[nameNo];
+  e.assign(text.substr(0, std::min<size_t>(text.size(), kNameTableLen)));
   e.resize(kNameTableLen, '\0');
-  p.NameTable[nameNo] = std::move(e);
 }
 
 std::string NameTableEntry(Run& run, int16_t nameNo) {
@@ -138,36 +141,98 @@ void NameCrossMarriag(Run& run, MarrRec& rec) {
 
 std::string NameKey(std::string_view text) { return UpperAscii(UpToNul(text)); }
 
-NameSearch SearchNameTree(std::span<const std::string> texts, std::span<const int16_t> less,
-                          std::span<const int16_t> greater, int16_t count, std::string_view text) {
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+
+uint64_t loadBigEndian(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// Eight bytes at once (the first in the top byte): letters a-z in capitals, and every
+// byte from the first zero byte on zero. Ended: a zero byte was met.
+uint64_t keyWord(uint64_t v, bool& ended) {
+  const uint64_t low7 = v & ~kHigh;
+  const uint64_t zero = ~(((low7 + ~kHigh) | v) | ~kHigh);  // 0x80 in each zero byte
+  if (zero != 0) {
+    ended = true;
+    const int top = 63 - std::countl_zero(zero);  // the first zero byte's top bit
+    v = top == 63 ? 0 : v & (~uint64_t{0} << (top + 1));
+  }
+  const uint64_t atLeastA = (v & ~kHigh) + kOnes * (0x80 - 'a');
+  const uint64_t pastZ = (v & ~kHigh) + kOnes * (0x80 - 'z' - 1);
+  const uint64_t lower = atLeastA & ~pastZ & ~v & kHigh;
+  return v ^ (lower >> 2);  // 0x20 off each small letter
+}
+
+}  // namespace
+
+TableKey MakeTableKey(std::string_view entry) {
+  constexpr size_t kLen = kNameTableLen;
+  uint8_t b[kLen] = {};
+  if (!entry.empty()) std::memcpy(b, entry.data(), std::min(entry.size(), kLen));
+  TableKey k;
+  bool ended = false;
+  k.hi = keyWord(loadBigEndian(b), ended);
+  if (!ended) k.lo = keyWord(loadBigEndian(b + 8), ended);
+  return k;
+}
+
+namespace {
+
+__extension__ using Key128 = unsigned __int128;
+Key128 wide(const TableKey& k) { return (Key128{k.hi} << 64) | k.lo; }
+
+// KeyOf (node) gives the TableKey of a node known to be in range, LinkOf (node,
+// greater) one of its links.
+template <class KeyOf, class LinkOf>
+NameSearch searchTree(size_t size, KeyOf keyOf, LinkOf linkOf, int16_t count, std::string_view text) {
   NameSearch r;
   if (count <= 0) return r;
-  const std::string key = NameKey(text);
-  auto valid = [&](int16_t n) {
-    return n >= 1 && n <= count && static_cast<size_t>(n) < texts.size() && static_cast<size_t>(n) < less.size() &&
-           static_cast<size_t>(n) < greater.size();
-  };
+  const std::string_view t = text.substr(0, text.find('\0'));
+  const Key128 key = wide(MakeTableKey(t));
+  // A 17th byte, which no table key has: with the first 16 equal the text is the greater.
+  const bool longer = t.size() > kNameTableLen;
   int16_t node = 1;
   int16_t from = 0;
   for (int steps = 0; node != 0; ++steps) {
-    if (!valid(node) || steps > count) {
+    if (node < 1 || node > count || static_cast<size_t>(node) >= size || steps > count) {
       r.damaged = true;
       r.badNode = from;
       return r;
     }
-    const std::string_view entry(texts[node].data(), std::min<size_t>(texts[node].size(), kNameTableLen));
-    const std::string nodeKey = NameKey(entry);
-    const int c = key.compare(nodeKey);
-    if (c == 0) {
+    const Key128 k = wide(keyOf(node));
+    if (key == k && !longer) {
       r.found = node;
       return r;
     }
+    // Equal here means the longer text. Taken without a branch: the way down is as
+    // good as random, a guess would be wrong half the time.
+    const bool greater = key >= k;
     r.parent = node;
-    r.onLess = c < 0;
+    r.onLess = !greater;
     from = node;
-    node = c < 0 ? less[node] : greater[node];
+    node = linkOf(node, greater);
   }
   return r;
+}
+
+}  // namespace
+
+NameSearch SearchNameTree(std::span<const std::string> texts, std::span<const int16_t> less,
+                          std::span<const int16_t> greater, int16_t count, std::string_view text) {
+  auto keyOf = [&](int16_t node) { return MakeTableKey(texts[static_cast<size_t>(node)]); };
+  auto linkOf = [&](int16_t node, bool g) { return (g ? greater : less)[static_cast<size_t>(node)]; };
+  return searchTree(std::min({texts.size(), less.size(), greater.size()}), keyOf, linkOf, count, text);
+}
+
+NameSearch SearchNameTree(std::span<const NameNode> nodes, int16_t count, std::string_view text) {
+  auto keyOf = [&](int16_t node) { return nodes[static_cast<size_t>(node)].key; };
+  auto linkOf = [&](int16_t node, bool g) { return nodes[static_cast<size_t>(node)].link[g]; };
+  return searchTree(nodes.size(), keyOf, linkOf, count, text);
 }
 
 }  // namespace kl

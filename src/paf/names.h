@@ -1,5 +1,6 @@
 #pragma once
 // NAME2.DAT records, the in-memory name tables, and the texts shown for names and places.
+#include <compare>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -65,5 +66,22 @@ struct NameSearch {
 // take part. Never follows more than Count links.
 NameSearch SearchNameTree(std::span<const std::string> texts, std::span<const int16_t> less,
                           std::span<const int16_t> greater, int16_t count, std::string_view text);
+
+// The key of a NameTable entry made once, so that a walk down the tree compares two
+// numbers per node: the first 16 bytes of NameKey (entry) zero-padded, read as one
+// big-endian 128-bit number. Ordered as the keys are.
+struct TableKey {
+  uint64_t hi = 0, lo = 0;
+  auto operator<=>(const TableKey&) const = default;
+};
+TableKey MakeTableKey(std::string_view entry);
+// One name of the tree held for the walks of the cross-reference: the key of its
+// NameTable entry and its two links side by side, so that a step down reads one place.
+struct alignas(32) NameNode {
+  TableKey key;
+  int16_t link[2] = {0, 0};  // LessLink, GreaterLink
+};
+// SearchNameTree over Nodes (names 1..Count).
+NameSearch SearchNameTree(std::span<const NameNode> nodes, int16_t count, std::string_view text);
 
 }  // namespace kl

@@ -120,7 +120,9 @@ void Emit(Run& run, std::string_view bytes, bool endLine) {
 
 void OpenLogFile(Run& run, std::string_view name, bool append) {
   LogState& st = run.log;
-  st.path = LogFilePath(name);
+  // LOG FILE is upper-cased when it is read: the folders on the way are matched
+  // without regard to case, as every path the program opens.
+  st.path = ResolvePath(LogFilePath(name));
   errno = 0;
   st.file.clear();
   st.file.open(st.path, std::ios::binary | std::ios::out | (append ? std::ios::app : std::ios::trunc));

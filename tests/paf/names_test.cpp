@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <tuple>
+
 #include "paf/paf.h"
 #include "paf_fixture.h"
 
@@ -177,6 +180,61 @@ TEST_F(NameTreeTest, DamagedTreesEndTheSearch) {
   less[3] = 9;  // beyond the count
   EXPECT_TRUE(find("BROWN").damaged);
   EXPECT_EQ(find("BROWN").badNode, 3);
+}
+
+TEST(TableKeyTest, OrdersAndMatchesAsTheUpperCasedTexts) {
+  // Bytes about the letters, the high half of CP437, a 0x01 before a zero byte, text
+  // after a zero byte, and 16 / 17 bytes.
+  const std::vector<std::string> texts = {
+      "",          "a",        "A",        "z",         "Z",          "`",          "{",
+      "@",         "[",        "\x01",     "\x7f",      "\x80",       "\xc1",       "\xe1",       "\xff",
+      "smith",     "SMITH",    "Smithson", "smit",      "Smi\x01",    std::string("Smi\x01\0x", 6),
+      std::string("SMITH\0ZZ", 8), std::string("AB\0CDEFGHIJKLMN", 15), "ab",          "ABCDEFGHIJKLMNOP",       "abcdefghijklmnopq",
+      "ABCDEFGHIJKLMNOQ",       "ABCDEFGH",  "abcdefgh\x01", "\xff\xff\xff\xff\xff\xff\xff\xff\xff"};
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) {
+      const int want = NameKey(std::string_view(a).substr(0, 16)).compare(NameKey(std::string_view(b).substr(0, 16)));
+      const auto got = MakeTableKey(a) <=> MakeTableKey(b);
+      EXPECT_EQ(got < 0, want < 0) << a << " / " << b;
+      EXPECT_EQ(got == 0, want == 0) << a << " / " << b;
+    }
+  }
+}
+
+TEST(TableKeyTest, NodeSearchGivesTheSameAnswersAsTheTextSearch) {
+  // A tree of random names built by insertion, then searched for names in it, names in
+  // other letter case, missing names, 17-character names and prefixes.
+  std::mt19937 rng(11);
+  auto randomName = [&] {
+    std::string s(1 + rng() % 17, ' ');
+    for (char& c : s) c = "AaBbMmSsZz\x01\xe1"[rng() % 12];
+    return s;
+  };
+  std::vector<std::string> texts{""};
+  std::vector<int16_t> less{0}, greater{0};
+  std::vector<NameNode> nodes(1);
+  for (int i = 1; i <= 600; ++i) {
+    const std::string t = randomName();
+    const NameSearch s = SearchNameTree(texts, less, greater, static_cast<int16_t>(i - 1), t);
+    if (s.found) continue;
+    const auto n = static_cast<int16_t>(texts.size());
+    texts.push_back(t.substr(0, 16));
+    less.push_back(0);
+    greater.push_back(0);
+    nodes.push_back({MakeTableKey(texts.back()), {0, 0}});
+    if (s.parent) {
+      (s.onLess ? less : greater)[static_cast<size_t>(s.parent)] = n;
+      nodes[static_cast<size_t>(s.parent)].link[s.onLess ? 0 : 1] = n;
+    }
+  }
+  const auto count = static_cast<int16_t>(texts.size() - 1);
+  for (int q = 0; q < 3000; ++q) {
+    std::string t = q % 3 == 0 ? texts[1 + rng() % static_cast<size_t>(count)] : randomName();
+    if (q % 5 == 0) t = NameKey(t);
+    const NameSearch a = SearchNameTree(texts, less, greater, count, t);
+    const NameSearch b = SearchNameTree(nodes, count, t);
+    ASSERT_EQ(std::tie(a.found, a.parent, a.onLess, a.damaged), std::tie(b.found, b.parent, b.onLess, b.damaged)) << t;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "report/log.h"
+#include "ui/ui_fixture.h"
 
 namespace kl::test {
 
@@ -113,11 +114,6 @@ std::vector<std::string> PafTest::shown(const std::string& kind) {
   return out;
 }
 
-bool PafTest::screenShowed(const std::string& text) const {
-  for (const Page& p : term.presented())
-    for (const std::string& row : pageText(p))
-      if (row.find(text) != std::string::npos) return true;
-  return false;
-}
+bool PafTest::screenShowed(const std::string& text) const { return anyPageShows(term, text); }
 
 }  // namespace kl::test

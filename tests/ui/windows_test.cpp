@@ -10,24 +10,16 @@
 #include "core/run.h"
 #include "report/log.h"
 #include "support/scripted_terminal.h"
+#include "ui/ui_fixture.h"
 
 namespace kl {
 namespace {
 
 using test::rowBg;
 using test::rowFg;
+using test::pageHas;
 using test::rowText;
-
-struct Screen {
-  test::ScriptedTerminal term;
-  Run run{&term};
-  Screen() {
-    run.console.color(7, 1);
-    run.console.cls();
-  }
-  const Page& shown() { return run.console.page(run.console.shownPage()); }
-  const Page& lastFrame() { return term.presented().back(); }
-};
+using test::Screen;
 
 WindowRec plainWindow(int16_t mode, int16_t row, int16_t col, int16_t edge = 1) {
   WindowRec w;
@@ -41,12 +33,6 @@ WindowRec plainWindow(int16_t mode, int16_t row, int16_t col, int16_t edge = 1) 
   w.TitleFg = 10, w.TitleBg = 2;
   w.BottomFg = 12, w.BottomBg = 4;
   return w;
-}
-
-bool pageHas(const Page& p, const std::string& utf8) {
-  for (const std::string& row : test::pageText(p))
-    if (row.find(utf8) != std::string::npos) return true;
-  return false;
 }
 
 TEST(Windows, FrameShadowTitleAndBottomCells) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/run.h"
+#include "platform/text.h"
 #include "paf/dates.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
@@ -16,13 +17,6 @@
 namespace kl {
 
 namespace {
-
-// Text cut or padded with blanks to Width characters.
-std::string Field(std::string_view text, size_t width) {
-  std::string f(text.substr(0, std::min(text.size(), width)));
-  f.resize(width, ' ');
-  return f;
-}
 
 void PutAt(Run& run, int row, int col, std::string_view text) {
   run.console.locate(row, col);
@@ -176,7 +170,7 @@ void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const Indi
   const int shown = std::min(n, 2 * perColumn);
   for (int k = 0; k < shown; ++k) {
     const int r = line + 4 + k % perColumn;
-    const std::string name = Field(IndivName(run, children[n - 1 - k], 1), 17);
+    const std::string name = PadTo(IndivName(run, children[n - 1 - k], 1), 17);
     if (k < perColumn) {
       PutAt(run, r, col + 1, name);
     } else {
