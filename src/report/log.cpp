@@ -67,15 +67,35 @@ void WriteFailed(Run& run, int errnum) {
 constexpr int kFlushLines = 100;
 constexpr auto kFlushAfter = std::chrono::milliseconds(100);
 
-// The PC bytes as UTF-8, added to Out.
+// Whether any of the eight bytes of W is outside printable ASCII (0x20..0x7E).
+constexpr bool AnyNotPrintable(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const uint64_t below = (w - kOnes * 0x20) & ~w;  // high bit set where a byte is < 0x20
+  const uint64_t above = (w + kOnes * 0x01) | w;   // high bit set where a byte is >= 0x7F
+  return ((below | above) & kHigh) != 0;
+}
+
+// The PC bytes as UTF-8, added to Out. Printable ASCII is the same in code page 437;
+// it is looked for eight bytes at a time.
 void AppendUtf8(std::string& out, std::string_view bytes) {
-  size_t plain = 0;  // the start of a run of printable ASCII, the same in code page 437
-  for (size_t i = 0; i < bytes.size(); ++i) {
+  size_t plain = 0;  // the start of the run not yet added
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (i + 8 <= bytes.size()) {
+      uint64_t w;
+      std::memcpy(&w, bytes.data() + i, 8);
+      if (!AnyNotPrintable(w)) {
+        i += 8;
+        continue;
+      }
+    }
     const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c >= 0x20 && c < 0x7F) continue;
-    out.append(bytes.substr(plain, i - plain));
-    out += cp437ToUtf8(c);
-    plain = i + 1;
+    if (c < 0x20 || c >= 0x7F) {
+      out.append(bytes.substr(plain, i - plain));
+      out += cp437ToUtf8(c);
+      plain = i + 1;
+    }
+    ++i;
   }
   out.append(bytes.substr(plain));
 }
@@ -110,9 +130,14 @@ void Emit(Run& run, std::string_view bytes, bool endLine) {
       if (!endLine) return;
       st.pending += "\r\n";
       st.pendingWhole = st.pending.size();
-      const auto now = std::chrono::steady_clock::now();
-      if (st.pendingCount++ == 0) st.pendingSince = now;
-      if (st.pendingCount >= kFlushLines || now - st.pendingSince >= kFlushAfter) WritePending(run);
+      // The clock is looked at on every eighth line.
+      const int count = ++st.pendingCount;
+      if (count == 1) {
+        st.pendingSince = std::chrono::steady_clock::now();
+      } else if (count >= kFlushLines ||
+                 (count % 8 == 0 && std::chrono::steady_clock::now() - st.pendingSince >= kFlushAfter)) {
+        WritePending(run);
+      }
       return;
     }
   }

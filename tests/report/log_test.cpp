@@ -215,8 +215,20 @@ TEST(Log, EveryPcByteIsWrittenAsItsUtf8Form) {
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   LogText(run, all.substr(0, 128));
   LogLine(run, all.substr(128));
+  // Plain text with one byte of another form at each place of a run of them.
+  std::string expected = cp437ToUtf8(all) + "\r\n";
+  for (char other : {'\x01', '\x1F', '\x7F', '\x80', '\xFF'}) {
+    for (size_t at = 0; at < 20; ++at) {
+      std::string line(20, 'a');
+      line[at] = other;
+      LogLine(run, line);
+      expected += cp437ToUtf8(line) + "\r\n";
+    }
+  }
+  LogLine(run, std::string(" ~ \x1F"));
+  expected += cp437ToUtf8(" ~ \x1F") + "\r\n";
   CloseLog(run);
-  EXPECT_EQ(ReadFile(tmp.path("bytes.log")), cp437ToUtf8(all) + "\r\n");
+  EXPECT_EQ(ReadFile(tmp.path("bytes.log")), expected);
 }
 
 TEST(Log, LinesNotYetWrittenAreKeptWhenTheRunEndsWithoutAClose) {

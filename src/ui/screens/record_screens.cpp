@@ -23,17 +23,15 @@ void PutAt(Run& run, int row, int col, std::string_view text) {
   run.console.print(text);
 }
 
-// Text cut or padded with blanks to Width characters, at the cursor.
+// Text cut or padded with blanks to Width characters, at the cursor. What passes
+// column 80 is cut, so no field needs more than a line.
 void PrintField(Run& run, std::string_view text, size_t width) {
-  static constexpr std::string_view kBlanks =
-      "                                                                                ";
-  const size_t n = std::min(text.size(), width);
-  run.console.print(text.substr(0, n));
-  for (size_t left = width - n; left > 0;) {
-    const size_t k = std::min(left, kBlanks.size());
-    run.console.print(kBlanks.substr(0, k));
-    left -= k;
-  }
+  char line[kCols];
+  const size_t w = std::min<size_t>(width, kCols);
+  const size_t n = std::min(text.size(), w);
+  std::copy_n(text.data(), n, line);
+  std::fill(line + n, line + w, ' ');
+  run.console.print(std::string_view(line, w));
 }
 
 void PutAt(Run& run, int row, int col, std::string_view text, size_t width) {
