@@ -75,7 +75,7 @@ void PafTest::startLog(bool debug) {
   debugFrom_ = rawLog().size();
 }
 
-std::vector<std::string> PafTest::logLines() const {
+std::vector<std::string> PafTest::logLines() {
   const std::vector<std::string> all = rawLog();
   std::vector<std::string> out;
   for (size_t i = debugFrom_; i < all.size(); ++i)
@@ -83,7 +83,8 @@ std::vector<std::string> PafTest::logLines() const {
   return out;
 }
 
-std::vector<std::string> PafTest::rawLog() const {
+std::vector<std::string> PafTest::rawLog() {
+  FlushLog(run);
   std::ifstream f(root_ / "test.log", std::ios::binary);
   std::vector<std::string> lines;
   std::string line;
@@ -94,7 +95,7 @@ std::vector<std::string> PafTest::rawLog() const {
   return lines;
 }
 
-std::vector<std::string> PafTest::shown(const std::string& kind) const {
+std::vector<std::string> PafTest::shown(const std::string& kind) {
   const std::vector<std::string> log = rawLog();
   std::vector<std::string> out;
   for (size_t i = 1; i < log.size(); ++i) {

@@ -151,12 +151,13 @@ void RunFixture::UseGraphStep(kl::Run& r, std::vector<Step>& seen) {
   };
 }
 
-std::string RunFixture::Log() const {
+std::string RunFixture::Log() {
+  FlushLog(run);
   std::ifstream in(run.settings.LogFile, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> RunFixture::LogLines() const {
+std::vector<std::string> RunFixture::LogLines() {
   std::vector<std::string> lines;
   std::istringstream in(Log());
   for (std::string l; std::getline(in, l);) {

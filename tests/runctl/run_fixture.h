@@ -55,9 +55,9 @@ class RunFixture {
   void UseGraphStep(kl::Run& r, std::vector<Step>& seen);
   std::function<void(kl::Run&, int)> atStep;
 
-  std::string Log() const;
+  std::string Log();
   // The log's lines without their trailing blanks.
-  std::vector<std::string> LogLines() const;
+  std::vector<std::string> LogLines();
   bool Showed(const ScriptedTerminal& t, const std::string& text) const;
 
   std::filesystem::path root_;

@@ -12,6 +12,7 @@
 #include "paf/dates.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
+#include "report/format.h"
 #include "report/log.h"
 #include "screens/paf_fixture.h"
 #include "support/scripted_terminal.h"
@@ -125,6 +126,20 @@ class RecordScreens : public ::testing::Test {
   kl::Run run;
   TempDir dir;
 };
+
+// The record number is the format field " _######": five places, "%" when it does not fit.
+TEST_F(RecordScreens, RecordNumbersShowAsTheirFormatField) {
+  WriteSource1();
+  for (int16_t n : {int16_t{1}, int16_t{12345}, int16_t{32767}, int16_t{-1}, int16_t{-9999}, int16_t{-10000},
+                    int16_t{-32768}}) {
+    IndivRec rec;
+    rec.Rin = n;
+    rec.Sex = 'M';
+    DisplayIndiv1(run, 4, fileno::Indiv1, rec, 0);
+    const std::string shown = FormatUsing(" _######", {static_cast<double>(n)});
+    EXPECT_EQ(row(4, 1, 9), shown + std::string(9 - shown.size(), ' ')) << n;
+  }
+}
 
 TEST_F(RecordScreens, IndividualScreenShowsEveryRowInBothHalves) {
   WriteSource1();
