@@ -64,9 +64,10 @@ struct Columns {
 // Source #2 columns of HUSBAND, PLACE, MARRIAGE DATE, HUSBAND'S OTHER SPOUSES and BURIAL
 // DATE begin on one, WIFE'S OTHER SPOUSES of Source #1 ends on one): a value field keeps
 // what it held there, so that a half drawn again on its own leaves the other whole.
-void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value) {
+// The centred label; the cells of its framing blanks that lie in a value field of
+// Width cells keep what they held.
+void Label(Run& run, int row, std::string_view label, int col2, int width) {
   Console& con = run.console;
-  const int width = static_cast<int>(value.size());
   const int first = 39 - static_cast<int>(label.size()) / 2;
   const int frame[2] = {first, first + static_cast<int>(label.size()) + 1};
   Cell kept[2];
@@ -78,13 +79,17 @@ void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, 
   CenterTitle(run, row, label);
   for (int i = 0; i < 2; ++i)
     if (inValue[i]) con.putCell(row, frame[i], kept[i].ch, kept[i].attr);
+}
+
+void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value) {
+  Label(run, row, label, col2, static_cast<int>(value.size()));
   PutAt(run, row, c.at(col2), value);
 }
 
 // The same with the value cut or padded to Width.
 void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value,
          size_t width) {
-  CenterTitle(run, row, label);
+  Label(run, row, label, col2, static_cast<int>(width));
   PutAt(run, row, c.at(col2), value, width);
 }
 
