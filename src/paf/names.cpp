@@ -395,7 +395,9 @@ void SearchNameTree(const NameTree& tree, int16_t count, std::span<const std::st
       going &= ~(1u << j);
       return &r;
     };
-    for (int steps = 0; going != 0; ++steps) {
+    // going is cleared through stop(); the loop ends when every walk has stopped.
+    for (int steps = 0;; ++steps) {
+      if (going == 0) break;
       for (uint32_t left = going; left != 0; left &= left - 1) {
         const int j = std::countr_zero(left);
         const int16_t node = cur[j];
