@@ -1,5 +1,6 @@
 # Thin wrapper over CMake.  `make run` starts Kinloom on the demo databases;
 # `make test` builds with the sanitizers and runs every test.
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 TESTBUILD ?= build-test
@@ -23,7 +24,8 @@ test:
 	@cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	@scripts/fuzz.sh 20
 
-bench: deps
+bench:
+	@scripts/deps.sh bench
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINLOOM_TESTS=OFF -DKINLOOM_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 

@@ -2,6 +2,11 @@
 // one level of their birth place, every menu answered "Replace" and every save
 // question "y" by a scripted keyboard, against reading and writing the same records
 // plainly. Goal: the merge within 5x of the plain read + write.
+//
+// Each merged individual gets a change note of two records, and each new note record
+// writes the file header with it: five record writes where the plain loop of the
+// individuals alone has one. BM_PlainReadWriteWithNotes also writes the two note
+// records of each individual, the records the merge leaves on disk.
 // Build: cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINLOOM_BENCH=ON
 #include <benchmark/benchmark.h>
 
@@ -17,6 +22,8 @@
 #include "paf/files.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
+#include "paf/notes.h"
+#include "paf/records.h"
 #include "report/log.h"
 
 namespace {
@@ -142,6 +149,26 @@ void BM_PlainReadWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPeople);
 }
 
+void BM_PlainReadWriteWithNotes(benchmark::State& state) {
+  Sets sets;
+  const kl::NoteRec note = kl::MakeNote(2, 0, std::string(200, 'x'));
+  for (auto _ : state) {
+    state.PauseTiming();
+    sets.reset();
+    state.ResumeTiming();
+    for (int16_t i = 1; i <= kPeople; ++i) {
+      kl::IndivRec one, two;
+      kl::ReadIndiv(sets.run, 3, i, one);
+      kl::ReadIndiv(sets.run, 4, i, two);
+      kl::NameCrossIndiv(sets.run, two);
+      kl::WriteIndiv(sets.run, 3, i, one);
+      kl::WriteNotes(sets.run, 5, static_cast<int16_t>(2 * i), note);
+      kl::WriteNotes(sets.run, 5, static_cast<int16_t>(2 * i + 1), note);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPeople);
+}
+
 // Argument 1: the log to "NUL", to show what the flush of every log line costs.
 void BM_CompareAndMerge(benchmark::State& state) {
   Sets sets;
@@ -165,5 +192,6 @@ void BM_CompareAndMerge(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadWriteWithNotes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareAndMerge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

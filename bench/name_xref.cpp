@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -135,13 +136,14 @@ void BM_CrossRefNames(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::copy_file(f.master1, f.path1, std::filesystem::copy_options::overwrite_existing);
     CountingTerminal term;
-    Run run(&term);
-    Open(run, f);
+    auto run = std::make_unique<Run>(&term);
+    Open(*run, f);
     state.ResumeTiming();
-    CrossRefNames(run, 0);
+    CrossRefNames(*run, 0);
     state.PauseTiming();
     frames += term.frames;
-    added += run.counters.NameAddedCtr;
+    added += run->counters.NameAddedCtr;
+    run.reset();  // the tables of the run are freed outside the timing
     state.ResumeTiming();
   }
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);

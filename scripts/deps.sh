@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, or says how to.
-# Usage: scripts/deps.sh [test]   ("test" adds what the test suite needs)
+# Usage: scripts/deps.sh [test|bench]   (what the test suite or the benchmarks need too)
 set -euo pipefail
 want=(cmake g++ make libncurses-dev)
-if [ "${1:-}" = test ]; then
-  want+=(libgtest-dev tmux clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  test) want+=(libgtest-dev tmux clang libclang-rt-14-dev) ;;
+  bench) want+=(libbenchmark-dev) ;;
+esac
 missing=()
 for p in "${want[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

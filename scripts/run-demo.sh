@@ -3,7 +3,9 @@
 # Usage: scripts/run-demo.sh [BUILD_DIR [KINLOOM-ARGUMENTS...]]
 # The scratch folder is BUILD_DIR/demo-run (or $KINLOOM_DEMO_DIR); each start makes it afresh:
 # demo1/ and demo2/ built by pafmake from share/demo/*.ged, and a copy of share/VARK.DEF
-# pointing at them (so menu entry E edits the copy, not the shipped file).
+# pointing at them (so menu entry E edits the copy, not the shipped file). A stopped run
+# is kept: while its restart file is there, the folder is left as it is, so that menu
+# entry R can continue it (KINLOOM_DEMO_FRESH=1 starts afresh all the same).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
@@ -14,6 +16,12 @@ for tool in pafmake kinloom; do
   [ -x "$build/$tool" ] || { echo "run-demo: $build/$tool is missing; build first (make build)" >&2; exit 1; }
 done
 mkdir -p "$demo"
+if [ -z "${KINLOOM_DEMO_FRESH:-}" ] && [ -n "$(find "$demo" -maxdepth 1 -iname restart.vrk 2>/dev/null)" ] \
+   && [ -d "$demo/demo1" ] && [ -d "$demo/demo2" ]; then
+  echo "run-demo: continuing in $demo (a stopped run's restart file is there; menu R continues it)" >&2
+  cd "$demo"
+  exec "$build/kinloom" "$@"
+fi
 for g in "$top"/share/demo/*.ged; do
   [ -e "$g" ] || continue
   n=$(basename "$g" .ged)

@@ -52,9 +52,6 @@ void OtherMarriages(Run& run, const IndivRec& indiv, int16_t marrSel, int16_t in
   }
 }
 
-bool IsYes(int16_t k) { return k == 'Y' || k == 'y'; }
-bool IsNo(int16_t k) { return k == 'N' || k == 'n'; }
-
 }  // namespace
 
 void GetChildren(Run& run, int16_t indivSel, const MarrRec& marr, int16_t& count, std::vector<IndivRec>& children) {

@@ -15,9 +15,6 @@ namespace kl {
 
 namespace {
 
-bool IsYes(int16_t k) { return k == 'Y' || k == 'y'; }
-bool IsNo(int16_t k) { return k == 'N' || k == 'n'; }
-
 // Draws the pair and asks; true when the user says they are the same person.
 bool OfferCandidate(Run& run, const IndivRec& candidate, const IndivRec& indiv2, int16_t shown) {
   const Settings& s = run.settings;

@@ -151,8 +151,8 @@ void AppendNotes(Run& run, IndivRec& rec, int16_t& count, std::vector<std::strin
                        " new note lines; the rest are not kept ");
     adds.resize(fits);
   }
-  for (const std::string& l : heading) lines[n++] = l;
-  for (const std::string& l : adds) lines[n++] = l;
+  for (std::string& l : heading) lines[n++] = std::move(l);
+  for (std::string& l : adds) lines[n++] = std::move(l);
   lines[n++] = kEndLine;
   for (size_t i = n; i < lines.size(); ++i) lines[i].clear();
   count = static_cast<int16_t>(n);

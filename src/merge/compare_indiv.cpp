@@ -33,6 +33,13 @@ std::string trimmedId(const IndivRec& r) {
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
+// A record number as the format field "#####" shows it: right-aligned in five places,
+// "%" before a number that does not fit.
+std::string numberField5(int16_t n) {
+  const std::string digits = std::to_string(n);
+  return (digits.size() > 5 ? std::string("%") : std::string(5 - digits.size(), ' ')) + digits;
+}
+
 bool isYesNo(int16_t k) { return k == 'Y' || k == 'y' || k == 'N' || k == 'n'; }
 
 // One Source #1 or Source #2 note as compared: its records and, when needed, its lines.
@@ -248,8 +255,8 @@ void CompMergeIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, const st
     }
   }
 
-  LogLine(run, FormatUsing("  RIN _######", {static_cast<double>(indiv1.Rin)}) +
-                   FormatUsing(" <Comp> #####: ", {static_cast<double>(indiv2.Rin)}) + IndivName(run, indiv2, 1));
+  LogLine(run, "  RIN #" + numberField5(indiv1.Rin) + " <Comp> " + numberField5(indiv2.Rin) + ": " +
+                   IndivName(run, indiv2, 1));
   run.match.IndivCmpd.Set(indiv2.Rin, indiv1.Rin);
   if (!differences.empty()) {
     std::string text = "  Differences: " + differences;

@@ -1,6 +1,8 @@
 #include "merge/merge_choices.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "core/run.h"
 #include "paf/dates.h"
@@ -24,6 +26,15 @@ constexpr size_t kWindowLine = 74;
 std::string shown(std::string line) {
   if (line.size() > kWindowLine) line.resize(kWindowLine);
   return line;
+}
+
+// The lines of a window, moved in rather than copied as a braced list would be.
+template <size_t N>
+std::vector<std::string> lines(std::string (&&text)[N]) {
+  std::vector<std::string> v;
+  v.reserve(N);
+  for (std::string& t : text) v.push_back(std::move(t));
+  return v;
 }
 
 std::string trimBlanks(std::string_view s) {
@@ -84,12 +95,11 @@ void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, 
   const std::string newText = Quoted65(textOf(parts2));
   if (newText.size() <= m.minShown || !mergeMode(run)) return;
 
-  DisplayWindow(run, row, m.title, {shown(" Source #1: " + oldText), shown(" Source #2: " + newText)}, "", 0);
-  const int16_t choice =
-      DisplayWindow(run, static_cast<int16_t>(row + 3), "",
-                    {"Document;  Source #1 is different from Source #2", "Replace;  Source #1 with Source #2",
-                     "2nd Menu, Each name seperately ", "No change or Documentation "},
-                    " Press d/r/n/2/<ESC>", 2);
+  static const std::vector<std::string> kMenu = {"Document;  Source #1 is different from Source #2",
+                                                 "Replace;  Source #1 with Source #2",
+                                                 "2nd Menu, Each name seperately ", "No change or Documentation "};
+  DisplayWindow(run, row, m.title, lines({shown(" Source #1: " + oldText), shown(" Source #2: " + newText)}), "", 0);
+  const int16_t choice = DisplayWindow(run, static_cast<int16_t>(row + 3), "", kMenu, " Press d/r/n/2/<ESC>", 2);
   switch (choice) {
     case -1:
       changed = -1;
@@ -185,8 +195,8 @@ void MergeChoice(Run& run, int16_t row, std::string_view label, std::string& val
   const std::string lab(label);
   const int16_t choice = DisplayWindow(
       run, row, " Merge " + lab + " Information ",
-      {shown("Document " + value1 + " is different from " + value2 + " "),
-       shown("Replace " + value1 + " with " + value2 + " "), "No change or Documentation "},
+      lines({shown("Document " + value1 + " is different from " + value2 + " "),
+             shown("Replace " + value1 + " with " + value2 + " "), "No change or Documentation "}),
       "  d/r/[n]/<ESC>  ", 2);
   if (choice == -1) {
     result = -1;

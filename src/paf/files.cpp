@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <vector>
 
 #include "core/program_end.h"
@@ -16,8 +17,93 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int64_t kCacheBlock = 64 * 1024;
+// Sixteen blocks hold a whole NAME2.DAT (32767 x 21 bytes) and the hot parts of the
+// larger files.
+constexpr size_t kCacheBlocks = 16;
 
-void dropCache(Run& run, int16_t fileNo) { run.paf.cache[fileNo].start = -1; }
+int16_t otherFileNo(int16_t fileNo) { return static_cast<int16_t>(IsSource2(fileNo) ? fileNo - 1 : fileNo + 1); }
+
+// Forgets the blocks of FileNo, and whether it and the other database's file are one.
+void dropCache(Run& run, int16_t fileNo) {
+  ReadCache& c = run.paf.cache[fileNo];
+  for (CacheBlock& b : c.blocks) b.start = -1;
+  for (ReadCache* p : {&c, &run.paf.cache[otherFileNo(fileNo)]}) {
+    p->samePathA.clear();
+    p->samePathB.clear();
+  }
+}
+
+// The cached block starting at Start, or null.
+CacheBlock* findBlock(ReadCache& c, int64_t start) {
+  if (c.last < c.blocks.size() && c.blocks[c.last].start == start) return &c.blocks[c.last];
+  for (size_t i = 0; i < c.blocks.size(); ++i) {
+    if (c.blocks[i].start == start) {
+      c.last = i;
+      return &c.blocks[i];
+    }
+  }
+  return nullptr;
+}
+
+// Reads the block at Start into a free block or in place of the one used longest ago.
+CacheBlock* loadBlock(Run& run, int16_t fileNo, int64_t start) {
+  ReadCache& c = run.paf.cache[fileNo];
+  size_t slot = 0;
+  if (c.blocks.size() < kCacheBlocks) {
+    slot = c.blocks.size();
+    c.blocks.emplace_back();
+  } else {
+    for (size_t i = 1; i < c.blocks.size(); ++i)
+      if (c.blocks[i].start < 0 || (c.blocks[slot].start >= 0 && c.blocks[i].used < c.blocks[slot].used)) slot = i;
+  }
+  CacheBlock& b = c.blocks[slot];
+  b.bytes.resize(static_cast<size_t>(kCacheBlock));
+  const IoResult r = run.paf.files[fileNo].readAt(start, b.bytes.data(), b.bytes.size());
+  if (!r) {
+    b.start = -1;
+    HostFailure(run, r);
+    return nullptr;
+  }
+  b.start = start;
+  c.last = slot;
+  return &b;
+}
+
+// Copies bytes written at Off into the cached blocks they fall in.
+void patchCache(ReadCache& c, int64_t off, std::span<const uint8_t> in) {
+  const int64_t end = off + static_cast<int64_t>(in.size());
+  for (CacheBlock& b : c.blocks) {
+    if (b.start < 0) continue;
+    const int64_t from = std::max(off, b.start);
+    const int64_t to = std::min(end, b.start + static_cast<int64_t>(b.bytes.size()));
+    if (from < to) std::copy(in.begin() + (from - off), in.begin() + (to - off), b.bytes.begin() + (from - b.start));
+  }
+}
+
+void forgetBlocks(ReadCache& c, int64_t off, int64_t len) {
+  for (CacheBlock& b : c.blocks)
+    if (b.start >= 0 && off < b.start + static_cast<int64_t>(b.bytes.size()) && b.start < off + len) b.start = -1;
+}
+
+bool anyBlock(const ReadCache& c) {
+  return std::any_of(c.blocks.begin(), c.blocks.end(), [](const CacheBlock& b) { return b.start >= 0; });
+}
+
+// Whether files FileNo and Other are one file on disk (Source #2 named the same
+// directory): 1 yes, 0 no, -1 could not be told. Asked once per pair of open paths.
+int8_t sameFile(Run& run, int16_t fileNo, int16_t other) {
+  ReadCache& c = run.paf.cache[fileNo];
+  const std::string& a = run.paf.files[fileNo].path();
+  const std::string& b = run.paf.files[other].path();
+  if (c.samePathA.empty() || c.samePathA != a || c.samePathB != b) {
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(a, b, ec);
+    c.sameFile = ec ? int8_t{-1} : int8_t{same};
+    c.samePathA = a;
+    c.samePathB = b;
+  }
+  return c.sameFile;
+}
 
 struct FileKind {
   const char* lower;
@@ -122,29 +208,44 @@ bool ReadRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<uint8_t> out)
     return false;
   }
   const int64_t off = static_cast<int64_t>(recNo) * RecordLength(fileNo);
-  const auto len = static_cast<int64_t>(out.size());
-  ReadCache& c = run.paf.cache[fileNo];
-  if (c.start < 0 || off < c.start || off + len > c.start + static_cast<int64_t>(c.bytes.size())) {
-    if (len > kCacheBlock || off < 0) {
-      const IoResult r = run.paf.files[fileNo].readAt(off, out.data(), out.size());
-      if (r) return true;
-      std::fill(out.begin(), out.end(), uint8_t{0});
-      HostFailure(run, r);
-      return false;
-    }
-    int64_t start = off - off % kCacheBlock;
-    if (off + len > start + kCacheBlock) start = off;
-    c.bytes.resize(static_cast<size_t>(kCacheBlock));
-    const IoResult r = run.paf.files[fileNo].readAt(start, c.bytes.data(), c.bytes.size());
-    if (!r) {
-      c.start = -1;
-      std::fill(out.begin(), out.end(), uint8_t{0});
-      HostFailure(run, r);
-      return false;
-    }
-    c.start = start;
+  if (static_cast<int64_t>(out.size()) > kCacheBlock || off < 0) {
+    const IoResult r = run.paf.files[fileNo].readAt(off, out.data(), out.size());
+    if (r) return true;
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    HostFailure(run, r);
+    return false;
   }
-  std::copy_n(c.bytes.begin() + (off - c.start), out.size(), out.begin());
+  ReadCache& c = run.paf.cache[fileNo];
+  // A record may lie across two blocks.
+  for (size_t done = 0; done < out.size();) {
+    const int64_t pos = off + static_cast<int64_t>(done);
+    const int64_t start = pos - pos % kCacheBlock;
+    CacheBlock* b = findBlock(c, start);
+    if (!b) b = loadBlock(run, fileNo, start);
+    if (!b) {
+      std::fill(out.begin(), out.end(), uint8_t{0});
+      return false;
+    }
+    b->used = ++c.clock;
+    const size_t n = std::min(out.size() - done, static_cast<size_t>(start + kCacheBlock - pos));
+    std::copy_n(b->bytes.begin() + (pos - start), n, out.begin() + static_cast<std::ptrdiff_t>(done));
+    done += n;
+  }
+  return true;
+}
+
+bool PeekRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<uint8_t> out) {
+  if (!IsDataFileNo(fileNo) || recNo < 0 || out.empty() || static_cast<int64_t>(out.size()) > kCacheBlock) return false;
+  const int64_t off = static_cast<int64_t>(recNo) * RecordLength(fileNo);
+  const int64_t end = off + static_cast<int64_t>(out.size());
+  ReadCache& c = run.paf.cache[fileNo];
+  const int64_t first = off - off % kCacheBlock, last = (end - 1) - (end - 1) % kCacheBlock;
+  CacheBlock* a = findBlock(c, first);
+  CacheBlock* b = last == first ? a : findBlock(c, last);
+  if (!a || !b) return false;
+  const size_t n = static_cast<size_t>(std::min(end, first + kCacheBlock) - off);
+  std::copy_n(a->bytes.begin() + (off - first), n, out.begin());
+  std::copy_n(b->bytes.begin(), out.size() - n, out.begin() + static_cast<std::ptrdiff_t>(n));
   return true;
 }
 
@@ -155,19 +256,25 @@ bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_
   }
   const int64_t off = static_cast<int64_t>(recNo) * RecordLength(fileNo);
   const IoResult r = run.paf.files[fileNo].writeAt(off, in.data(), in.size());
-  // The other database's file may be the same file on disk.
-  dropCache(run, IsSource2(fileNo) ? static_cast<int16_t>(fileNo - 1) : static_cast<int16_t>(fileNo + 1));
+  // The other database's file may be the same file on disk: its blocks must show
+  // what was written (or, when that cannot be told, be read again).
+  const int16_t other = otherFileNo(fileNo);
+  ReadCache& oc = run.paf.cache[other];
+  if (anyBlock(oc)) {
+    const int8_t same = run.paf.files[other].isOpen() ? sameFile(run, fileNo, other) : int8_t{-1};
+    if (!r || same < 0)
+      forgetBlocks(oc, off, static_cast<int64_t>(in.size()));
+    else if (same == 1)
+      patchCache(oc, off, in);
+  }
   ReadCache& c = run.paf.cache[fileNo];
   if (!r) {
-    c.start = -1;
+    // What reached the file is not known: read it again when asked.
+    forgetBlocks(c, off, static_cast<int64_t>(in.size()));
     HostFailure(run, r);
     return false;
   }
-  if (c.start >= 0) {
-    const int64_t from = std::max(off, c.start);
-    const int64_t to = std::min(off + static_cast<int64_t>(in.size()), c.start + static_cast<int64_t>(c.bytes.size()));
-    if (from < to) std::copy(in.begin() + (from - off), in.begin() + (to - off), c.bytes.begin() + (from - c.start));
-  }
+  patchCache(c, off, in);
   return true;
 }
 
@@ -187,7 +294,7 @@ void OpenNameFile(Run& run, int16_t fileNo, const std::string& dir) {
 void CloseDataFile(Run& run, int16_t fileNo) {
   if (!IsDataFileNo(fileNo)) return;
   dropCache(run, fileNo);
-  run.paf.cache[fileNo].bytes = {};
+  run.paf.cache[fileNo] = ReadCache{};
   const IoResult r = run.paf.files[fileNo].close();
   // While the program is already ending there is no one left to tell.
   if (!r && std::uncaught_exceptions() == 0) HostFailure(run, r);

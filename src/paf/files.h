@@ -51,6 +51,9 @@ bool CheckSource2Sizes(Run& run);
 // trap is installed); the functions return false when the step was skipped.
 bool ReadRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<uint8_t> out);
 bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_t> in);
+// The bytes of a record as the read cache holds them, without going to the file:
+// false (Out left as it is) when the cache does not hold all of them.
+bool PeekRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<uint8_t> out);
 
 // A failed host operation: the common error trap shows it and lets the caller skip
 // the step; without a trap the program ends naming the failure.

@@ -1,6 +1,10 @@
 #include "paf/names.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <bit>
+#include <cstring>
 
 #include "core/run.h"
 #include "paf/files.h"
@@ -63,9 +67,10 @@ void StoreNameText(Run& run, int16_t nameNo, std::string_view text) {
     DisplayErrorG(run, 15, "Name #" + NumText(nameNo) + " out of range in NameTable");
     return;
   }
-  std::string e(text.substr(0, std::min<size_t>(text.size(), kNameTableLen)));
+  // In place: the entry already has room for its 16 bytes.
+  std::string& e = p.NameTable[nameNo];
+  e.assign(text.substr(0, std::min<size_t>(text.size(), kNameTableLen)));
   e.resize(kNameTableLen, '\0');
-  p.NameTable[nameNo] = std::move(e);
 }
 
 std::string NameTableEntry(Run& run, int16_t nameNo) {
@@ -138,36 +143,289 @@ void NameCrossMarriag(Run& run, MarrRec& rec) {
 
 std::string NameKey(std::string_view text) { return UpperAscii(UpToNul(text)); }
 
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+
+uint64_t loadBigEndian(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Eight bytes at once (the first in the top byte): letters a-z in capitals, and every
+// byte from the first zero byte on zero. Ended: a zero byte was met.
+uint64_t keyWord(uint64_t v, bool& ended) {
+  const uint64_t low7 = v & ~kHigh;
+  const uint64_t zero = ~(((low7 + ~kHigh) | v) | ~kHigh);  // 0x80 in each zero byte
+  if (zero != 0) {
+    ended = true;
+    const int top = 63 - std::countl_zero(zero);  // the first zero byte's top bit
+    v = top == 63 ? 0 : v & (~uint64_t{0} << (top + 1));
+  }
+  const uint64_t atLeastA = (v & ~kHigh) + kOnes * (0x80 - 'a');
+  const uint64_t pastZ = (v & ~kHigh) + kOnes * (0x80 - 'z' - 1);
+  const uint64_t lower = atLeastA & ~pastZ & ~v & kHigh;
+  return v ^ (lower >> 2);  // 0x20 off each small letter
+}
+
+}  // namespace
+
+TableKey MakeTableKey(std::string_view entry) {
+  constexpr size_t kLen = kNameTableLen;
+  char b[kLen] = {};
+  const char* p = entry.data();
+  // Table entries and record texts are 16 or 17 bytes: they are read in place.
+  if (entry.size() < kLen) {
+    if (!entry.empty()) std::memcpy(b, entry.data(), entry.size());
+    p = b;
+  }
+  TableKey k;
+  bool ended = false;
+  k.hi = keyWord(loadBigEndian(p), ended);
+  if (!ended) k.lo = keyWord(loadBigEndian(p + 8), ended);
+  return k;
+}
+
+namespace {
+
+__extension__ using Key128 = unsigned __int128;
+Key128 wide(const TableKey& k) { return (Key128{k.hi} << 64) | k.lo; }
+
+// A 17th byte before the first zero byte, which no table key has: with the first 16
+// equal, such a text is the greater.
+bool longerThanKey(std::string_view text) {
+  return text.size() > kNameTableLen && text.substr(0, kNameTableLen + 1).find('\0') == std::string_view::npos;
+}
+
+// One walk down the tree from the root. KeyOf (node) gives the TableKey of a node
+// known to be in range, LinkOf (node, greater) one of its links.
+class Walk {
+ public:
+  Walk(int16_t count, std::string_view text) : key_(wide(MakeTableKey(text))), longer_(longerThanKey(text)) {
+    if (count <= 0) node_ = 0;
+  }
+  const NameSearch& result() const { return r_; }
+
+  // One node; false once the answer is known.
+  template <class KeyOf, class LinkOf>
+  bool step(size_t size, KeyOf keyOf, LinkOf linkOf, int16_t count) {
+    if (node_ == 0) return false;
+    if (node_ < 1 || node_ > count || static_cast<size_t>(node_) >= size || steps_ > count) {
+      r_.damaged = true;
+      r_.badNode = from_;
+      node_ = 0;
+      return false;
+    }
+    const Key128 k = wide(keyOf(node_));
+    if (key_ == k && !longer_) {
+      r_.found = node_;
+      node_ = 0;
+      return false;
+    }
+    const bool greater = key_ >= k;  // equal here means the longer text
+    r_.parent = node_;
+    r_.onLess = !greater;
+    from_ = node_;
+    node_ = linkOf(node_, greater);
+    ++steps_;
+    return node_ != 0;
+  }
+
+ private:
+  Key128 key_ = 0;
+  bool longer_ = false;
+  int16_t node_ = 1, from_ = 0;
+  int steps_ = 0;
+  NameSearch r_;
+};
+
+}  // namespace
+
 NameSearch SearchNameTree(std::span<const std::string> texts, std::span<const int16_t> less,
                           std::span<const int16_t> greater, int16_t count, std::string_view text) {
-  NameSearch r;
-  if (count <= 0) return r;
-  const std::string key = NameKey(text);
-  auto valid = [&](int16_t n) {
-    return n >= 1 && n <= count && static_cast<size_t>(n) < texts.size() && static_cast<size_t>(n) < less.size() &&
-           static_cast<size_t>(n) < greater.size();
-  };
-  int16_t node = 1;
-  int16_t from = 0;
-  for (int steps = 0; node != 0; ++steps) {
-    if (!valid(node) || steps > count) {
-      r.damaged = true;
-      r.badNode = from;
-      return r;
-    }
-    const std::string_view entry(texts[node].data(), std::min<size_t>(texts[node].size(), kNameTableLen));
-    const std::string nodeKey = NameKey(entry);
-    const int c = key.compare(nodeKey);
-    if (c == 0) {
-      r.found = node;
-      return r;
-    }
-    r.parent = node;
-    r.onLess = c < 0;
-    from = node;
-    node = c < 0 ? less[node] : greater[node];
+  auto keyOf = [&](int16_t node) { return MakeTableKey(texts[static_cast<size_t>(node)]); };
+  auto linkOf = [&](int16_t node, bool g) { return (g ? greater : less)[static_cast<size_t>(node)]; };
+  const size_t size = std::min({texts.size(), less.size(), greater.size()});
+  Walk w(count, text);
+  while (w.step(size, keyOf, linkOf, count)) {
   }
-  return r;
+  return w.result();
+}
+
+NameTree::NameTree(size_t size) : nodes_(size) {}
+
+void NameTree::set(size_t name, const TableKey& key, int16_t less, int16_t greater) {
+  nodes_[name] = {key, {less, greater}};
+  indexCount_ = 0;
+}
+
+size_t NameTree::slotOf(const TableKey& key) const {
+  const uint64_t h = (key.hi * 0x9E3779B97F4A7C15ull) ^ (key.lo * 0xC2B2AE3D27D4EB4Full);
+  return static_cast<size_t>(h ^ (h >> 29)) & (slots_.size() - 1);
+}
+
+void NameTree::remember(int16_t name, int16_t parent, bool onLess) {
+  const auto n = static_cast<size_t>(name);
+  parent_[n] = parent;
+  onLess_[n] = onLess;
+  // A key held already stays with its higher name.
+  for (size_t s = slotOf(nodes_[n].key);; s = (s + 1) & (slots_.size() - 1)) {
+    if (slots_[s] == 0) {
+      slots_[s] = name;
+      return;
+    }
+    if (nodes_[static_cast<size_t>(slots_[s])].key == nodes_[n].key) return;
+  }
+}
+
+bool NameTree::lookUp(const TableKey& key, NameSearch& out) const {
+  for (size_t s = slotOf(key); slots_[s] != 0; s = (s + 1) & (slots_.size() - 1)) {
+    const auto name = static_cast<size_t>(slots_[s]);
+    if (nodes_[name].key == key) {
+      out = NameSearch{};
+      out.found = slots_[s];
+      out.parent = parent_[name];
+      out.onLess = onLess_[name] != 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NameTree::index(int16_t count) {
+  indexCount_ = 0;
+  if (count <= 0 || static_cast<size_t>(count) >= nodes_.size()) return false;
+  size_t cap = 1;
+  while (cap < 2 * nodes_.size()) cap *= 2;
+  slots_.assign(cap, 0);
+  parent_.assign(nodes_.size(), 0);
+  onLess_.assign(nodes_.size(), 0);
+  // In order from the least key, each name seen once: the names are remembered
+  // from the top down (a parent before its children), so that a key held twice
+  // keeps its higher name.
+  struct Visit {
+    int16_t name, parent;
+    bool onLess;
+  };
+  std::vector<uint8_t> seen(static_cast<size_t>(count) + 1, 0);
+  std::vector<Visit> down;      // names whose less side is being gone through
+  std::vector<int16_t> order;   // the names in key order
+  auto enter = [&](int16_t name, int16_t parent, bool onLess) {
+    for (; name != 0;) {
+      if (name < 1 || name > count || seen[static_cast<size_t>(name)]) return false;
+      seen[static_cast<size_t>(name)] = 1;
+      remember(name, parent, onLess);
+      down.push_back({name, parent, onLess});
+      parent = name;
+      onLess = true;
+      name = nodes_[static_cast<size_t>(name)].link[0];
+    }
+    return true;
+  };
+  bool ok = enter(1, 0, false);
+  while (ok && !down.empty()) {
+    const Visit v = down.back();
+    down.pop_back();
+    if (!order.empty() && nodes_[static_cast<size_t>(order.back())].key > nodes_[static_cast<size_t>(v.name)].key)
+      ok = false;
+    order.push_back(v.name);
+    if (ok) ok = enter(nodes_[static_cast<size_t>(v.name)].link[1], v.name, false);
+  }
+  if (!ok) {
+    slots_ = {};
+    parent_ = {};
+    onLess_ = {};
+    return false;
+  }
+  indexCount_ = count;
+  return true;
+}
+
+void NameTree::addLeaf(int16_t name, const TableKey& key, int16_t parent, bool onLess) {
+  nodes_[static_cast<size_t>(name)] = {key, {0, 0}};
+  if (parent > 0) nodes_[static_cast<size_t>(parent)].link[onLess ? 0 : 1] = name;
+  if (indexCount_ > 0 && name == indexCount_ + 1) {
+    remember(name, parent, onLess);
+    indexCount_ = name;
+  } else {
+    indexCount_ = 0;
+  }
+}
+
+NameSearch SearchNameTree(const NameTree& tree, int16_t count, std::string_view text) {
+  NameSearch out;
+  const std::string_view texts[] = {text};
+  SearchNameTree(tree, count, texts, std::span(&out, 1));
+  return out;
+}
+
+void SearchNameTree(const NameTree& tree, int16_t count, std::span<const std::string_view> texts,
+                    std::span<NameSearch> out) {
+  constexpr size_t kAtOnce = 32;
+  const size_t size = tree.size();
+  const NameTree::Node* nodes = tree.nodes_.data();
+  const bool indexed = tree.indexCount_ > 0 && tree.indexCount_ == count;
+  for (size_t first = 0; first < texts.size() && first < out.size(); first += kAtOnce) {
+    const size_t n = std::min({kAtOnce, texts.size() - first, out.size() - first});
+    uint64_t hi[kAtOnce], lo[kAtOnce];
+    bool longer[kAtOnce], side[kAtOnce];
+    int16_t cur[kAtOnce], from[kAtOnce];
+    uint32_t going = 0;
+    for (size_t j = 0; j < n; ++j) {
+      const TableKey k = MakeTableKey(texts[first + j]);
+      hi[j] = k.hi;
+      lo[j] = k.lo;
+      longer[j] = longerThanKey(texts[first + j]);
+      cur[j] = count > 0 ? 1 : 0;
+      from[j] = 0;
+      side[j] = false;
+      out[first + j] = NameSearch{};
+      if (indexed && !longer[j] && tree.lookUp(k, out[first + j])) continue;
+      if (cur[j]) going |= 1u << j;
+    }
+    // The walks as Walk takes them, side by side: a round takes each one node
+    // further, and while one waits for its node to come from memory the others go on.
+    auto stop = [&](int j) {
+      NameSearch& r = out[first + static_cast<size_t>(j)];
+      r.parent = from[j];
+      r.onLess = from[j] != 0 && !side[j];
+      going &= ~(1u << j);
+      return &r;
+    };
+    for (int steps = 0; going != 0; ++steps) {
+      for (uint32_t left = going; left != 0; left &= left - 1) {
+        const int j = std::countr_zero(left);
+        const int16_t node = cur[j];
+        if (node < 1 || node > count || static_cast<size_t>(node) >= size || steps > count) [[unlikely]] {
+          NameSearch* r = stop(j);
+          r->damaged = true;
+          r->badNode = from[j];
+          continue;
+        }
+        const NameTree::Node& nd = nodes[node];
+        // Which way, without a branch: it is as good as random.
+        bool greater = (hi[j] > nd.key.hi) | ((hi[j] == nd.key.hi) & (lo[j] > nd.key.lo));
+        if ((hi[j] == nd.key.hi) & (lo[j] == nd.key.lo)) [[unlikely]] {
+          if (!longer[j]) {
+            stop(j)->found = node;
+            continue;
+          }
+          greater = true;  // the longer text
+        }
+        from[j] = node;
+        side[j] = greater;
+        const int16_t next = nd.link[greater];
+        cur[j] = next;
+        if (next == 0)
+          stop(j);
+        else if (next > 0 && static_cast<size_t>(next) < size)
+          __builtin_prefetch(&nodes[next]);
+      }
+    }
+  }
 }
 
 }  // namespace kl

@@ -1,5 +1,6 @@
 #pragma once
 // NAME2.DAT records, the in-memory name tables, and the texts shown for names and places.
+#include <compare>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -65,5 +66,62 @@ struct NameSearch {
 // take part. Never follows more than Count links.
 NameSearch SearchNameTree(std::span<const std::string> texts, std::span<const int16_t> less,
                           std::span<const int16_t> greater, int16_t count, std::string_view text);
+
+// The key of a NameTable entry made once, so that a walk down the tree compares two
+// numbers per node: the first 16 bytes of NameKey (entry) zero-padded, read as one
+// big-endian 128-bit number. Ordered as the keys are.
+struct TableKey {
+  uint64_t hi = 0, lo = 0;
+  auto operator<=>(const TableKey&) const = default;
+};
+TableKey MakeTableKey(std::string_view entry);
+
+// The tree held in memory while the cross-reference works on it, names 0..size-1:
+// the key of each NameTable entry and its two links, side by side in 32 bytes (half a
+// cache line) so that a step down reads one place.
+//
+// Once loaded, the tree can be indexed: when its links are sound (each name reached
+// once from the root) and its keys are in order, the walk for a text that is in the
+// tree always stops at the highest name holding that key, so the index gives that
+// name, and the answer of the walk, without walking. Texts not in the tree, texts of
+// 17 characters and trees out of order are still walked.
+class NameTree {
+ public:
+  struct alignas(32) Node {
+    TableKey key;
+    int16_t link[2] = {0, 0};  // LessLink, GreaterLink
+  };
+
+  explicit NameTree(size_t size = 0);
+  size_t size() const { return nodes_.size(); }
+  const Node& node(size_t name) const { return nodes_[name]; }
+  // Loading: name Name with its key and links (drops any index).
+  void set(size_t name, const TableKey& key, int16_t less, int16_t greater);
+  // Indexes names 1..Count when the tree allows it; false when it does not.
+  bool index(int16_t count);
+  bool indexed() const { return indexCount_ > 0; }
+  // Name (the next one) added as a leaf where a search that did not find its text
+  // ended: below Parent on the side taken (Parent 0: the root of an empty tree).
+  void addLeaf(int16_t name, const TableKey& key, int16_t parent, bool onLess);
+
+ private:
+  friend void SearchNameTree(const NameTree&, int16_t, std::span<const std::string_view>, std::span<NameSearch>);
+  size_t slotOf(const TableKey& key) const;
+  void remember(int16_t name, int16_t parent, bool onLess);
+  // The answer of the walk for Key when the index holds it.
+  bool lookUp(const TableKey& key, NameSearch& out) const;
+
+  std::vector<Node> nodes_;
+  std::vector<int16_t> slots_;   // open addressing by key: a name number, 0 = free
+  std::vector<int16_t> parent_;  // of each indexed name, and whether it is its less child
+  std::vector<uint8_t> onLess_;
+  int16_t indexCount_ = 0;       // the names indexed (1..it); 0 = no index
+};
+// SearchNameTree over Tree (names 1..Count).
+NameSearch SearchNameTree(const NameTree& tree, int16_t count, std::string_view text);
+// The same for several texts at once, Out (k) the answer for Texts (k): the walks go
+// down side by side so that the reads of their nodes from memory overlap.
+void SearchNameTree(const NameTree& tree, int16_t count, std::span<const std::string_view> texts,
+                    std::span<NameSearch> out);
 
 }  // namespace kl

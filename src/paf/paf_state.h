@@ -15,11 +15,22 @@ constexpr int16_t Marr1 = 1, Marr2 = 2, Indiv1 = 3, Indiv2 = 4, Notes1 = 5, Note
                   Name2 = 8;
 }
 
-// The last block read from a data file: records are mostly read in file order, so one
-// block read serves many records. Every write of paf goes through the cache.
-struct ReadCache {
+// Blocks of a data file read lately: records are mostly read in file order or near
+// each other, and record 0 is read at every header write, so a few blocks serve many
+// reads. Every write of paf goes through the cache and on to the file at once.
+struct CacheBlock {
   std::vector<uint8_t> bytes;  // zeros beyond the end of the file
   int64_t start = -1;          // file offset of bytes[0]; -1 = empty
+  uint64_t used = 0;           // when it last served a read, to replace the oldest
+};
+struct ReadCache {
+  std::vector<CacheBlock> blocks;
+  size_t last = 0;     // the block of the last read, tried first
+  uint64_t clock = 0;
+  // Whether the other database's file of this kind is this same file on disk, as
+  // found for the two paths held here; -1 = could not be told.
+  std::string samePathA, samePathB;
+  int8_t sameFile = -1;
 };
 
 struct PafState {

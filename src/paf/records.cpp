@@ -227,8 +227,7 @@ HeaderFields DecodeHeader(std::span<const uint8_t> rec0) {
 
 namespace {
 void putDecimalField(std::span<uint8_t> rec0, size_t off, size_t width, int16_t value) {
-  std::string t = NumText(value);
-  t.resize(width, ' ');
+  const std::string t = PadTo(NumText(value), width);
   for (size_t k = 0; k < width && off + k < rec0.size(); ++k) rec0[off + k] = static_cast<uint8_t>(t[k]);
 }
 }  // namespace

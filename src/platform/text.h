@@ -43,6 +43,13 @@ constexpr std::string_view Trim(std::string_view s, std::string_view blanks = " 
   return TrimLeft(TrimRight(s, blanks), blanks);
 }
 
+// The text cut or filled with blanks to exactly width characters.
+inline std::string PadTo(std::string_view s, size_t width) {
+  std::string out(s.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
 // The nearest whole number, a half to the even neighbour: the rounding of the old
 // conversion to a whole number that the layouts and stored values were made with.
 inline double RoundHalfEven(double x) { return std::nearbyint(x); }

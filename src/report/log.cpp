@@ -1,6 +1,7 @@
 #include "report/log.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
 
@@ -61,6 +62,57 @@ void WriteFailed(Run& run, int errnum) {
   throw ProgramEnd{kExitLogFailure, reason};
 }
 
+// Whole lines wait at most this many, or this long, before they go to the disk, so
+// that an abrupt end loses little of the log.
+constexpr int kFlushLines = 100;
+constexpr auto kFlushAfter = std::chrono::milliseconds(100);
+
+// Whether any of the eight bytes of W is outside printable ASCII (0x20..0x7E).
+constexpr bool AnyNotPrintable(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const uint64_t below = (w - kOnes * 0x20) & ~w;  // high bit set where a byte is < 0x20
+  const uint64_t above = (w + kOnes * 0x01) | w;   // high bit set where a byte is >= 0x7F
+  return ((below | above) & kHigh) != 0;
+}
+
+// The PC bytes as UTF-8, added to Out. Printable ASCII is the same in code page 437;
+// it is looked for eight bytes at a time.
+void AppendUtf8(std::string& out, std::string_view bytes) {
+  size_t plain = 0;  // the start of the run not yet added
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (i + 8 <= bytes.size()) {
+      uint64_t w;
+      std::memcpy(&w, bytes.data() + i, 8);
+      if (!AnyNotPrintable(w)) {
+        i += 8;
+        continue;
+      }
+    }
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x20 || c >= 0x7F) {
+      out.append(bytes.substr(plain, i - plain));
+      out += cp437ToUtf8(c);
+      plain = i + 1;
+    }
+    ++i;
+  }
+  out.append(bytes.substr(plain));
+}
+
+// Hands the whole lines waiting to the disk log; an open line stays for its end.
+void WritePending(Run& run) {
+  LogState& st = run.log;
+  if (st.failed || st.pendingWhole == 0) return;
+  errno = 0;
+  st.file.write(st.pending.data(), static_cast<std::streamsize>(st.pendingWhole));
+  st.file.flush();
+  st.pending.erase(0, st.pendingWhole);
+  st.pendingWhole = 0;
+  st.pendingCount = 0;
+  if (!st.file) WriteFailed(run, errno ? errno : EIO);
+}
+
 void Emit(Run& run, std::string_view bytes, bool endLine) {
   LogState& st = run.log;
   switch (st.kind) {
@@ -72,23 +124,30 @@ void Emit(Run& run, std::string_view bytes, bool endLine) {
       st.printerJob.append(bytes);
       if (endLine) st.printerJob += "\r\n";
       return;
-    case LogKind::File:
+    case LogKind::File: {
       if (st.failed) return;
-      errno = 0;
-      st.file << cp437ToUtf8(bytes);
-      if (endLine) {
-        st.file << "\r\n";
-        // Each finished line reaches the disk, so an abrupt end keeps the log so far.
-        st.file.flush();
+      AppendUtf8(st.pending, bytes);
+      if (!endLine) return;
+      st.pending += "\r\n";
+      st.pendingWhole = st.pending.size();
+      // The clock is looked at on every eighth line.
+      const int count = ++st.pendingCount;
+      if (count == 1) {
+        st.pendingSince = std::chrono::steady_clock::now();
+      } else if (count >= kFlushLines ||
+                 (count % 8 == 0 && std::chrono::steady_clock::now() - st.pendingSince >= kFlushAfter)) {
+        WritePending(run);
       }
-      if (!st.file) WriteFailed(run, errno ? errno : EIO);
       return;
+    }
   }
 }
 
 void OpenLogFile(Run& run, std::string_view name, bool append) {
   LogState& st = run.log;
-  st.path = LogFilePath(name);
+  // LOG FILE is upper-cased when it is read: the folders on the way are matched
+  // without regard to case, as every path the program opens.
+  st.path = ResolvePath(LogFilePath(name));
   errno = 0;
   st.file.clear();
   st.file.open(st.path, std::ios::binary | std::ios::out | (append ? std::ios::app : std::ios::trunc));
@@ -104,6 +163,10 @@ void OpenLogFile(Run& run, std::string_view name, bool append) {
 }  // namespace
 
 LogState::~LogState() {
+  // What was logged and not yet written goes out as the file closes; nothing can be
+  // reported any more.
+  if (kind == LogKind::File && !failed && !pending.empty())
+    file.write(pending.data(), static_cast<std::streamsize>(pending.size()));
   if (kind != LogKind::Printer || printerMissing || printerJob.empty() || !printer) return;
   try {
     std::string why;
@@ -138,6 +201,9 @@ void OpenLog(Run& run, bool append) {
   st.lineOpen = false;
   st.lastLineFormFeed = false;
   st.failed = false;
+  st.pending.clear();
+  st.pendingWhole = 0;
+  st.pendingCount = 0;
 
   const std::string& name = run.settings.LogFile;
   if (IsNullName(name)) {
@@ -164,6 +230,7 @@ void CloseLog(Run& run) {
   LogKind kind = st.kind;
   st.kind = LogKind::Closed;
   if (kind == LogKind::File && !st.failed) {
+    WritePending(run);
     errno = 0;
     st.file.close();
     if (st.file.fail()) WriteFailed(run, errno ? errno : EIO);
@@ -173,6 +240,10 @@ void CloseLog(Run& run) {
     st.printerJob.clear();
   }
   st.file.close();
+}
+
+void FlushLog(Run& run) {
+  if (run.log.kind == LogKind::File) WritePending(run);
 }
 
 bool LogIsOpen(const Run& run) { return run.log.kind != LogKind::Closed; }
@@ -230,17 +301,18 @@ void LogWarningLines(Run& run, const std::vector<std::string>& message) {
 }
 
 Trace::Trace(Run& run, const char* routine)
-    : run_(run), routine_(routine), caller_(run.CurrentRoutine), exceptions_(std::uncaught_exceptions()) {
+    : run_(run), routine_(routine), exceptions_(std::uncaught_exceptions()) {
   // The entry line first: if it ends the program, the caller's name is still in place.
-  if (run.settings.DebugFlag == 1) LogLine(run, "DeBug:  " + caller_ + " > " + routine);
+  if (run.settings.DebugFlag == 1) LogLine(run, "DeBug:  " + run.CurrentRoutine + " > " + routine);
+  caller_ = std::move(run.CurrentRoutine);
   run.CurrentRoutine = routine;
 }
 
 Trace::~Trace() noexcept(false) {
-  run_.CurrentRoutine = caller_;
+  run_.CurrentRoutine = std::move(caller_);
   // While the program is ending at once the routine never returned: no exit line.
   if (std::uncaught_exceptions() > exceptions_) return;
-  if (run_.settings.DebugFlag == 1) LogLine(run_, "DeBug:  " + caller_ + " < " + routine_);
+  if (run_.settings.DebugFlag == 1) LogLine(run_, "DeBug:  " + run_.CurrentRoutine + " < " + routine_);
 }
 
 }  // namespace kl

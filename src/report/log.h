@@ -17,11 +17,16 @@ class LogPrinter;
 // restarted one. "NUL" keeps nothing; "PRN" / "LPT1" go to the printer spooler.
 // A file that cannot be opened ends the program (ProgramEnd) naming the failure.
 // A printer log without a printer keeps nothing and leaves a notice (TakeLogNotice).
-// A disk file that later cannot be written (full disk) takes the fatal path: the
-// common error trap if one is registered, then ProgramEnd.
+// A disk file that later cannot be written (full disk) takes the fatal path when its
+// lines are written (see FlushLog): the common error trap if one is registered, then
+// ProgramEnd.
 void OpenLog(Run& run, bool append);
 // Close it (a printer log gets a form feed as its last line first).
 void CloseLog(Run& run);
+// A disk log keeps its lines a short while before writing them; this writes the whole
+// lines kept so far now. The key reads of the toolkit call it before they wait, so
+// that the log is on disk while a question is open.
+void FlushLog(Run& run);
 bool LogIsOpen(const Run& run);
 bool LogIsPrinter(const Run& run);
 // The last problem of the log that the user should be told of (no printer, a print

@@ -1,5 +1,6 @@
 #pragma once
 // Run-wide state: the log channel (file, printer or nothing) and the debug trace.
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -32,6 +33,13 @@ struct LogState {
   std::string name;             // the LOG FILE value it was opened with
   std::string path;             // a disk log: the file opened
   std::ofstream file;           // a disk log
+  // A disk log: UTF-8 text not yet handed to the file. Whole lines go out together
+  // (before a key wait, at the close, and every so many lines or milliseconds); an
+  // open line waits in it until it is ended.
+  std::string pending;
+  size_t pendingWhole = 0;      // bytes of Pending up to the end of its last whole line
+  int pendingCount = 0;         // whole lines in Pending
+  std::chrono::steady_clock::time_point pendingSince{};  // when its first whole line was ended
   std::string printerJob;       // a printer log: the bytes so far
   bool printerMissing = false;  // a printer log without a printer: output is dropped
   // nullptr: the system's print spooler (installed when a printer log is opened).

@@ -107,14 +107,13 @@ bool ReadDefLine(std::istream& in, std::string& line) {
 
 void SplitDefLine(std::string& line, std::string& key, std::string& value) {
   line = std::string(Trim(line, kBlanks));
-  size_t eq = line.find('=');
-  if (eq == std::string::npos) {
-    key = "Blank Line";
-    value = "0";
-    return;
-  }
-  key = std::string(TrimRight(std::string_view(line).substr(0, eq), kBlanks));
-  value = std::string(TrimLeft(std::string_view(line).substr(eq + 1), kBlanks));
+  const std::string_view text(line);
+  const size_t eq = text.find('=');
+  const bool blank = eq == std::string_view::npos;
+  // Both built whole and moved in: gcc -O3 takes a literal assigned to one of the
+  // three references for an overlapping copy (-Wrestrict).
+  key = blank ? std::string("Blank Line") : std::string(TrimRight(text.substr(0, eq), kBlanks));
+  value = blank ? std::string("0") : std::string(TrimLeft(text.substr(eq + 1), kBlanks));
 }
 
 DefNumber ReadDefNumber(std::string_view text) {

@@ -1,6 +1,9 @@
 #include "runctl/name_xref.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/program_end.h"
@@ -33,18 +36,43 @@ namespace {
   throw ProgramEnd{1, "the name file of Source #1 is damaged"};
 }
 
+// The bars are drawn and the trap keys seen to at every 64th name, at the first and
+// the last, and before anything else can show (an added name, a damaged tree): the
+// terminal takes a frame only every few dozen milliseconds, so counts drawn at every
+// name would only be overdrawn unseen, and each look for keys asks the terminal.
+constexpr int kStepEvery = 64;
+bool StepPoint(int i, int total) { return i == 1 || i == total || i % kStepEvery == 0; }
+
 }  // namespace
 
-int16_t DamagedNameNode(std::span<const int16_t> less, std::span<const int16_t> greater, int16_t count) {
+namespace {
+
+// Links (node) gives the two links of a node below Size.
+template <class Links>
+int16_t damagedNode(size_t size, Links links, int16_t count) {
   if (count <= 0) return 0;
-  if (less.size() <= static_cast<size_t>(count) || greater.size() <= static_cast<size_t>(count)) return 1;
+  if (size <= static_cast<size_t>(count)) return 1;
+  // First a look in file order, much quicker than the walk: every link in range, none
+  // to the root and no node linked twice make a sound tree, which the walk would pass.
+  std::vector<uint8_t> linked(static_cast<size_t>(count) + 1, 0);
+  bool sound = true;
+  for (int16_t node = 1; node <= count && sound; ++node) {
+    const auto [l, g] = links(node);
+    for (int16_t next : {l, g}) {
+      if (next == 0) continue;
+      if (next < 2 || next > count || linked[static_cast<size_t>(next)]++) sound = false;
+    }
+  }
+  if (sound) return 0;
+  // The walk from the root names the node whose link cannot be followed.
   std::vector<bool> reached(static_cast<size_t>(count) + 1, false);
   std::vector<int16_t> todo{1};
   reached[1] = true;
   while (!todo.empty()) {
     const int16_t node = todo.back();
     todo.pop_back();
-    for (int16_t next : {less[node], greater[node]}) {
+    const auto [l, g] = links(node);
+    for (int16_t next : {l, g}) {
       if (next == 0) continue;
       if (next < 0 || next > count || reached[static_cast<size_t>(next)]) return node;
       reached[static_cast<size_t>(next)] = true;
@@ -54,49 +82,111 @@ int16_t DamagedNameNode(std::span<const int16_t> less, std::span<const int16_t> 
   return 0;
 }
 
+// Answers for the Source #2 names just ahead, looked up side by side (so that their
+// reads of the tree overlap) from the bytes the read cache holds already: no read of
+// the file is moved. An answer serves only the very text read later, and one that
+// did not find its text only while no name has been added since; a found text stays
+// found at the same node, as the tree only ever grows leaves.
+class LookAhead {
+ public:
+  static constexpr int kNames = 64;
+
+  // Names From..Last of file 8, as far as the cache holds them.
+  void fill(Run& run, int16_t from, int16_t last, const NameTree& tree, int16_t count, int adds) {
+    first_ = from;
+    held_ = 0;
+    NameImage img{};
+    std::array<std::string_view, kNames> views;
+    for (int i = from; i <= last && held_ < kNames; ++i) {
+      if (!PeekRecord(run, fileno::Name2, static_cast<int16_t>(i), img)) break;
+      std::copy_n(img.begin() + 2, kNameTextLen, texts_[static_cast<size_t>(held_)].begin());
+      views[static_cast<size_t>(held_)] = text(held_);
+      ++held_;
+    }
+    SearchNameTree(tree, count, std::span(views).first(static_cast<size_t>(held_)),
+                   std::span(answers_).first(static_cast<size_t>(held_)));
+    adds_ = adds;
+  }
+  bool holds(int16_t i) const { return i >= first_ && i - first_ < held_; }
+  // The answer for name I read as Text, if one stands.
+  const NameSearch* take(int16_t i, std::string_view read, int adds) const {
+    if (!holds(i) || text(i - first_) != read) return nullptr;
+    const NameSearch& s = answers_[static_cast<size_t>(i - first_)];
+    return s.found > 0 || adds == adds_ ? &s : nullptr;
+  }
+
+ private:
+  std::string_view text(int k) const {
+    return {reinterpret_cast<const char*>(texts_[static_cast<size_t>(k)].data()), kNameTextLen};
+  }
+
+  int16_t first_ = 0;
+  int held_ = 0;
+  std::array<std::array<uint8_t, kNameTextLen>, kNames> texts_{};
+  std::array<NameSearch, kNames> answers_{};
+  int adds_ = 0;
+};
+
+}  // namespace
+
+int16_t DamagedNameNode(std::span<const int16_t> less, std::span<const int16_t> greater, int16_t count) {
+  auto links = [&](int16_t n) { return std::pair{less[static_cast<size_t>(n)], greater[static_cast<size_t>(n)]}; };
+  return damagedNode(std::min(less.size(), greater.size()), links, count);
+}
+
 void CrossRefNames(Run& run, int16_t restartRequested) {
   RoutineName routine(run, "CrossRefNames");
   PafState& paf = run.paf;
   Console& con = run.console;
   const int16_t maxNames = run.settings.MaxNameSize;
 
-  // NameLess / NameGreater: working copies of the links, only while this runs.
-  std::vector<int16_t> less(static_cast<size_t>(std::max<int16_t>(maxNames, 0)) + 1, 0);
-  std::vector<int16_t> greater(less.size(), 0);
+  // NameLess / NameGreater: working copies of the links, only while this runs, each
+  // with the upper-cased key of its NameTable entry made once rather than at every visit.
+  NameTree tree(static_cast<size_t>(std::max<int16_t>(maxNames, 0)) + 1);
   if (run.settings.DisplayFreeMemory) ShowFreeMemory(run);
 
-  if (paf.NumNames1 > maxNames || paf.NameTable.size() < less.size()) TooManyNames(run, paf.NumNames1);
+  if (paf.NumNames1 > maxNames || paf.NameTable.size() < tree.size()) TooManyNames(run, paf.NumNames1);
 
   std::string text;
   int16_t l = 0, g = 0;
   for (int n = 1; n <= paf.NumNames1; ++n) {
     const auto i = static_cast<int16_t>(n);
-    ProgressBar(run, 16, 2, i, paf.NumNames1);
+    const bool step = StepPoint(n, paf.NumNames1);
+    if (step) ProgressBar(run, 16, 2, i, paf.NumNames1);
     RdName(run, fileno::Name1, i, l, text, g);
     StoreNameText(run, i, text);
-    less[static_cast<size_t>(i)] = l;
-    greater[static_cast<size_t>(i)] = g;
-    con.checkTraps();
+    tree.set(static_cast<size_t>(i), MakeTableKey(paf.NameTable[static_cast<size_t>(i)]), l, g);
+    if (step) con.checkTraps();
   }
 
   if (restartRequested == 1) {
     ProgressBar(run, 16, 41, paf.NumNames2, paf.NumNames2);
   } else {
-    if (const int16_t bad = DamagedNameNode(less, greater, paf.NumNames1)) DamagedTree(run, bad);
+    if (const int16_t bad = damagedNode(
+            tree.size(), [&](int16_t n) { return std::pair{tree.node(size_t(n)).link[0], tree.node(size_t(n)).link[1]}; },
+            paf.NumNames1)) DamagedTree(run, bad);
+    tree.index(paf.NumNames1);
     if (paf.NumNames2 > 0 && paf.NameCross.size() <= static_cast<size_t>(paf.NumNames2))
       TooManyNames(run, paf.NumNames2);
 
     FunKey(run, 3, 0);
+    LookAhead ahead;
+    int adds = 0;
     for (int k = 1; k <= paf.NumNames2; ++k) {
       const auto i = static_cast<int16_t>(k);
-      ProgressBar(run, 16, 41, i, paf.NumNames2);
+      const bool step = StepPoint(k, paf.NumNames2);
+      if (step) ProgressBar(run, 16, 41, i, paf.NumNames2);
       RdName(run, fileno::Name2, i, l, text, g);
-      const NameSearch s = SearchNameTree(paf.NameTable, less, greater, paf.NumNames1, text);
+      if (!ahead.holds(i)) ahead.fill(run, i, paf.NumNames2, tree, paf.NumNames1, adds);
+      const NameSearch* known = ahead.take(i, text, adds);
+      const NameSearch s = known ? *known : SearchNameTree(tree, paf.NumNames1, text);
+      if (!step && s.found == 0) ProgressBar(run, 16, 41, i, paf.NumNames2);
       if (s.damaged) DamagedTree(run, s.badNode);
       if (s.found > 0) {
         paf.NameCross[static_cast<size_t>(i)] = s.found;
       } else {
         ++run.counters.NameAddedCtr;
+        ++adds;
         // Counted wide: a full table must stop here, not wrap to a negative number.
         const int32_t added = int32_t(paf.NumNames1) + 1;
         if (added > maxNames) {
@@ -106,21 +196,19 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
         const int16_t n = static_cast<int16_t>(added);
         paf.NumNames1 = n;
         StoreNameText(run, n, text);
-        less[static_cast<size_t>(n)] = 0;
-        greater[static_cast<size_t>(n)] = 0;
+        tree.addLeaf(n, MakeTableKey(paf.NameTable[static_cast<size_t>(n)]), s.parent, s.onLess);
         WriteName(run, fileno::Name1, n, 0, text, 0);
         WriteFile(run, fileno::Name1, n, paf.FirstDeleted[fileno::Name1]);
         paf.NameCross[static_cast<size_t>(i)] = n;
         // The first name of an empty file is the root: it has no parent to link.
         if (s.parent > 0) {
-          (s.onLess ? less : greater)[static_cast<size_t>(s.parent)] = n;
           int16_t pl = 0, pg = 0;
           std::string ptext;
           RdName(run, fileno::Name1, s.parent, pl, ptext, pg);
           WriteName(run, fileno::Name1, s.parent, s.onLess ? n : pl, ptext, s.onLess ? pg : n);
         }
       }
-      con.checkTraps();
+      if (step) con.checkTraps();
     }
     FunKey(run, 3, 1);
   }

@@ -37,10 +37,10 @@ constexpr std::array<std::string_view, 8> kCountKeys = {"NumNames1", "NumIndiv1"
 
 // The numbers stored as they are read.
 constexpr std::array<std::string_view, 19> kNumberKeys = {
-    "Warning",      "XError",        "NumIndivCompared1", "NumMarrCompared1", "NumNoteCompared1",
-    "NumIndivCompared2", "NumMarrCompared2", "NumNoteCompared2", "Aut0", "PrintFamily",
-    "DocInNotes",   "ANote",         "RINChangeCtr",      "MRINChangeCtr",    "NameAddedCtr",
-    "RINAddedCtr",  "MRINAddedCtr",  "NoteAddedCtr",      "NPush"};
+    "Warning",          "XError",           "NumIndivCompared1", "NumMarrCompared1", "NumNoteCompared1",
+    "NumIndivCompared2", "NumMarrCompared2", "NumNoteCompared2", "Aut0",             "PrintFamily",
+    "DocInNotes",       "ANote",            "RINChangeCtr",      "MRINChangeCtr",    "NameAddedCtr",
+    "RINAddedCtr",      "MRINAddedCtr",     "NoteAddedCtr",      "NPush"};
 
 int16_t* CounterOf(Run& run, std::string_view key) {
   Counters& c = run.counters;
@@ -292,6 +292,19 @@ void StorePairs(RecordTable& table, const PairTable& t) {
   table.Set(0, t.entry0);
 }
 
+// Data files with fewer records than the restart file counted are not the files the run
+// was working on (restored from an older back-up, or made afresh): the restored tables
+// would name records that are not there, and adding to them would link people wrongly.
+std::string OlderFiles(const Run& run, const Recalled& s) {
+  std::string which;
+  for (size_t i = 0; i < kCountKeys.size(); ++i)
+    if (s.counts[i] && CountOfKey(run.paf, i) < *s.counts[i]) {
+      if (!which.empty()) which += "; ";
+      which += std::string(kCountKeys[i]) + NumText(CountOfKey(run.paf, i)) + ", restart file" + NumText(*s.counts[i]);
+    }
+  return which;
+}
+
 // The counts of the headers are kept: the restart file may have been written before
 // families that have since changed the files (a debug-mode save before every family).
 std::string CountDifferences(const Run& run, const Recalled& s) {
@@ -436,6 +449,11 @@ void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, 
     throw ProgramEnd{1, "the restart file " + restartFile + " was refused: " + s.refusal};
   }
 
+  if (const std::string older = OlderFiles(run, s); !older.empty()) {
+    DisplayError(run, 12, " The data files are older than the restart file; nothing was restored. ");
+    throw ProgramEnd{1, "the data files hold fewer records than the restart file " + restartFile + " counted (" +
+                            older + "): restore the files the stopped run worked on, or start afresh"};
+  }
   run.ctl.RestartNotice = CountDifferences(run, s);
   for (const auto& [k, v] : s.texts) {
     if (k == "DefaultFile$") defaultFile = v;

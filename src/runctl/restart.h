@@ -33,7 +33,8 @@ bool SaveCommonArrays(Run& run, std::string_view restartFile, std::string_view d
 // unknown label, a damaged table or one larger than the run's tables is shown and ends
 // the program. The restored stack's Source #2 families are marked as pushed. The record
 // counts and first-deleted numbers of the headers are kept; when the file's differ,
-// RunCtlState::RestartNotice says so (shown and logged once the log is open). Only
+// RunCtlState::RestartNotice says so (shown and logged once the log is open). Data files
+// with fewer records than the file counted are older than the run: refused as well. Only
 // DefaultFile of the arguments is changed; the others belong to the settings block.
 void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, int16_t& startRin1,
                         int16_t& startRin2, std::string& dirct, std::string& vetckPath, std::string& restartFile);

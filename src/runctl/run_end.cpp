@@ -1,6 +1,7 @@
 #include "runctl/run_end.h"
 
 #include "core/run.h"
+#include "platform/text.h"
 #include "platform/process.h"
 #include "report/format.h"
 #include "report/log.h"
@@ -148,7 +149,9 @@ void RunEnd(Run& run) {
   ProgressDisplay(run);
   con.locate(23, 1);
   const std::string counts = CountsLine(c);
-  con.print(counts, true);
+  // Blank the rest of the row: the progress display drew there, and its tail would
+  // otherwise stand after the counts.
+  con.print(PadTo(counts, kCols), true);
 
   const std::string time = ExecutionTimeText(ExecutionMinutes(ctl.StartTime, run.clock.timer()));
   con.print(time);

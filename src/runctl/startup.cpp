@@ -10,6 +10,7 @@
 #include "report/format.h"
 #include "match/match_tables.h"
 #include "paf/names.h"
+#include "platform/text.h"
 #include "runctl/config.h"
 #include "runctl/open_files.h"
 #include "runctl/paths.h"
@@ -24,17 +25,6 @@ namespace kl {
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-// Integer nearest to x, halves to the even neighbour (the rounding of the old
-// integer conversion the layouts were designed with).
-int RoundHalfEven(double x) { return static_cast<int>(std::nearbyint(x)); }
-
 size_t Longest(const std::vector<std::string>& lines) {
   size_t w = 0;
   for (const auto& l : lines) w = std::max(w, l.size());
@@ -46,11 +36,6 @@ constexpr size_t kMenuWidest = 74;
 
 // The bottom text of the selection windows: the Enter-key sign drawn with 196 and 217.
 std::string SelectBottom() { return std::string(" <Character>   ") + char(196) + char(217) + " "; }
-
-std::string WithoutTrailingBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // Opens the configuration (or restart) file and reads its settings block. A file
 // that cannot be opened goes to the common error trap (a missing one is reported
@@ -76,7 +61,7 @@ void ApplyMouseSetting(Run& run) {
 }
 
 // Two menu paths naming the same folder ("\" and "/" alike, any letter case).
-bool SamePath(const std::string& a, const std::string& b) { return Upper(HostPath(a)) == Upper(HostPath(b)); }
+bool SamePath(const std::string& a, const std::string& b) { return UpperAscii(HostPath(a)) == UpperAscii(HostPath(b)); }
 
 // A Compare run works on copies, whatever the menu has done to PATH1 since they were
 // made: a PATH1 edited back to the copied directory (or read back from the edited
@@ -240,7 +225,7 @@ void OptionsMenu(Run& run) {
       case 7:
         ChangeValue(run, 12, " Log File ... <NUL>, <PRN>, <drive:\\[path]\\VRKLOG> ...: ", s.LogFile);
         // The blanks the editor leaves after a shorter name would become part of it.
-        s.LogFile = Upper(WithoutTrailingBlanks(s.LogFile));
+        s.LogFile = UpperAscii(TrimRight(s.LogFile));
         break;
       case 8:
         ChangeInteger(run, 12, " First Individual to start Compare Source #1... RIN # : ", s.StartRin1);
@@ -277,7 +262,7 @@ void OptionsMenu(Run& run) {
       case 13: {
         ctl.RestartRequested = 1;
         ChangeValue(run, 10, " Path and file name for restart file:[path] ... :", s.RestartFile);
-        s.RestartFile = WithoutTrailingBlanks(s.RestartFile);
+        s.RestartFile = std::string(TrimRight(s.RestartFile));
         std::unique_ptr<std::ifstream> file;
         if (ReadConfiguration(run, s.RestartFile, file)) {
           ctl.RestartHandle = std::move(file);
@@ -301,7 +286,7 @@ void OptionsMenu(Run& run) {
     RestoreScreen(run);
     if (done) break;
   }
-  s.Dirct = Upper(s.Dirct);
+  s.Dirct = UpperAscii(s.Dirct);
 }
 
 }  // namespace kl
@@ -367,7 +352,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
   // The configuration file: the command line's name (upper-cased, as the command line
   // gives it), or VARK.DEF here or where the program's own files are installed. A
   // missing one is asked for again; any other failure to open it ends the program.
-  std::string arg = WithoutTrailingBlanks(Upper(cmdArg));
+  std::string arg(TrimRight(UpperAscii(cmdArg)));
   while (!arg.empty() && arg.front() == ' ') arg.erase(arg.begin());
   if (!arg.empty()) ctl.DefaultFile = arg;
   bool lookAmongShownFiles = arg.empty();
@@ -386,7 +371,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
                               "\" cannot be read (" + (code == err::PathFileAccess ? "a directory or no access" : "device error") +
                               ")"};
     ChangeValue(run, 12, " Can't find default File,  Enter new file ", ctl.DefaultFile);
-    ctl.DefaultFile = WithoutTrailingBlanks(ctl.DefaultFile);
+    ctl.DefaultFile = std::string(TrimRight(ctl.DefaultFile));
     int16_t k = GetResponse(run, 16, " Do you want to quit? ", " y/n ");
     if (k == 'y') throw ProgramEnd{0, ""};
     lookAmongShownFiles = false;

@@ -105,11 +105,15 @@ void Console::scrollViewport() {
 
 void Console::print(std::string_view text, bool eol) {
   Page& p = pages_[active_];
-  uint8_t a = attr();
-  for (char ch : text) {
-    if (p.col > kCols) break;  // cut at the edge of the page
-    p.at(p.row, p.col) = Cell{static_cast<uint8_t>(ch), a};
-    ++p.col;
+  const int col = p.col;
+  // Cut at the edge of the page.
+  if (col <= kCols) {
+    const uint8_t a = attr();
+    const int n = static_cast<int>(std::min(text.size(), static_cast<size_t>(kCols - col + 1)));
+    Cell* out = &p.at(p.row, col);
+    const char* in = text.data();
+    for (int i = 0; i < n; ++i) out[i] = Cell{static_cast<uint8_t>(in[i]), a};
+    p.col = col + n;
   }
   // The cursor may rest just past column 80 until the next locate or end of line.
   if (eol) {

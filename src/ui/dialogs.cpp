@@ -24,8 +24,6 @@ const char* const kStopMessage = "stopped immediately at the user's request";
 
 std::string fitted(std::string_view msg) { return std::string(msg.substr(0, kWidestLine)); }
 
-bool isYes(int16_t k) { return k == 'Y' || k == 'y'; }
-bool isNo(int16_t k) { return k == 'N' || k == 'n'; }
 
 // A window of n lines whose top row is Row must end on row 24 at the lowest; a
 // dialog asked for lower is lifted until it fits instead of failing as off screen.
@@ -56,7 +54,7 @@ int16_t askScramble(Run& run) {
   int16_t k = 0;
   do {
     k = GetResponse(run, 10, " Are you sure you want to SCRAMBLE your data files?", " y/n ");
-  } while (!isYes(k) && !isNo(k));
+  } while (!IsYes(k) && !IsNo(k));
   return k;
 }
 
@@ -122,7 +120,7 @@ void DisplayError(Run& run, int16_t row, std::string_view msg) {
   w.SelectFg = 12;
   w.SelectBg = 7;
   Windows(run, w, {line}, " Error: ", " Do you want to quit ... Y/[N] ");
-  if (isYes(w.Result)) {
+  if (IsYes(w.Result)) {
     MouseHide(run);
     throw ProgramEnd{1, "ended at the user's request after an error: " + std::string(msg)};
   }
@@ -146,12 +144,12 @@ void DisplayErrorG(Run& run, int16_t row, std::string_view msg) {
                        "  Error:  ", " Press S/Q/[R] ", s.ColText, s.ColError);
   if (k == 'S' || k == 's') {
     LogLine(run, "Stop, Immediately");
-    if (isYes(askScramble(run))) {
+    if (IsYes(askScramble(run))) {
       LogLine(run, "Scramble data");
       stopImmediately(run);
     }
     int16_t quit = GetResponse(run, 10, " Quit, Safely without dammaging files?", "  q/n ");
-    if (!isNo(quit)) {
+    if (!IsNo(quit)) {
       LogLine(run, "Quit Safely");
       showWillStop(run);
       run.QuitFlag = 1;
@@ -194,12 +192,12 @@ void DisplayWarning(Run& run, int16_t row, std::string_view msg) {
   const Settings& s = run.settings;
   int16_t k = askInBox(run, row, lines, "  Warning:  ", " Press s/q/c ", s.ColText, s.ColWarning);
   if (k == 'S' || k == 's') {
-    if (isYes(askScramble(run))) {
+    if (IsYes(askScramble(run))) {
       LogLine(run, "Stop, Immediately");
       stopImmediately(run);
     }
     int16_t quit = GetResponse(run, 10, " Quit, Safely without dammaging files?", "  q/[n] ");
-    if (!isNo(quit)) {
+    if (!IsNo(quit)) {
       showWillStop(run);
       run.QuitFlag = 1;
       LogLine(run, "Quit, Safely without dammaging files");

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/run.h"
+#include "platform/text.h"
 #include "report/format.h"
 #include "ui/dialogs.h"
 #include "ui/windows.h"
@@ -32,11 +33,6 @@ int16_t lineLimit(const std::string& line) {
 
 bool isBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
-std::string padTo(std::string_view s, size_t width) {
-  std::string out(s.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
 
 // Text typed below the last counted line belongs to the text: without this it
 // would be dropped by every caller that keeps only lines 1..count.
@@ -97,14 +93,14 @@ void NoteEditor(Run& run, std::string_view title, int16_t topRow, int16_t bottom
       con.viewPrint(topRow - 1, topRow - 1);
       con.color(0, 3);
       con.locate(topRow - 1, 1);
-      con.print(padTo(" Line:" + padTo(NumText(cur), 8) + std::string(title), 80));
+      con.print(PadTo(" Line:" + PadTo(NumText(cur), 8) + std::string(title), 80));
       con.viewPrint();
     }
     con.color(7, 1);
     for (int i = 0; i <= span; ++i) {
       const size_t idx = static_cast<size_t>(top + i - 1);
       con.locate(topRow + i, 1);
-      con.print(padTo(idx < lines.size() ? std::string_view(lines[idx]) : std::string_view(), 80));
+      con.print(PadTo(idx < lines.size() ? std::string_view(lines[idx]) : std::string_view(), 80));
     }
 
     con.locate(row, 1);

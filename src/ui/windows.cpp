@@ -6,6 +6,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "platform/text.h"
+#include "report/log.h"
 #include "ui/dialogs.h"
 
 namespace kl {
@@ -32,21 +33,37 @@ bool frameFor(int16_t edgeType, FrameChars& f) {
   }
 }
 
-// Cells outside the page are dropped, so a title wider than the screen cannot
-// write outside it.
+// Cells are written straight into the active page; cells outside the page are
+// dropped, so a title wider than the screen cannot write outside it. When the active
+// page is the one shown, the first cell written also goes through the console, which
+// then knows that the screen must be brought up to date.
+Page& activePage(Console& con) { return con.page(con.activePage()); }
+
+void put(Console& con, int row, int col, uint8_t ch, uint8_t attr) { con.putCell(row, col, ch, attr); }
+
+void putCells(Console& con, int row, int col, int count, uint8_t attr, auto chAt) {
+  if (row < 1 || row > kRows) return;
+  const int from = std::max(col, 1), to = std::min(col + count - 1, kCols);
+  if (from > to) return;
+  Page& p = activePage(con);
+  for (int c = from; c <= to; ++c) p.at(row, c) = Cell{chAt(c - col), attr};
+  if (con.activePage() == con.shownPage()) con.putCell(row, from, chAt(from - col), attr);
+}
+
 void putText(Console& con, int row, int col, std::string_view text, uint8_t attr) {
-  for (size_t i = 0; i < text.size(); ++i)
-    con.putCell(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
+  putCells(con, row, col, static_cast<int>(text.size()), attr,
+           [&](int i) { return static_cast<uint8_t>(text[static_cast<size_t>(i)]); });
 }
 
 void fill(Console& con, int row, int col, uint8_t ch, int count, uint8_t attr) {
-  for (int i = 0; i < count; ++i) con.putCell(row, col + i, ch, attr);
+  putCells(con, row, col, count, attr, [ch](int) { return ch; });
 }
 
-std::string padded(std::string_view s, int width) {
-  std::string out(s.substr(0, static_cast<size_t>(std::max(width, 0))));
-  out.resize(static_cast<size_t>(std::max(width, 0)), ' ');
-  return out;
+// Text cut or padded with blanks to Width cells.
+void putPadded(Console& con, int row, int col, std::string_view text, int width, uint8_t attr) {
+  const int shown = std::min(static_cast<int>(text.size()), std::max(width, 0));
+  putText(con, row, col, text.substr(0, static_cast<size_t>(shown)), attr);
+  fill(con, row, col + shown, ' ', width - shown, attr);
 }
 
 // The message box, then the end of the program whatever the answer.
@@ -97,13 +114,13 @@ struct Geometry {
 
 // Top edge, bottom edge and the shadow under the frame; the rows between are the caller's.
 void drawEdges(Console& con, const Geometry& g, const FrameChars& f, int inner, uint8_t edge) {
-  con.putCell(g.row, g.col, f.topLeft, edge);
+  put(con, g.row, g.col, f.topLeft, edge);
   fill(con, g.row, g.col + 1, f.horizontal, inner, edge);
-  con.putCell(g.row, g.right, f.topRight, edge);
-  con.putCell(g.bottom, g.col, f.bottomLeft, edge);
+  put(con, g.row, g.right, f.topRight, edge);
+  put(con, g.bottom, g.col, f.bottomLeft, edge);
   fill(con, g.bottom, g.col + 1, f.horizontal, inner, edge);
-  con.putCell(g.bottom, g.right, f.bottomRight, edge);
-  con.putCell(g.bottom, g.right + 1, kShade, kShadowAttr);
+  put(con, g.bottom, g.right, f.bottomRight, edge);
+  put(con, g.bottom, g.right + 1, kShade, kShadowAttr);
   fill(con, g.bottom + 1, g.col + 1, kShade, g.right - g.col + 1, kShadowAttr);
 }
 
@@ -164,9 +181,17 @@ void RestoreScreen(Run& run) {
   MouseShow(run);
 }
 
-int16_t KeyCode(Run& run) { return run.console.inkey(); }
+// Every key read of the program comes here. The log keeps its lines a short while;
+// while the program waits for the user, what it has logged is on disk.
+int16_t KeyCode(Run& run) {
+  FlushLog(run);
+  return run.console.inkey();
+}
 
-int16_t WaitKey(Run& run) { return run.console.waitKey(); }
+int16_t WaitKey(Run& run) {
+  FlushLog(run);
+  return run.console.waitKey();
+}
 
 int16_t KeyOrClick(Run& run, int16_t left, int16_t right, int16_t top, int16_t bottom) {
   if (run.ui.UseMouse == 1) {
@@ -231,10 +256,12 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
   drawEdges(con, g, f, width + 2, edge);
   for (int i = 1; i <= n; ++i) {
     int r = g.row + i;
-    con.putCell(r, g.col, f.vertical, edge);
-    putText(con, r, g.col + 1, std::string(" ").append(padded(text[i - 1], width)).append(" "), body);
-    con.putCell(r, g.right, f.vertical, edge);
-    con.putCell(r, g.right + 1, kBlock, kShadowAttr);
+    put(con, r, g.col, f.vertical, edge);
+    put(con, r, g.col + 1, ' ', body);
+    putPadded(con, r, g.col + 2, text[i - 1], width, body);
+    put(con, r, g.right - 1, ' ', body);
+    put(con, r, g.right, f.vertical, edge);
+    put(con, r, g.right + 1, kBlock, kShadowAttr);
   }
   drawCentred(con, g.row, g, title, w.TitleFg, w.TitleBg);
   drawCentred(con, g.bottom, g, bottom, w.BottomFg, w.BottomBg);
@@ -270,7 +297,7 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
     }
 
     auto drawLine = [&](int line, uint8_t attr) {
-      putText(con, g.row + line, g.col + 2, padded(text[line - 1], width), attr);
+      putPadded(con, g.row + line, g.col + 2, text[line - 1], width, attr);
     };
     int drawn = sel;
     drawLine(sel, select);
@@ -349,18 +376,18 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
   int16_t& h = run.ui.SelectLineLarge;
   if (h < 1 || h > visible) h = 1;
   auto drawLine = [&](int r, uint8_t attr) {
-    putText(con, g.row + r, g.col + 2, padded(text[offset + r - 1], width), attr);
+    putPadded(con, g.row + r, g.col + 2, text[offset + r - 1], width, attr);
   };
   auto drawRows = [&] {
     for (int r = 1; r <= visible; ++r) {
       int y = g.row + r;
-      con.putCell(y, g.col, f.vertical, edge);
-      con.putCell(y, g.col + 1, ' ', body);
+      put(con, y, g.col, f.vertical, edge);
+      put(con, y, g.col + 1, ' ', body);
       drawLine(r, r == h ? select : body);
-      con.putCell(y, g.right - 2, ' ', body);
-      con.putCell(y, g.right - 1, kShade, body);
-      con.putCell(y, g.right, f.vertical, edge);
-      con.putCell(y, g.right + 1, kBlock, kShadowAttr);
+      put(con, y, g.right - 2, ' ', body);
+      put(con, y, g.right - 1, kShade, body);
+      put(con, y, g.right, f.vertical, edge);
+      put(con, y, g.right + 1, kBlock, kShadowAttr);
     }
   };
   int oldThumb = 1, drawnOffset = -1, drawnH = h;

@@ -46,4 +46,8 @@ int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::
                       std::string_view bottom, int16_t mode);
 int16_t GetResponse(Run& run, int16_t row, std::string_view msg, std::string_view bottom);
 
+// The answers Y and N to a question window, in either case.
+inline bool IsYes(int16_t k) { return k == 'Y' || k == 'y'; }
+inline bool IsNo(int16_t k) { return k == 'N' || k == 'n'; }
+
 }  // namespace kl

@@ -147,7 +147,7 @@ void MatchFixture::Open() {
 }
 
 std::string MatchFixture::Log() {
-  run.log.file.flush();
+  FlushLog(run);
   std::ifstream in(root_ / "test.log", std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();

@@ -231,7 +231,7 @@ std::vector<std::string> FamilySets::LinkProblems1() const {
 }
 
 std::string FamilySets::Log() {
-  run.log.file.flush();
+  FlushLog(run);
   std::ifstream in(root_ / "test.log", std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();

@@ -168,7 +168,7 @@ std::vector<std::string> CompareTest::Notes1(int16_t rin) {
 }
 
 std::string CompareTest::Log() {
-  run.log.file.flush();
+  FlushLog(run);
   std::ifstream in(root_ / "test.log", std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "core/program_end.h"
 #include "paf/paf.h"
@@ -229,6 +230,60 @@ TEST_F(ReadCacheTest, ReadsSeeEveryWriteEvenThroughTheOtherFileNumber) {
   EXPECT_EQ(c.NotePtr, 99);
   EXPECT_EQ(c.Sex, 'F');
   EXPECT_EQ(get(dir1() + "indiv2.dat").size(), 92u * 1201);
+}
+
+TEST_F(ReadCacheTest, ReadsAgreeWithTheFileAcrossManyBlocks) {
+  // Reads and writes spread over more 64 KB blocks than the cache keeps, records lying
+  // across two blocks, and record 0: every read must give what was last written,
+  // through the other file number too when it names the same file, and never when it
+  // names another file with the same offsets.
+  constexpr int kRecords = 6000;  // 256-byte notes: some 23 blocks
+  constexpr size_t kLen = kNoteRecLen;
+  for (const bool sameFile : {true, false}) {
+    SCOPED_TRACE(sameFile ? "one file under two numbers" : "two files");
+    std::mt19937 rng(7);
+    Bytes one(kLen * (kRecords + 1)), two(one.size());
+    for (uint8_t& b : one) b = static_cast<uint8_t>(rng());
+    for (uint8_t& b : two) b = static_cast<uint8_t>(rng());
+    const std::string dir = sameFile ? dir1() : dir2();
+    put(dir1() + "notes2.dat", one);
+    if (!sameFile) put(dir2() + "notes2.dat", two);
+    Bytes& model2 = sameFile ? one : two;
+    OpenNotesFile(run, 5, dir1());
+    OpenNotesFile(run, 6, dir);
+    std::uniform_int_distribution<int> rec(0, kRecords + 20), op(0, 9);
+    Bytes got(kLen), put5(kLen);
+    for (int step = 0; step < 4000; ++step) {
+      // Record 0 and the records about the block edges come up often.
+      int r = rec(rng);
+      if (step % 7 == 0) r = 0;
+      if (step % 11 == 0) r = 256 * (1 + r % 20);
+      const int o = op(rng);
+      if (o < 3) {
+        for (uint8_t& b : put5) b = static_cast<uint8_t>(rng());
+        ASSERT_TRUE(WriteRecord(run, 5, r, put5));
+        const size_t end = kLen * static_cast<size_t>(r + 1);
+        if (one.size() < end) one.resize(end, 0);
+        std::copy(put5.begin(), put5.end(), one.begin() + static_cast<std::ptrdiff_t>(kLen * r));
+      } else {
+        const int16_t f = o < 6 ? 5 : 6;
+        ASSERT_TRUE(ReadRecord(run, f, r, got));
+        const Bytes& m = f == 5 ? one : model2;
+        Bytes want(kLen, 0);
+        for (size_t i = 0; i < kLen; ++i) {
+          const size_t at = kLen * static_cast<size_t>(r) + i;
+          if (at < m.size()) want[i] = m[at];
+        }
+        ASSERT_EQ(got, want) << "step " << step << ", file " << f << ", record " << r;
+      }
+    }
+    CloseDataFile(run, 5);
+    CloseDataFile(run, 6);
+    EXPECT_EQ(get(dir1() + "notes2.dat"), one);
+    if (!sameFile) {
+      EXPECT_EQ(get(dir2() + "notes2.dat"), two);
+    }
+  }
 }
 
 }  // namespace

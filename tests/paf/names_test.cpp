@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <tuple>
+
 #include "paf/paf.h"
 #include "paf_fixture.h"
 
@@ -177,6 +180,105 @@ TEST_F(NameTreeTest, DamagedTreesEndTheSearch) {
   less[3] = 9;  // beyond the count
   EXPECT_TRUE(find("BROWN").damaged);
   EXPECT_EQ(find("BROWN").badNode, 3);
+}
+
+TEST(TableKeyTest, OrdersAndMatchesAsTheUpperCasedTexts) {
+  // Bytes about the letters, the high half of CP437, a 0x01 before a zero byte, text
+  // after a zero byte, and 16 / 17 bytes.
+  const std::vector<std::string> texts = {
+      "",          "a",        "A",        "z",         "Z",          "`",          "{",
+      "@",         "[",        "\x01",     "\x7f",      "\x80",       "\xc1",       "\xe1",       "\xff",
+      "smith",     "SMITH",    "Smithson", "smit",      "Smi\x01",    std::string("Smi\x01\0x", 6),
+      std::string("SMITH\0ZZ", 8), std::string("AB\0CDEFGHIJKLMN", 15), "ab",          "ABCDEFGHIJKLMNOP",       "abcdefghijklmnopq",
+      "ABCDEFGHIJKLMNOQ",       "ABCDEFGH",  "abcdefgh\x01", "\xff\xff\xff\xff\xff\xff\xff\xff\xff"};
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) {
+      const int want = NameKey(std::string_view(a).substr(0, 16)).compare(NameKey(std::string_view(b).substr(0, 16)));
+      const auto got = MakeTableKey(a) <=> MakeTableKey(b);
+      EXPECT_EQ(got < 0, want < 0) << a << " / " << b;
+      EXPECT_EQ(got == 0, want == 0) << a << " / " << b;
+    }
+  }
+}
+
+TEST(TableKeyTest, NodeSearchGivesTheSameAnswersAsTheTextSearch) {
+  // Random names added as the cross-reference adds them, to the text tree and to a
+  // NameTree alike, then searched for (names in the tree, in other letter case,
+  // missing, 17 characters, prefixes) one by one and side by side: with the tree
+  // indexed, while leaves are added to an indexed tree, out of key order and damaged.
+  std::mt19937 rng(11);
+  auto randomName = [&] {
+    std::string s(1 + rng() % 17, ' ');
+    for (char& c : s) c = "AaBbMmSsZz\x01\xe1"[rng() % 12];
+    return s;
+  };
+  std::vector<std::string> texts{""};
+  std::vector<int16_t> less{0}, greater{0};
+  NameTree nodes(1001);
+  auto add = [&](const std::string& t) {
+    const auto count = static_cast<int16_t>(texts.size() - 1);
+    const NameSearch s = SearchNameTree(texts, less, greater, count, t);
+    if (s.found) return;
+    const auto n = static_cast<int16_t>(count + 1);
+    texts.push_back(t.substr(0, 16));
+    less.push_back(0);
+    greater.push_back(0);
+    if (s.parent) (s.onLess ? less : greater)[static_cast<size_t>(s.parent)] = n;
+    nodes.addLeaf(n, MakeTableKey(texts.back()), s.parent, s.onLess);
+  };
+  // Two 17-character texts and their 16: one key held by two names.
+  for (const char* t : {"MMMMMMMMMMMMMMMMB", "MMMMMMMMMMMMMMMMB", "mmmmmmmmmmmmmmmm"}) add(t);
+  for (int i = 0; i < 600; ++i) add(randomName());
+  std::vector<std::string> queries{"MMMMMMMMMMMMMMMM", "MMMMMMMMMMMMMMMMB"};
+  for (int q = 0; q < 3000; ++q) {
+    std::string t = q % 3 == 0 ? texts[1 + rng() % (texts.size() - 1)] : randomName();
+    if (q % 5 == 0) t = NameKey(t);
+    queries.push_back(t);
+  }
+  auto same = [](const NameSearch& a, const NameSearch& b) {
+    return std::tie(a.found, a.parent, a.onLess, a.damaged, a.badNode) ==
+           std::tie(b.found, b.parent, b.onLess, b.damaged, b.badNode);
+  };
+  auto check = [&](bool indexed) {
+    const auto count = static_cast<int16_t>(texts.size() - 1);
+    EXPECT_EQ(nodes.indexed(), indexed);
+    std::vector<std::string_view> views(queries.begin(), queries.end());
+    std::vector<NameSearch> together(views.size());
+    SearchNameTree(nodes, count, views, together);
+    int damaged = 0;
+    for (size_t q = 0; q < queries.size(); ++q) {
+      const NameSearch a = SearchNameTree(texts, less, greater, count, queries[q]);
+      if (!same(a, SearchNameTree(nodes, count, queries[q])) || !same(a, together[q])) {
+        ADD_FAILURE() << "another answer for " << queries[q];
+        return -1;
+      }
+      damaged += a.damaged;
+    }
+    return damaged;
+  };
+  auto relink = [&](size_t n, int16_t l, int16_t g) {
+    less[n] = l;
+    greater[n] = g;
+    nodes.set(n, MakeTableKey(texts[n]), l, g);
+  };
+  EXPECT_EQ(check(false), 0);
+  EXPECT_TRUE(nodes.index(static_cast<int16_t>(texts.size() - 1)));
+  EXPECT_EQ(check(true), 0);
+  for (int i = 0; i < 300; ++i) add(randomName());
+  EXPECT_EQ(check(true), 0);
+
+  // Out of key order: name 5 takes the text of name 6.
+  texts[5] = texts[6];
+  relink(5, less[5], greater[5]);
+  EXPECT_FALSE(nodes.index(static_cast<int16_t>(texts.size() - 1)));
+  EXPECT_EQ(check(false), 0);
+  // A link back to the root (a loop), then one past the count.
+  relink(5, 1, 1);
+  EXPECT_FALSE(nodes.index(static_cast<int16_t>(texts.size() - 1)));
+  EXPECT_GT(check(false), 0);
+  relink(5, static_cast<int16_t>(texts.size()), static_cast<int16_t>(texts.size()));
+  EXPECT_FALSE(nodes.index(static_cast<int16_t>(texts.size() - 1)));
+  EXPECT_GT(check(false), 0);
 }
 
 }  // namespace

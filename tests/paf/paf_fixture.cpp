@@ -5,6 +5,7 @@
 #include <random>
 
 #include "report/log.h"
+#include "ui/ui_fixture.h"
 
 namespace kl::test {
 
@@ -74,7 +75,7 @@ void PafTest::startLog(bool debug) {
   debugFrom_ = rawLog().size();
 }
 
-std::vector<std::string> PafTest::logLines() const {
+std::vector<std::string> PafTest::logLines() {
   const std::vector<std::string> all = rawLog();
   std::vector<std::string> out;
   for (size_t i = debugFrom_; i < all.size(); ++i)
@@ -82,7 +83,8 @@ std::vector<std::string> PafTest::logLines() const {
   return out;
 }
 
-std::vector<std::string> PafTest::rawLog() const {
+std::vector<std::string> PafTest::rawLog() {
+  FlushLog(run);
   std::ifstream f(root_ / "test.log", std::ios::binary);
   std::vector<std::string> lines;
   std::string line;
@@ -93,7 +95,7 @@ std::vector<std::string> PafTest::rawLog() const {
   return lines;
 }
 
-std::vector<std::string> PafTest::shown(const std::string& kind) const {
+std::vector<std::string> PafTest::shown(const std::string& kind) {
   const std::vector<std::string> log = rawLog();
   std::vector<std::string> out;
   for (size_t i = 1; i < log.size(); ++i) {
@@ -112,11 +114,6 @@ std::vector<std::string> PafTest::shown(const std::string& kind) const {
   return out;
 }
 
-bool PafTest::screenShowed(const std::string& text) const {
-  for (const Page& p : term.presented())
-    for (const std::string& row : pageText(p))
-      if (row.find(text) != std::string::npos) return true;
-  return false;
-}
+bool PafTest::screenShowed(const std::string& text) const { return anyPageShows(term, text); }
 
 }  // namespace kl::test

@@ -35,16 +35,16 @@ class PafTest : public ::testing::Test {
   Bytes get(const std::string& path) const;
   bool exists(const std::string& path) const { return std::filesystem::exists(path); }
   // The debug lines ("DeBug:" and "ERROR - " lines) written since startLog.
-  std::vector<std::string> logLines() const;
+  std::vector<std::string> logLines();
   // Messages of the counted errors ("ErrorG") or warnings ("Warning", blanks
   // collapsed) logged so far.
-  std::vector<std::string> shown(const std::string& kind) const;
+  std::vector<std::string> shown(const std::string& kind);
   // Whether any screen shown so far held Text (for the uncounted error box).
   bool screenShowed(const std::string& text) const;
   // Turns the debug trace on (or off) from here on.
   void startLog(bool debug);
 
-  std::vector<std::string> rawLog() const;
+  std::vector<std::string> rawLog();
 
   std::filesystem::path root_;
   size_t debugFrom_ = 0;

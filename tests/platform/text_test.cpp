@@ -33,6 +33,12 @@ TEST(Text, TrimmingTakesOnlyTheNamedBlanks) {
   }
 }
 
+TEST(Text, PadToCutsOrFillsToTheWidth) {
+  EXPECT_EQ(PadTo("abc", 5), "abc  ");
+  EXPECT_EQ(PadTo("abcdef", 3), "abc");
+  EXPECT_EQ(PadTo("abc", 0), "");
+}
+
 TEST(Text, HalvesRoundToTheEvenNeighbour) {
   const double in[] = {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 2.4999, 2.5001};
   const double out[] = {0, 2, 2, -0.0, -2, -2, 2, 3};

@@ -9,6 +9,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "platform/cp437.h"
 #include "report/log_state.h"
 
 namespace kl {
@@ -151,22 +152,95 @@ TEST(Log, ALogThatCannotBeOpenedEndsTheProgramNamingIt) {
   EXPECT_FALSE(LogIsOpen(run));
 }
 
+// The lines are written in batches: the failure comes when they are, at the latest
+// at the next flush or at the close.
 TEST(Log, AFullDiskTakesTheFatalPath) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  kl::Run run;
-  int trapped = 0;
-  run.hooks.commonErrorTrap = [&](int code) { trapped = code; };
-  run.settings.LogFile = "/dev/full";
-  OpenLog(run, false);
-  try {
+  for (bool atClose : {false, true}) {
+    SCOPED_TRACE(atClose ? "at the close" : "at a flush");
+    kl::Run run;
+    int trapped = 0;
+    run.hooks.commonErrorTrap = [&](int code) { trapped = code; };
+    run.settings.LogFile = "/dev/full";
+    OpenLog(run, false);
     LogLine(run, "does not fit");
-    FAIL() << "no ProgramEnd";
-  } catch (const ProgramEnd& e) {
-    EXPECT_NE(e.reason.find("/dev/full"), std::string::npos) << e.reason;
+    try {
+      if (atClose)
+        CloseLog(run);
+      else
+        FlushLog(run);
+      FAIL() << "no ProgramEnd";
+    } catch (const ProgramEnd& e) {
+      EXPECT_NE(e.reason.find("/dev/full"), std::string::npos) << e.reason;
+    }
+    EXPECT_EQ(trapped, 61);
+    LogLine(run, "dropped quietly");  // the broken file is not written again
+    FlushLog(run);
+    CloseLog(run);
   }
-  EXPECT_EQ(trapped, 61);
-  LogLine(run, "dropped quietly");  // the broken file is not written again
+}
+
+TEST(Log, LinesReachTheDiskWholeAtAFlushAndEveryHundredLines) {
+  TempDir tmp;
+  const std::string file = tmp.path("batch.log");
+  kl::Run run;
+  run.settings.LogFile = file;
+  OpenLog(run, false);
+  LogLine(run, "one");
+  LogText(run, "half a ");
+  FlushLog(run);
+  EXPECT_EQ(ReadFile(file), "one\r\n");  // the open line waits for its end
+  LogLine(run, "line");
+  FlushLog(run);
+  EXPECT_EQ(ReadFile(file), "one\r\nhalf a line\r\n");
+
+  // Without a flush, a long stretch of lines still reaches the disk as it goes.
+  std::string expected = ReadFile(file);
+  for (int i = 0; i < 100; ++i) {
+    LogLine(run, "n" + std::to_string(i));
+    expected += "n" + std::to_string(i) + "\r\n";
+  }
+  LogText(run, "open");
+  EXPECT_EQ(ReadFile(file), expected);
   CloseLog(run);
+  EXPECT_EQ(ReadFile(file), expected + "open\r\n");
+}
+
+TEST(Log, EveryPcByteIsWrittenAsItsUtf8Form) {
+  TempDir tmp;
+  kl::Run run;
+  run.settings.LogFile = tmp.path("bytes.log");
+  OpenLog(run, false);
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  LogText(run, all.substr(0, 128));
+  LogLine(run, all.substr(128));
+  // Plain text with one byte of another form at each place of a run of them.
+  std::string expected = cp437ToUtf8(all) + "\r\n";
+  for (char other : {'\x01', '\x1F', '\x7F', '\x80', '\xFF'}) {
+    for (size_t at = 0; at < 20; ++at) {
+      std::string line(20, 'a');
+      line[at] = other;
+      LogLine(run, line);
+      expected += cp437ToUtf8(line) + "\r\n";
+    }
+  }
+  LogLine(run, std::string(" ~ \x1F"));
+  expected += cp437ToUtf8(" ~ \x1F") + "\r\n";
+  CloseLog(run);
+  EXPECT_EQ(ReadFile(tmp.path("bytes.log")), expected);
+}
+
+TEST(Log, LinesNotYetWrittenAreKeptWhenTheRunEndsWithoutAClose) {
+  TempDir tmp;
+  {
+    kl::Run run;
+    run.settings.LogFile = tmp.path("end.log");
+    OpenLog(run, false);
+    LogLine(run, "kept");
+    LogText(run, "and this");
+  }
+  EXPECT_EQ(ReadFile(tmp.path("end.log")), "kept\r\nand this");
 }
 
 TEST(Log, ErrorAndWarningBlocks) {

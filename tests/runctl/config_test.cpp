@@ -4,6 +4,7 @@
 #include "core/run.h"
 #include "runctl/work_copies.h"
 #include "support/scripted_terminal.h"
+#include "ui/ui_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -372,13 +373,7 @@ TEST(OpenDefFile, MissingFilesAndDirectoriesGiveTheirErrorNumbers) {
   fs::remove_all(dir);
 }
 
-// Any row of any presented page holding the text.
-bool shown(const test::ScriptedTerminal& term, const std::string& text) {
-  for (const Page& p : term.presented())
-    for (const std::string& row : test::pageText(p))
-      if (row.find(text) != std::string::npos) return true;
-  return false;
-}
+using test::anyPageShows;
 
 TEST(ReadDefFile, MistakesAreShownAndReadingGoesOn) {
   test::ScriptedTerminal term;
@@ -394,10 +389,10 @@ TEST(ReadDefFile, MistakesAreShownAndReadingGoesOn) {
   std::string dirct, vetck, restart;
   ReadDefFile(run, in, rin1, rin2, dirct, vetck, restart);
   EXPECT_TRUE(term.exhausted());
-  EXPECT_TRUE(shown(term, "\"MAX NAME SIZES\" Variable NOT valid in 'VRK.def' file "));
-  EXPECT_TRUE(shown(term, "Kinloom - starting up"));  // the DEFAULT.HLP help
-  EXPECT_TRUE(shown(term, "\"purple\" is NOT a valid color"));
-  EXPECT_TRUE(shown(term, "\"MAX NAME SIZE\" value out of range, set to 32767 "));
+  EXPECT_TRUE(anyPageShows(term, "\"MAX NAME SIZES\" Variable NOT valid in 'VRK.def' file "));
+  EXPECT_TRUE(anyPageShows(term, "Kinloom - starting up"));  // the DEFAULT.HLP help
+  EXPECT_TRUE(anyPageShows(term, "\"purple\" is NOT a valid color"));
+  EXPECT_TRUE(anyPageShows(term, "\"MAX NAME SIZE\" value out of range, set to 32767 "));
   EXPECT_EQ(run.settings.ColText, 14);
   EXPECT_EQ(run.settings.MaxNameSize, 32767);
   EXPECT_EQ(run.settings.ColHelp, 4);
@@ -434,7 +429,7 @@ TEST(ColorNumber, UnknownNameIsReportedAndGivesYellow) {
   term.keys({'n'});
   EXPECT_EQ(ColorNumber(run, "Light Magenta"), 13);
   EXPECT_EQ(ColorNumber(run, "mauve"), 14);
-  EXPECT_TRUE(shown(term, "\"mauve\" is NOT a valid color"));
+  EXPECT_TRUE(anyPageShows(term, "\"mauve\" is NOT a valid color"));
 }
 
 }  // namespace

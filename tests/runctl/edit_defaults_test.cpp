@@ -7,6 +7,7 @@
 #include "core/run.h"
 #include "runctl/config.h"
 #include "support/scripted_terminal.h"
+#include "ui/ui_fixture.h"
 
 namespace kl {
 namespace {
@@ -35,12 +36,7 @@ class EditDefaultsTest : public ::testing::Test {
     std::ifstream in(file_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  bool shown(const std::string& text) {
-    for (const Page& p : term_.presented())
-      for (const std::string& row : test::pageText(p))
-        if (row.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool shown(const std::string& text) const { return test::anyPageShows(term_, text); }
 
   fs::path dir_;
   std::string file_;

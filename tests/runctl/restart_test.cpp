@@ -339,6 +339,19 @@ TEST_F(Restart, HeaderCountsAreKeptOverTheFilesOnes) {
   EXPECT_EQ(run.ctl.RestartNotice.find("FirstDeleted"), std::string::npos);
 }
 
+TEST_F(Restart, DataFilesOlderThanTheRestartFileAreRefused) {
+  // The run had added people before it stopped; these files never saw them.
+  term.keys({'n'});
+  try {
+    Recall("XError = 2 \nNumIndiv1 = 9 \nNumStack # = 0 \n");
+    ADD_FAILURE() << "older data files must be refused";
+  } catch (const ProgramEnd& e) {
+    EXPECT_NE(e.reason.find("NumIndiv1 6, restart file 9"), std::string::npos) << e.reason;
+  }
+  EXPECT_TRUE(shown(term, "The data files are older than the restart file; nothing was restored."));
+  EXPECT_EQ(run.counters.XError, 0);
+}
+
 TEST_F(Restart, AFailedWriteKeepsTheOldFile) {
   const fs::path file = dir_ / "R.VRK";
   std::ofstream(file) << "old";

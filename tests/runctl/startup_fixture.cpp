@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <fstream>
+#include <random>
 #include <iterator>
 
 #include "platform/process.h"
@@ -99,7 +100,11 @@ StartUpTest::StartUpTest() {
   // Short, so that the paths fit the menu unshortened; unique per test.
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string id = std::string(info->test_suite_name()) + "." + info->name();
-  root_ = fs::temp_directory_path() / ("kl_su_" + std::to_string(std::hash<std::string>{}(id) % 1000000007));
+  // A random part too: the same test may run in two processes at once (two build
+  // folders, a repeated run), and they must not share files.
+  root_ = fs::temp_directory_path() /
+          ("kl_su_" + std::to_string(std::hash<std::string>{}(id) % 100000) + "_" +
+           std::to_string(std::random_device{}() % 100000));
   fs::remove_all(root_);
   fs::create_directories(root_);
   makeDb("one", kGedOne);

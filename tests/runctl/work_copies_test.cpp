@@ -9,6 +9,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "support/scripted_terminal.h"
+#include "ui/ui_fixture.h"
 
 namespace kl {
 namespace {
@@ -22,13 +23,7 @@ std::string slurp(const fs::path& p) {
 
 void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
-// Any row of any presented page holding the text.
-bool shown(const test::ScriptedTerminal& term, const std::string& text) {
-  for (const Page& p : term.presented())
-    for (const std::string& row : test::pageText(p))
-      if (row.find(text) != std::string::npos) return true;
-  return false;
-}
+using test::anyPageShows;
 
 // A Source #1 directory in a fresh temporary folder; the four main files make the
 // space estimate 635 + 1000 + 200 + 300 + 64 = 2199 bytes.
@@ -101,8 +96,8 @@ TEST_F(WorkCopies, TooLittleSpaceEndsTheProgramBeforeCopying) {
   freeSpace(3298);
   term_.type("n");
   EXPECT_THROW(MakeTempCopies(run_), ProgramEnd);
-  EXPECT_TRUE(shown(term_, "Not Enough free disk space to use 'Compare' option."));
-  EXPECT_TRUE(shown(term_, " Sorry, Can't Continue "));
+  EXPECT_TRUE(anyPageShows(term_, "Not Enough free disk space to use 'Compare' option."));
+  EXPECT_TRUE(anyPageShows(term_, " Sorry, Can't Continue "));
   EXPECT_FALSE(fs::exists(src_ / "TEMPVARK"));
   EXPECT_EQ(run_.settings.PATH1, src_.string() + "/");
 }
@@ -114,8 +109,8 @@ TEST_F(WorkCopies, ExistingTempDirAsksBeforeCopyingIntoIt) {
 
   term_.type("nn");  // go on after the error box, then refuse the existing directory
   EXPECT_THROW(MakeTempCopies(run_), ProgramEnd);
-  EXPECT_TRUE(shown(term_, "Couldn't make sub-directory in 'Compare' mode."));
-  EXPECT_TRUE(shown(term_, " Try to copy files to existing Temperary Directory? "));
+  EXPECT_TRUE(anyPageShows(term_, "Couldn't make sub-directory in 'Compare' mode."));
+  EXPECT_TRUE(anyPageShows(term_, " Try to copy files to existing Temperary Directory? "));
   EXPECT_EQ(slurp(src_ / "tempvark" / "INDIV2.DAT"), "old copy");
 
   term_.type("ny");
@@ -130,7 +125,7 @@ TEST_F(WorkCopies, AFailedCopyEndsTheProgramInsteadOfComparingAMissingFile) {
   fs::create_directories(src_ / "TEMPVARK" / "NOTES2.DAT");  // a directory where the copy must go
   term_.type("nyn");  // go on, copy into the existing directory, go on after the failure
   EXPECT_THROW(MakeTempCopies(run_), ProgramEnd);
-  EXPECT_TRUE(shown(term_, "Not Enough free disk space to use 'Compare' option."));
+  EXPECT_TRUE(anyPageShows(term_, "Not Enough free disk space to use 'Compare' option."));
   EXPECT_EQ(run_.settings.PATH1, src_.string() + "/");
 }
 
@@ -170,7 +165,7 @@ TEST_F(WorkCopies, RemoveTempDirDeletesOnlyTheDataFiles) {
 TEST_F(WorkCopies, RemoveTempDirRefusesAPathThatIsNoWorkingDirectory) {
   term_.type("n");
   EXPECT_THROW(RemoveTempDir(run_), ProgramEnd);
-  EXPECT_TRUE(shown(term_, " Couldn't remove sub-directory in 'Compare' mode."));
+  EXPECT_TRUE(anyPageShows(term_, " Couldn't remove sub-directory in 'Compare' mode."));
   EXPECT_EQ(fs::file_size(src_ / "INDIV2.DAT"), 1000u);
 }
 
@@ -227,7 +222,7 @@ TEST_F(WorkCopies, FatalErrorShowsItsLineAndTheHelpAndEndsTheProgram) {
   EXPECT_EQ(test::rowText(run_.console.page(0), 1, 1, 39), "Fatal Error # 61  in Routine 'VRK Main'");
   EXPECT_EQ(test::rowFg(run_.console.page(0), 1, 1, 1), "7");
   EXPECT_EQ(test::rowBg(run_.console.page(0), 1, 1, 1), "4");
-  EXPECT_TRUE(shown(term_, "Kinloom - an error box"));  // the ERROR.HLP help
+  EXPECT_TRUE(anyPageShows(term_, "Kinloom - an error box"));  // the ERROR.HLP help
   EXPECT_TRUE(term_.exhausted());
 }
 
@@ -237,7 +232,7 @@ TEST_F(WorkCopies, MissingFileIsReportedAndTheStepSkipped) {
   run_.paf.Title1 = "Ours";
   term_.type("n");
   run_.hooks.commonErrorTrap(err::FileNotFound);
-  EXPECT_TRUE(shown(term_, " File \"C:\\PAF\\INDIV2.DAT\" not found, Place in default Dir. "));
+  EXPECT_TRUE(anyPageShows(term_, " File \"C:\\PAF\\INDIV2.DAT\" not found, Place in default Dir. "));
   EXPECT_EQ(run_.paf.Title1, "Files Not Open");
   EXPECT_EQ(run_.paf.Title2, "Files Not Open");
 }

@@ -12,6 +12,7 @@
 #include "paf/dates.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
+#include "report/format.h"
 #include "report/log.h"
 #include "screens/paf_fixture.h"
 #include "support/scripted_terminal.h"
@@ -126,6 +127,20 @@ class RecordScreens : public ::testing::Test {
   TempDir dir;
 };
 
+// The record number is the format field " _######": five places, "%" when it does not fit.
+TEST_F(RecordScreens, RecordNumbersShowAsTheirFormatField) {
+  WriteSource1();
+  for (int16_t n : {int16_t{1}, int16_t{12345}, int16_t{32767}, int16_t{-1}, int16_t{-9999}, int16_t{-10000},
+                    int16_t{-32768}}) {
+    IndivRec rec;
+    rec.Rin = n;
+    rec.Sex = 'M';
+    DisplayIndiv1(run, 4, fileno::Indiv1, rec, 0);
+    const std::string shown = FormatUsing(" _######", {static_cast<double>(n)});
+    EXPECT_EQ(row(4, 1, 9), shown + std::string(9 - shown.size(), ' ')) << n;
+  }
+}
+
 TEST_F(RecordScreens, IndividualScreenShowsEveryRowInBothHalves) {
   WriteSource1();
   WriteSource2();
@@ -209,6 +224,59 @@ TEST_F(RecordScreens, MarriageScreenShowsEveryRowInBothHalves) {
   // The left half drawn again, as before the save question: the right half stays whole.
   DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, m1, 0);
   for (int i = 0; i < static_cast<int>(expected.size()); ++i) EXPECT_EQ(row(4 + i), expected[i]) << "row " << 4 + i;
+}
+
+// After a change the compare steps show Source #1 again on its own. The label frames
+// reach into some value fields (HUSBAND, PLACE, MARRIAGE DATE and HUSBAND'S OTHER
+// SPOUSES of Source #2, BURIAL DATE of Source #2, WIFE'S OTHER SPOUSES of Source #1):
+// no half may lose a letter to the labels of the other.
+class HalfDrawnAgain : public RecordScreens {
+ protected:
+  HalfDrawnAgain() {
+    // Names long enough to fill every field.
+    StoreNameText(run, kSmith, "Smithington-Hale");
+    StoreNameText(run, kWilliam, "William Frederic");
+    WriteSource1();
+    WriteSource2();
+  }
+  std::vector<std::string> rows(int from, int to) {
+    std::vector<std::string> r;
+    for (int i = from; i <= to; ++i) r.push_back(row(i));
+    return r;
+  }
+};
+
+TEST_F(HalfDrawnAgain, MarriageScreenKeepsBothHalvesWhole) {
+  MarrRec m1, m2;
+  ReadMarrg(run, fileno::Marr1, 1, m1);
+  ReadMarrg(run, fileno::Marr2, 1, m2);
+  NameCrossMarriag(run, m2);
+  m2.MarrDate = MakeDate4(1876, 1, 1, qual::Before);  // a date text without a leading blank
+  m2.MarrPlace = {kBoston, 0, 0, 0};
+  DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, m1, 0);
+  DisplayMarr2(run, 4, fileno::Marr2, fileno::Indiv2, m2);
+  EXPECT_EQ(row(15, 1, 29), "SMITHINGTON-HALE, William Fre");  // all 29 characters
+  EXPECT_EQ(row(5, 44, 76), "SMITHINGTON-HALE, William Frederi");
+  EXPECT_EQ(row(7, 47, 52), "Before");
+  EXPECT_EQ(row(8, 43, 48), "Boston");
+  EXPECT_EQ(row(12, 52, 64), "Not Available");
+  const std::vector<std::string> whole = rows(4, 18);
+  DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, m1, 0);
+  EXPECT_EQ(rows(4, 18), whole);
+}
+
+TEST_F(HalfDrawnAgain, IndividualScreenKeepsBothHalvesWhole) {
+  IndivRec john, william;
+  ReadIndiv(run, fileno::Indiv1, 1, john);
+  ReadIndiv(run, fileno::Indiv2, 7, william);
+  NameCrossIndiv(run, william);
+  william.BurialDate = MakeDate4(1890, 2, 3, qual::Before);
+  DisplayIndiv1(run, 4, fileno::Indiv1, john, 0);
+  DisplayIndiv2(run, 4, fileno::Indiv2, william);
+  EXPECT_EQ(row(13, 46, 51), "Before");
+  const std::vector<std::string> whole = rows(4, 17);
+  DisplayIndiv1(run, 4, fileno::Indiv1, john, 0);
+  EXPECT_EQ(rows(4, 17), whole);
 }
 
 // Children are handed over youngest first; the screen lists them oldest first.

@@ -10,12 +10,14 @@
 #include "core/run.h"
 #include "report/log.h"
 #include "support/scripted_terminal.h"
+#include "ui/ui_fixture.h"
 #include "ui/windows.h"
 
 namespace kl {
 namespace {
 
 namespace fs = std::filesystem;
+using test::pageHas;
 using test::rowBg;
 using test::rowFg;
 using test::rowText;
@@ -68,12 +70,6 @@ struct Dialog {
   // The frame shown when the n-th key of the script was read (0-based).
   const Page& frameAtKey(size_t n) { return term.presented().at(n); }
 };
-
-bool pageHas(const Page& p, const std::string& utf8) {
-  for (const std::string& row : test::pageText(p))
-    if (row.find(utf8) != std::string::npos) return true;
-  return false;
-}
 
 TEST(DisplayErrorG, ThirtyCharacterMessageWindowIs53WideFromColumn14) {
   Dialog d;

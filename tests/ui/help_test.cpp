@@ -7,18 +7,14 @@
 
 #include "core/run.h"
 #include "support/scripted_terminal.h"
+#include "ui/ui_fixture.h"
 
 namespace kl {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool anyPageShows(const test::ScriptedTerminal& term, const std::string& text) {
-  for (const Page& p : term.presented())
-    for (const std::string& row : test::pageText(p))
-      if (row.find(text) != std::string::npos) return true;
-  return false;
-}
+using test::anyPageShows;
 
 TEST(FirstWord, TrimsAndTakesTheFirstWordWithItsBlank) {
   struct Case {

@@ -8,6 +8,7 @@
 
 #include "core/run.h"
 #include "support/scripted_terminal.h"
+#include "ui/ui_fixture.h"
 
 namespace kl {
 namespace {
@@ -115,11 +116,7 @@ TEST_F(TextFileTest, MissingFileWithoutTrapIsShownInAnErrorBox) {
   std::vector<std::string> lines(2);
   int16_t count = 0;
   EXPECT_FALSE(ReadTextFile(run, path("absent.hlp"), count, lines));
-  bool shown = false;
-  for (const Page& p : term.presented())
-    for (const std::string& row : test::pageText(p))
-      shown |= row.find("absent.hlp\" not found, Place in default Dir. ") != std::string::npos;
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(test::anyPageShows(term, "absent.hlp\" not found, Place in default Dir. "));
   EXPECT_TRUE(term.exhausted());
 }
 

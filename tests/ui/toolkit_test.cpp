@@ -6,6 +6,7 @@
 #include "core/run.h"
 #include "support/scripted_terminal.h"
 #include "ui/file_errors.h"
+#include "ui/ui_fixture.h"
 
 namespace kl {
 namespace {
@@ -13,16 +14,7 @@ namespace {
 using test::rowBg;
 using test::rowFg;
 using test::rowText;
-
-struct Screen {
-  test::ScriptedTerminal term;
-  Run run{&term};
-  Screen() {
-    run.console.color(7, 1);
-    run.console.cls();
-  }
-  const Page& page() { return run.console.page(0); }
-};
+using test::Screen;
 
 // The label of n characters covers columns 39 - n/2 (rounded down) to n + 1 further,
 // so the values of Source #2 beside it are never overwritten.

@@ -2,27 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "core/program_end.h"
 #include "core/run.h"
+#include "report/log.h"
 #include "support/scripted_terminal.h"
+#include "ui/ui_fixture.h"
 
 namespace kl {
 namespace {
 
 using test::rowBg;
 using test::rowFg;
+using test::pageHas;
 using test::rowText;
-
-struct Screen {
-  test::ScriptedTerminal term;
-  Run run{&term};
-  Screen() {
-    run.console.color(7, 1);
-    run.console.cls();
-  }
-  const Page& shown() { return run.console.page(run.console.shownPage()); }
-  const Page& lastFrame() { return term.presented().back(); }
-};
+using test::Screen;
 
 WindowRec plainWindow(int16_t mode, int16_t row, int16_t col, int16_t edge = 1) {
   WindowRec w;
@@ -36,12 +33,6 @@ WindowRec plainWindow(int16_t mode, int16_t row, int16_t col, int16_t edge = 1) 
   w.TitleFg = 10, w.TitleBg = 2;
   w.BottomFg = 12, w.BottomBg = 4;
   return w;
-}
-
-bool pageHas(const Page& p, const std::string& utf8) {
-  for (const std::string& row : test::pageText(p))
-    if (row.find(utf8) != std::string::npos) return true;
-  return false;
 }
 
 TEST(Windows, FrameShadowTitleAndBottomCells) {
@@ -542,6 +533,50 @@ TEST(Windows, TrapHandlerWindowInsideTheWaitLeavesTheListIntact) {
   EXPECT_EQ(w.Result, 2);
   EXPECT_EQ(s.run.console.shownPage(), 1);
   EXPECT_FALSE(pageHas(s.shown(), "help"));
+}
+
+// Notes what the log file holds whenever the program waits for a key.
+class LogWatchingTerminal : public test::ScriptedTerminal {
+ public:
+  explicit LogWatchingTerminal(std::filesystem::path log) : log_(std::move(log)) {}
+  int16_t readKey(int timeoutMs) override {
+    if (timeoutMs > 0) {
+      std::ifstream in(log_, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      seen.push_back(ss.str());
+    }
+    return ScriptedTerminal::readKey(timeoutMs);
+  }
+  std::vector<std::string> seen;
+
+ private:
+  std::filesystem::path log_;
+};
+
+TEST(KeyReads, TheLogIsOnDiskWhileAQuestionWaits) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("kinloom-keylog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path log = dir / "run.log";
+  {
+    LogWatchingTerminal term(log);
+    kl::Run run(&term);
+    run.settings.LogFile = log.string();
+    OpenLog(run, false);
+    LogLine(run, "  RIN #    7 <Comp>     9: SMITH, John");
+    LogText(run, "an open line");  // not a whole line yet: it waits for its end
+    term.keys({'y', 'x'});
+    EXPECT_EQ(GetResponse(run, 1, "Do you want to save these changes?", " y/n "), 'y');
+    LogLine(run, " is ended");
+    EXPECT_EQ(WaitKey(run), 'x');
+    CloseLog(run);
+    ASSERT_EQ(term.seen.size(), 2u);
+    EXPECT_EQ(term.seen[0], "  RIN #    7 <Comp>     9: SMITH, John\r\n");
+    EXPECT_EQ(term.seen[1], "  RIN #    7 <Comp>     9: SMITH, John\r\nan open line is ended\r\n");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/run.h"
+#include "platform/text.h"
 #include "paf/dates.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
@@ -17,25 +18,39 @@ namespace kl {
 
 namespace {
 
-// Text cut or padded with blanks to Width characters.
-std::string Field(std::string_view text, size_t width) {
-  std::string f(text.substr(0, std::min(text.size(), width)));
-  f.resize(width, ' ');
-  return f;
-}
-
 void PutAt(Run& run, int row, int col, std::string_view text) {
   run.console.locate(row, col);
   run.console.print(text);
 }
 
+// Text cut or padded with blanks to Width characters, at the cursor. What passes
+// column 80 is cut, so no field needs more than a line.
+void PrintField(Run& run, std::string_view text, size_t width) {
+  char line[kCols];
+  const size_t w = std::min<size_t>(width, kCols);
+  const size_t n = std::min(text.size(), w);
+  std::copy_n(text.data(), n, line);
+  std::fill(line + n, line + w, ' ');
+  run.console.print(std::string_view(line, w));
+}
+
+void PutAt(Run& run, int row, int col, std::string_view text, size_t width) {
+  run.console.locate(row, col);
+  PrintField(run, text, width);
+}
+
 void TextColours(Run& run) { run.console.color(run.settings.ColText, run.settings.ColBackground); }
 
-std::string RecordNumber(int16_t n) { return FormatUsing(" _######", {double(n)}); }
-
-std::string Date4Field(Run& run, const Date4& d) {
-  int16_t year = 0;
-  return Field(DATE4(run, DateBytes(d), year), 24);
+// As FormatUsing(" _######") gives it: "#", then the number right-aligned in five
+// places ("%" before a number that does not fit).
+std::string RecordNumber(int16_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out = " #";
+  if (digits.size() > 5)
+    out += '%';
+  else
+    out.append(5 - digits.size(), ' ');
+  return out + digits;
 }
 
 // The value columns of one half: Source #1 writes every value from column 1.
@@ -44,10 +59,43 @@ struct Columns {
   int at(int col2) const { return source2 ? col2 : 1; }
 };
 
-// A labelled row: the centred label, then the value in its column.
-void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value) {
+// A labelled row: the centred label, then the value in its column. Both halves have
+// the same field width. The blanks that frame a label reach into some value fields (the
+// Source #2 columns of HUSBAND, PLACE, MARRIAGE DATE, HUSBAND'S OTHER SPOUSES and BURIAL
+// DATE begin on one, WIFE'S OTHER SPOUSES of Source #1 ends on one): a value field keeps
+// what it held there, so that a half drawn again on its own leaves the other whole.
+// The centred label; the cells of its framing blanks that lie in a value field of
+// Width cells keep what they held.
+void Label(Run& run, int row, std::string_view label, int col2, int width) {
+  Console& con = run.console;
+  const int first = 39 - static_cast<int>(label.size()) / 2;
+  const int frame[2] = {first, first + static_cast<int>(label.size()) + 1};
+  Cell kept[2];
+  bool inValue[2];
+  for (int i = 0; i < 2; ++i) {
+    inValue[i] = frame[i] <= width || (frame[i] >= col2 && frame[i] < col2 + width);
+    if (inValue[i]) kept[i] = con.page(con.activePage()).at(row, frame[i]);
+  }
   CenterTitle(run, row, label);
+  for (int i = 0; i < 2; ++i)
+    if (inValue[i]) con.putCell(row, frame[i], kept[i].ch, kept[i].attr);
+}
+
+void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value) {
+  Label(run, row, label, col2, static_cast<int>(value.size()));
   PutAt(run, row, c.at(col2), value);
+}
+
+// The same with the value cut or padded to Width.
+void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value,
+         size_t width) {
+  Label(run, row, label, col2, static_cast<int>(width));
+  PutAt(run, row, c.at(col2), value, width);
+}
+
+void Date4Row(Run& run, int row, std::string_view label, const Columns& c, int col2, const Date4& d) {
+  int16_t year = 0;
+  Row(run, row, label, c, col2, DATE4(run, DateBytes(d), year), 24);
 }
 
 void DisplayIndiv(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec, const Columns& c) {
@@ -59,30 +107,30 @@ void DisplayIndiv(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec,
   DisplayDivider(run, row);
   const int16_t marrFile = static_cast<int16_t>(indivFile - 2);
   Row(run, row, "RIN", c, 70, RecordNumber(rec.Rin));
-  Row(run, row + 1, "NAME", c, 43, Field(IndivName(run, rec, 1), 35));
+  Row(run, row + 1, "NAME", c, 43, IndivName(run, rec, 1), 35);
   // Shown as a PC screen shows the stored field: what follows its ending zero byte is blank.
   Row(run, row + 2, "ID #", c, 44,
-      Field(UpToNul(std::string_view(rec.IdNumber.data(), rec.IdNumber.size())), kIdNumberLen));
-  Row(run, row + 3, "BIRTH DATE", c, 46, Date4Field(run, rec.BirthDate));
-  Row(run, row + 4, "PLACE", c, 44, Field(BirthPlace(run, rec), 35));
-  Row(run, row + 5, "CHRISTENING DATE", c, 50, Date4Field(run, rec.ChrDate));
-  Row(run, row + 6, "PLACE", c, 44, Field(ChrPlace(run, rec), 35));
-  Row(run, row + 7, "DEATH DATE", c, 46, Date4Field(run, rec.DeathDate));
-  Row(run, row + 8, "PLACE", c, 44, Field(DeathPlace(run, rec), 35));
-  Row(run, row + 9, "BURIAL DATE", c, 46, Date4Field(run, rec.BurialDate));
-  Row(run, row + 10, "PLACE", c, 44, Field(BurialPlace(run, rec), 35));
+      UpToNul(std::string_view(rec.IdNumber.data(), rec.IdNumber.size())), kIdNumberLen);
+  Date4Row(run, row + 3, "BIRTH DATE", c, 46, rec.BirthDate);
+  Row(run, row + 4, "PLACE", c, 44, BirthPlace(run, rec), 35);
+  Date4Row(run, row + 5, "CHRISTENING DATE", c, 50, rec.ChrDate);
+  Row(run, row + 6, "PLACE", c, 44, ChrPlace(run, rec), 35);
+  Date4Row(run, row + 7, "DEATH DATE", c, 46, rec.DeathDate);
+  Row(run, row + 8, "PLACE", c, 44, DeathPlace(run, rec), 35);
+  Date4Row(run, row + 9, "BURIAL DATE", c, 46, rec.BurialDate);
+  Row(run, row + 10, "PLACE", c, 44, BurialPlace(run, rec), 35);
 
   MarrRec own;
   ReadMarrg(run, marrFile, rec.OwnMrin, own);
   std::string spouse = "Not Available";
   if (rec.Sex == 'M') spouse = ReadIndivName(run, indivFile, own.Wife);
   else if (rec.Sex == 'F') spouse = ReadIndivName(run, indivFile, own.Husband);
-  Row(run, row + 11, "SPOUSE", c, 44, Field(spouse, 35));
+  Row(run, row + 11, "SPOUSE", c, 44, spouse, 35);
 
   MarrRec parents;
   ReadMarrg(run, marrFile, rec.ParentMrin, parents);
-  Row(run, row + 12, "MOTHER", c, 44, Field(ReadIndivName(run, indivFile, parents.Wife), 35));
-  Row(run, row + 13, "FATHER", c, 44, Field(ReadIndivName(run, indivFile, parents.Husband), 35));
+  Row(run, row + 12, "MOTHER", c, 44, ReadIndivName(run, indivFile, parents.Wife), 35);
+  Row(run, row + 13, "FATHER", c, 44, ReadIndivName(run, indivFile, parents.Husband), 35);
 }
 
 void DisplayMarr(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec,
@@ -90,20 +138,20 @@ void DisplayMarr(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, con
   TextColours(run);
   DisplayDivider(run, row);
   Row(run, row, "MRIN", c, 70, RecordNumber(rec.Mrin));
-  Row(run, row + 1, "HUSBAND", c, 44, Field(ReadIndivName(run, indivFile, rec.Husband), 33));
-  Row(run, row + 2, "WIFE", c, 44, Field(ReadIndivName(run, indivFile, rec.Wife), 34));
-  Row(run, row + 3, "MARRIAGE DATE", c, 47, Date4Field(run, rec.MarrDate));
-  Row(run, row + 4, "PLACE", c, 43, Field(MarrPlace(run, rec), 34));
-  Row(run, row + 5, "SEALING DATE", c, 47, Field(DATE3(run, DateBytes(rec.SealDate)), 24));
+  Row(run, row + 1, "HUSBAND", c, 44, ReadIndivName(run, indivFile, rec.Husband), 33);
+  Row(run, row + 2, "WIFE", c, 44, ReadIndivName(run, indivFile, rec.Wife), 34);
+  Date4Row(run, row + 3, "MARRIAGE DATE", c, 47, rec.MarrDate);
+  Row(run, row + 4, "PLACE", c, 43, MarrPlace(run, rec), 34);
+  Row(run, row + 5, "SEALING DATE", c, 47, DATE3(run, DateBytes(rec.SealDate)), 24);
   Row(run, row + 6, "TEMPLE", c, 47, NameTableEntry(run, rec.SealTemple));
   Row(run, row + 7, "DIVORCED", c, 47, std::string(1, rec.Divorced));
 
   MarrRec next;
   ReadMarrg(run, marrFile, rec.HusbNextMrin, next);
-  Row(run, row + 8, "HUSBAND'S OTHER SPOUSES", c, 52, Field(ReadIndivName(run, indivFile, next.Wife), 27));
+  Row(run, row + 8, "HUSBAND'S OTHER SPOUSES", c, 52, ReadIndivName(run, indivFile, next.Wife), 27);
   ReadMarrg(run, marrFile, rec.WifeNextMrin, next);
-  Row(run, row + 11, "WIFE'S OTHER SPOUSES", c, 51, Field(ReadIndivName(run, indivFile, next.Husband), 29));
-  Row(run, row + 14, "LAST CHILD", c, 46, Field(ReadIndivName(run, indivFile, rec.LastChild), 33));
+  Row(run, row + 11, "WIFE'S OTHER SPOUSES", c, 51, ReadIndivName(run, indivFile, next.Husband), 29);
+  Row(run, row + 14, "LAST CHILD", c, 46, ReadIndivName(run, indivFile, rec.LastChild), 33);
 }
 
 }  // namespace
@@ -117,8 +165,8 @@ void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const Indi
   TextColours(run);
   const std::string fatherName = IndivName(run, father, 1);
   const std::string motherName = IndivName(run, mother, 1);
-  PutAt(run, line + 1, col, Field(fatherName, 36));
-  PutAt(run, line + 2, col, Field(motherName, 36));
+  PutAt(run, line + 1, col, fatherName, 36);
+  PutAt(run, line + 2, col, motherName, 36);
 
   if (run.settings.PrintFamily != 0 || run.settings.DebugFlag != 0) {
     LogLine(run, std::string(col == 1 ? "  Source #1  - " : "  Source #2  - ") + LogNum(mrin));
@@ -131,7 +179,7 @@ void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const Indi
   const int perColumn = 20 - line;  // rows Line + 4 .. 23
   if (n <= perColumn) {
     for (int k = 0; k < n; ++k)
-      PutAt(run, line + 4 + k, col + 1, Field(IndivName(run, children[n - 1 - k], 1), 36));
+      PutAt(run, line + 4 + k, col + 1, IndivName(run, children[n - 1 - k], 1), 36);
     return;
   }
   if (numChildren > 40 - 2 * line)
@@ -141,7 +189,7 @@ void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const Indi
   const int shown = std::min(n, 2 * perColumn);
   for (int k = 0; k < shown; ++k) {
     const int r = line + 4 + k % perColumn;
-    const std::string name = Field(IndivName(run, children[n - 1 - k], 1), 17);
+    const std::string name = PadTo(IndivName(run, children[n - 1 - k], 1), 17);
     if (k < perColumn) {
       PutAt(run, r, col + 1, name);
     } else {
