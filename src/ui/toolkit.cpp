@@ -10,7 +10,7 @@ namespace kl {
 
 void CenterTitle(Run& run, int16_t row, std::string_view text) {
   const Settings& s = run.settings;
-  run.console.locate(row, 39 - (static_cast<int>(text.size()) + 1) / 2);
+  run.console.locate(row, 39 - static_cast<int>(text.size()) / 2);
   run.console.color(s.ColTitles, s.ColBackground);
   run.console.print(std::string(" ").append(text).append(" "));
   run.console.color(s.ColText, s.ColBackground);

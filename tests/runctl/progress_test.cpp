@@ -107,7 +107,7 @@ TEST_F(ProgressScreens, RunScreenShowsEmptyNameBarsAndCounts) {
 
 TEST_F(ProgressScreens, ProgressDisplayShowsEveryBarOfBothSources) {
   ProgressDisplay(run);
-  EXPECT_EQ(row(0, 4).substr(29, 19), " Kinloom, Ver 2.03 ");
+  EXPECT_EQ(row(0, 4).substr(30, 19), " Kinloom, Ver 2.03 ");
   EXPECT_EQ(row(0, 6).substr(27, 24), " for PAF DATA FILES 2.x ");
   EXPECT_EQ(row(0, 13), "  Submitter :Ann Smith                * Submitter :Bob Jones                    ");
   const std::vector<std::string> expected = {

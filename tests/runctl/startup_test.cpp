@@ -57,7 +57,7 @@ TEST_F(StartUpFlow, TitleReminderMenuAndTitleBoxLeadToOpenFilesAndTables) {
   EXPECT_TRUE(term.exhausted());
 
   const Page& reminder = lastPageWith(" BackUp Reminder ");
-  EXPECT_EQ(rowText(reminder, 4, 30, 48), " Kinloom, Ver 2.03 ");
+  EXPECT_EQ(rowText(reminder, 4, 31, 49), " Kinloom, Ver 2.03 ");
   EXPECT_EQ(rowText(reminder, 6, 28, 51), " for PAF DATA FILES 2.x ");
   // Centred at column 40 - (55 + 4) / 2 = 11, white on red throughout.
   EXPECT_EQ(rowText(reminder, 12, 11, 11), "╔");
