@@ -256,12 +256,16 @@ void CursesTerminal::restore() {
     const char* se = tigetstr(const_cast<char*>("Se"));
     if (se && se != reinterpret_cast<const char*>(-1)) putp(se);
   }
-  if (mouse_) {
-    std::fputs("\033[?1006l", impl_->tty);
-    std::fflush(impl_->tty);
+  // A terminal handed to a child program (the data-check report) is given back
+  // already: ending it a second time would put the cursor back over the child's output.
+  if (!suspended_) {
+    if (mouse_) {
+      std::fputs("\033[?1006l", impl_->tty);
+      std::fflush(impl_->tty);
+    }
+    curs_set(1);
+    endwin();
   }
-  curs_set(1);
-  endwin();
   delscreen(impl_->screen);
   impl_->screen = nullptr;
   std::fclose(impl_->tty);
@@ -273,7 +277,8 @@ void CursesTerminal::restore() {
 }
 
 void CursesTerminal::suspend() {
-  if (!open_) return;
+  if (!open_ || suspended_) return;
+  suspended_ = true;
   def_prog_mode();
   if (mouse_) {
     std::fputs("\033[?1006l", impl_->tty);
@@ -283,7 +288,8 @@ void CursesTerminal::suspend() {
 }
 
 void CursesTerminal::resume() {
-  if (!open_) return;
+  if (!open_ || !suspended_) return;
+  suspended_ = false;
   reset_prog_mode();
   if (mouse_) {
     std::fputs("\033[?1006h", impl_->tty);

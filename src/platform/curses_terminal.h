@@ -55,6 +55,7 @@ class CursesTerminal : public Terminal {
   std::unique_ptr<Impl> impl_;
 
   bool open_ = false;
+  bool suspended_ = false;  // handed to a child program and not taken back
   bool utf8_ = false;
   bool colours16_ = false;
   bool colours_ = false;

@@ -1,6 +1,6 @@
 // A small program for the terminal e2e test: draws a framed window with a shadow and a
 // few PC letters on the real terminal, then shows the code of every key read and the
-// mouse state, until 'q'.
+// mouse state, until 'q' (or 'v', which ends after a child program as a Merge run does).
 #include <cstdio>
 #include <string>
 
@@ -86,6 +86,13 @@ int main() {
       con.locate(14, 1);
       con.print("Child status " + std::to_string(status));
       continue;
+    }
+    if (k == 'v') {
+      // The end of a Merge run: the data-check program's report is left on the screen.
+      int status = -1;
+      guard.terminal()->suspend();
+      kl::RunProgram({"sh", "-c", "echo child-report-1; echo child-report-2"}, status);
+      return 0;
     }
     char buf[80];
     std::snprintf(buf, sizeof buf, "Key #%d: %04X   ", ++count, static_cast<unsigned>(static_cast<uint16_t>(k)));

@@ -120,5 +120,19 @@ kill -TERM "$pid"
 e2e_wait_for 'demo-exit=143' 5 || e2e_fail "SIGTERM did not end the demo as a signal would"
 check_modes "after SIGTERM"
 
+# Ending after a child program (the data-check report at the end of a Merge run): the
+# child's lines stay on the screen and what follows comes below them.
+e2e_type "clear; $demo; echo demo-exit=\$?"
+e2e_keys Enter
+e2e_wait_for 'Ready. Press keys'
+e2e_type v
+e2e_wait_for 'demo-exit=0' 5 || e2e_fail "demo did not end after the child"
+screen=$(e2e_screen)
+r1=$(grep -nx 'child-report-1' <<<"$screen" | cut -d: -f1 || true)
+r2=$(grep -nx 'child-report-2' <<<"$screen" | cut -d: -f1 || true)
+re=$(grep -n 'demo-exit=0' <<<"$screen" | cut -d: -f1 || true)
+[ -n "$r1" ] && [ -n "$r2" ] || e2e_fail "the child's report was overwritten"
+[ "$re" -gt "$r2" ] || e2e_fail "the end was written over the child's report (rows $r1 $r2 $re)"
+
 e2e_keys C-d
 echo "terminal smoke: ok"
