@@ -242,6 +242,10 @@ void CloseLog(Run& run) {
   st.file.close();
 }
 
+bool LogHasUnwritten(const Run& run) {
+  return run.log.kind == LogKind::File && !run.log.failed && run.log.pendingWhole > 0;
+}
+
 void FlushLog(Run& run) {
   if (run.log.kind == LogKind::File) WritePending(run);
 }

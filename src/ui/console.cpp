@@ -87,9 +87,8 @@ void Console::cls(bool viewportOnly) {
   Page& p = pages_[active_];
   int top = viewportOnly ? viewTop_ : 1;
   int bottom = viewportOnly ? viewBottom_ : kRows;
-  Cell blank{' ', attr()};
-  for (int r = top; r <= bottom; ++r)
-    for (int c = 1; c <= kCols; ++c) p.at(r, c) = blank;
+  // The rows top..bottom lie one after the other.
+  std::fill(&p.at(top, 1), &p.at(bottom, kCols) + 1, Cell{' ', attr()});
   p.row = top;
   p.col = 1;
   touch(active_);
