@@ -262,31 +262,36 @@ void NameTree::set(size_t name, const TableKey& key, int16_t less, int16_t great
   indexCount_ = 0;
 }
 
-size_t NameTree::slotOf(const TableKey& key) const {
+uint64_t NameTree::hashOf(const TableKey& key) {
   const uint64_t h = (key.hi * 0x9E3779B97F4A7C15ull) ^ (key.lo * 0xC2B2AE3D27D4EB4Full);
-  return static_cast<size_t>(h ^ (h >> 29)) & (slots_.size() - 1);
+  return h ^ (h >> 29);
 }
 
 void NameTree::remember(int16_t name, int16_t parent, bool onLess) {
   const auto n = static_cast<size_t>(name);
   parent_[n] = parent;
   onLess_[n] = onLess;
+  const uint64_t h = hashOf(nodes_[n].key);
+  const auto tag = static_cast<uint32_t>(h >> 48) << 16;
   // A key held already stays with its higher name.
-  for (size_t s = slotOf(nodes_[n].key);; s = (s + 1) & (slots_.size() - 1)) {
-    if (slots_[s] == 0) {
-      slots_[s] = name;
+  for (size_t s = h & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
+    const uint32_t e = slots_[s];
+    if (e == 0) {
+      slots_[s] = tag | static_cast<uint16_t>(name);
       return;
     }
-    if (nodes_[static_cast<size_t>(slots_[s])].key == nodes_[n].key) return;
+    if ((e & 0xFFFF0000u) == tag && nodes_[e & 0xFFFFu].key == nodes_[n].key) return;
   }
 }
 
-bool NameTree::lookUp(const TableKey& key, NameSearch& out) const {
-  for (size_t s = slotOf(key); slots_[s] != 0; s = (s + 1) & (slots_.size() - 1)) {
-    const auto name = static_cast<size_t>(slots_[s]);
-    if (nodes_[name].key == key) {
+bool NameTree::lookUp(const TableKey& key, uint64_t hash, NameSearch& out) const {
+  const auto tag = static_cast<uint32_t>(hash >> 48) << 16;
+  for (size_t s = hash & (slots_.size() - 1); slots_[s] != 0; s = (s + 1) & (slots_.size() - 1)) {
+    const uint32_t e = slots_[s];
+    const size_t name = e & 0xFFFFu;
+    if ((e & 0xFFFF0000u) == tag && nodes_[name].key == key) {
       out = NameSearch{};
-      out.found = slots_[s];
+      out.found = static_cast<int16_t>(name);
       out.parent = parent_[name];
       out.onLess = onLess_[name] != 0;
       return true;
@@ -303,36 +308,42 @@ bool NameTree::index(int16_t count) {
   slots_.assign(cap, 0);
   parent_.assign(nodes_.size(), 0);
   onLess_.assign(nodes_.size(), 0);
-  // In order from the least key, each name seen once: the names are remembered
-  // from the top down (a parent before its children), so that a key held twice
-  // keeps its higher name.
+  // Level by level from the root, each name reached once, each key within the keys
+  // of the names above it that it lies between (so the keys are in order); the names
+  // are remembered from the top down, so that a key held twice keeps its higher name.
+  // The names of a level are known before they are read, so their reads overlap.
   struct Visit {
+    TableKey low, high;  // the keys it must lie between
     int16_t name, parent;
-    bool onLess;
+    bool hasLow, hasHigh, onLess;
   };
   std::vector<uint8_t> seen(static_cast<size_t>(count) + 1, 0);
-  std::vector<Visit> down;      // names whose less side is being gone through
-  std::vector<int16_t> order;   // the names in key order
-  auto enter = [&](int16_t name, int16_t parent, bool onLess) {
-    for (; name != 0;) {
-      if (name < 1 || name > count || seen[static_cast<size_t>(name)]) return false;
-      seen[static_cast<size_t>(name)] = 1;
-      remember(name, parent, onLess);
-      down.push_back({name, parent, onLess});
-      parent = name;
-      onLess = true;
-      name = nodes_[static_cast<size_t>(name)].link[0];
-    }
-    return true;
-  };
-  bool ok = enter(1, 0, false);
-  while (ok && !down.empty()) {
-    const Visit v = down.back();
-    down.pop_back();
-    if (!order.empty() && nodes_[static_cast<size_t>(order.back())].key > nodes_[static_cast<size_t>(v.name)].key)
+  std::vector<Visit> queue;
+  queue.reserve(static_cast<size_t>(count));
+  queue.push_back({{}, {}, 1, 0, false, false, false});
+  seen[1] = 1;
+  bool ok = true;
+  for (size_t at = 0; ok && at < queue.size(); ++at) {
+    const Visit v = queue[at];
+    const Node& nd = nodes_[static_cast<size_t>(v.name)];
+    if ((v.hasLow && v.low > nd.key) || (v.hasHigh && nd.key > v.high)) {
       ok = false;
-    order.push_back(v.name);
-    if (ok) ok = enter(nodes_[static_cast<size_t>(v.name)].link[1], v.name, false);
+      break;
+    }
+    remember(v.name, v.parent, v.onLess);
+    for (const bool greater : {false, true}) {
+      const int16_t c = nd.link[greater];
+      if (c == 0) continue;
+      if (c < 1 || c > count || seen[static_cast<size_t>(c)]++) {
+        ok = false;
+        break;
+      }
+      __builtin_prefetch(&nodes_[static_cast<size_t>(c)]);
+      if (greater)
+        queue.push_back({nd.key, v.high, c, v.name, true, v.hasHigh, false});
+      else
+        queue.push_back({v.low, nd.key, c, v.name, v.hasLow, true, true});
+    }
   }
   if (!ok) {
     slots_ = {};
@@ -374,6 +385,7 @@ void SearchNameTree(const NameTree& tree, int16_t count, std::span<const std::st
     bool longer[kAtOnce], side[kAtOnce];
     int16_t cur[kAtOnce], from[kAtOnce];
     uint32_t going = 0;
+    uint64_t hash[kAtOnce];
     for (size_t j = 0; j < n; ++j) {
       const TableKey k = MakeTableKey(texts[first + j]);
       hi[j] = k.hi;
@@ -383,7 +395,13 @@ void SearchNameTree(const NameTree& tree, int16_t count, std::span<const std::st
       from[j] = 0;
       side[j] = false;
       out[first + j] = NameSearch{};
-      if (indexed && !longer[j] && tree.lookUp(k, out[first + j])) continue;
+      if (indexed) {
+        hash[j] = NameTree::hashOf(k);
+        __builtin_prefetch(&tree.slots_[hash[j] & (tree.slots_.size() - 1)]);
+      }
+    }
+    for (size_t j = 0; j < n; ++j) {
+      if (indexed && !longer[j] && tree.lookUp({hi[j], lo[j]}, hash[j], out[first + j])) continue;
       if (cur[j]) going |= 1u << j;
     }
     // The walks as Walk takes them, side by side: a round takes each one node
@@ -395,7 +413,9 @@ void SearchNameTree(const NameTree& tree, int16_t count, std::span<const std::st
       going &= ~(1u << j);
       return &r;
     };
-    for (int steps = 0; going != 0; ++steps) {
+    // going is cleared through stop(); the loop ends when every walk has stopped.
+    for (int steps = 0;; ++steps) {
+      if (going == 0) break;
       for (uint32_t left = going; left != 0; left &= left - 1) {
         const int j = std::countr_zero(left);
         const int16_t node = cur[j];

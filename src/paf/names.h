@@ -106,13 +106,15 @@ class NameTree {
 
  private:
   friend void SearchNameTree(const NameTree&, int16_t, std::span<const std::string_view>, std::span<NameSearch>);
-  size_t slotOf(const TableKey& key) const;
+  static uint64_t hashOf(const TableKey& key);
   void remember(int16_t name, int16_t parent, bool onLess);
-  // The answer of the walk for Key when the index holds it.
-  bool lookUp(const TableKey& key, NameSearch& out) const;
+  // The answer of the walk for Key (of hash Hash) when the index holds it.
+  bool lookUp(const TableKey& key, uint64_t hash, NameSearch& out) const;
 
   std::vector<Node> nodes_;
-  std::vector<int16_t> slots_;   // open addressing by key: a name number, 0 = free
+  // Open addressing by key: 16 bits of the key's hash over the name number, so that
+  // only a likely name is read to compare keys; 0 = free.
+  std::vector<uint32_t> slots_;
   std::vector<int16_t> parent_;  // of each indexed name, and whether it is its less child
   std::vector<uint8_t> onLess_;
   int16_t indexCount_ = 0;       // the names indexed (1..it); 0 = no index

@@ -162,10 +162,11 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
   if (restartRequested == 1) {
     ProgressBar(run, 16, 41, paf.NumNames2, paf.NumNames2);
   } else {
-    if (const int16_t bad = damagedNode(
-            tree.size(), [&](int16_t n) { return std::pair{tree.node(size_t(n)).link[0], tree.node(size_t(n)).link[1]}; },
-            paf.NumNames1)) DamagedTree(run, bad);
-    tree.index(paf.NumNames1);
+    // A tree that can be indexed is sound; any other is looked at link by link.
+    if (!tree.index(paf.NumNames1)) {
+      auto links = [&](int16_t n) { return std::pair{tree.node(size_t(n)).link[0], tree.node(size_t(n)).link[1]}; };
+      if (const int16_t bad = damagedNode(tree.size(), links, paf.NumNames1)) DamagedTree(run, bad);
+    }
     if (paf.NumNames2 > 0 && paf.NameCross.size() <= static_cast<size_t>(paf.NumNames2))
       TooManyNames(run, paf.NumNames2);
 
