@@ -8,6 +8,7 @@
 #include "match/manual_match.h"
 #include "match/soundex.h"
 #include "paf/dates.h"
+#include "paf/files.h"
 #include "paf/names.h"
 #include "platform/text.h"
 #include "report/log.h"
@@ -146,6 +147,38 @@ void CrossRefIndiv(Run& run, const IndivRec& indiv2, std::string_view name2, int
 
   ManXIndv(run, indiv2, static_cast<int16_t>(shown), candidates, name2, result);
   if (result > 0 && result <= n) MakePair(run, indiv2, candidates[static_cast<size_t>(result - 1)]);
+}
+
+int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutParents, IndivRec& found) {
+  MatchState& m = run.match;
+  if (!IsIndividual(indiv2) || m.IndivCmpd[indiv2.Rin] != 0) return 0;
+  int16_t refKind = 0;
+  int32_t refDate = 0;
+  ReferenceEvent(run, indiv2, refKind, refDate);
+  const std::string id2 = IdentifierOf(indiv2);
+  const bool useId = run.settings.UseIdNumber == 1 && !id2.empty();
+  if (refKind == 0 && !useId) return 0;  // no test could pass
+
+  int16_t hit = 0;
+  IndivImage img;
+  for (int32_t rin = 1; rin <= run.paf.NumIndiv1; ++rin) {
+    if (!ReadRecord(run, fileno::Indiv1, rin, img)) return 0;
+    const IndivRec c = DecodeIndiv(static_cast<int16_t>(rin), img);
+    if (!IsIndividual(c) || c.Sex != indiv2.Sex || c.NameNo[0] != indiv2.NameNo[0] ||
+        c.NameNo[1] != indiv2.NameNo[1] || m.Indiv1To2Ptr[rin] != 0 || (withoutParents && c.ParentMrin > 0))
+      continue;
+    bool passes = useId && IdentifierOf(c) == id2;
+    if (!passes && refKind != 0 && c.NameNo[2] == indiv2.NameNo[2]) {
+      const int32_t d = EventDate(run, refKind, c);
+      passes = d != 0 && d == refDate;
+    }
+    if (!passes) continue;
+    if (hit != 0) return 0;
+    hit = static_cast<int16_t>(rin);
+    found = c;
+  }
+  if (hit != 0) MakePair(run, indiv2, found);
+  return hit;
 }
 
 }  // namespace kl

@@ -19,6 +19,14 @@ struct Run;
 void CrossRefIndiv(Run& run, const IndivRec& indiv2, std::string_view name2, int16_t count,
                    std::vector<IndivRec>& candidates, int16_t& result, int16_t askFlag);
 
+// A family that Source #1 lacks may still have its members there, without the family
+// links (a marriage missing in one file). Finds the one Source #1 individual, among
+// the whole file, not paired yet that passes the exact tests of CrossRefIndiv against
+// Indiv2 (only individuals without parents when WithoutParents); pairs the two and
+// returns its RIN with the record in Found. 0 when there is none, or more than one:
+// namesakes are not for the program to choose between. Indiv2 not paired yet.
+int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutParents, IndivRec& found);
+
 // The candidate order for the manual list: 0-based positions by score, highest
 // first; among equal scores a later candidate comes before an earlier one.
 std::vector<int> ScoreOrder(const std::vector<int>& scores);

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "core/run.h"
+#include "match/cross_ref.h"
 #include "match/match_state.h"
 #include "merge/change_notes.h"
+#include "merge/compare_indiv.h"
 #include "paf/alloc.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
@@ -126,6 +128,17 @@ bool counterpartOf(Run& run, const IndivRec& rec2, IndivRec& rec1) {
   const int16_t rin1 = run.match.IndivCmpd[rec2.Rin];
   if (rin1 <= 0) return false;
   ReadIndiv(run, fileno::Indiv1, rin1, rec1);
+  return true;
+}
+
+// The same, or else a member of a family that Source #1 lacks who is there all the
+// same, without the family's links: paired by the exact tests and compared, so that
+// the family gets the person Source #1 has instead of a second copy (and the walk goes
+// on from that person's own families, not from copies of them).
+bool counterpartOrExact(Run& run, const IndivRec& rec2, bool withoutParents, IndivRec& rec1) {
+  if (counterpartOf(run, rec2, rec1)) return true;
+  if (ExactCounterpartInFile(run, rec2, withoutParents, rec1) == 0) return false;
+  CompMergeIndiv(run, rec1, rec2, IndivName(run, rec2, 1));
   return true;
 }
 
@@ -268,13 +281,13 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
   Aut0Scope automatic(run);  // the members are added without questions and without the editor
 
   int16_t flag = 0;
-  if (counterpartOf(run, father2, father1))
+  if (counterpartOrExact(run, father2, false, father1))
     linkExistingParent(run, kFather, 12, "Father #1 is already in another Marriage, Add to Marriage anyway?", father1,
                        newMarr);
   else
     AddFather(run, 19, father1, father2, newMarr, couple, flag);
 
-  if (counterpartOf(run, mother2, mother1))
+  if (counterpartOrExact(run, mother2, false, mother1))
     linkExistingParent(run, kMother, 15, "Mother #1 is already in another Marriage, Add to Marriage anyway?", mother1,
                        newMarr);
   else
@@ -286,7 +299,7 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
   for (int16_t m = last; m >= 1; --m) {
     const IndivRec& child2 = kids2[static_cast<size_t>(m - 1)];
     IndivRec k;
-    if (counterpartOf(run, child2, k)) {
+    if (counterpartOrExact(run, child2, true, k)) {
       if (k.ParentMrin > 0) {
         DisplayErrorG(run, 15, "Child #1 is already in a Marriage in AddFamily ");
         continue;

@@ -229,6 +229,65 @@ TEST_F(AddRecordsTest, AddFamilyLinksKnownChildrenWithoutParentsAndSkipsTheOther
   EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
 }
 
+// Source #1 has the members of the family but not the family (its marriage record was
+// lost there): Adam, Eve, Anna and Ben are taken as they are, only Cora is new.
+TEST_F(AddRecordsTest, AddFamilyTakesMembersSourceOneHasWithoutTheFamily) {
+  const std::string one =
+      Ged("First", Person("I1", "Zed /Other/", 'M', 1800, "1 FAMS @F1@\n") + "0 @F1@ FAM\n1 HUSB @I1@\n" +
+                       Person("I2", "Adam /Brook/", 'M', 1820) + Person("I3", "Eve /Stone/", 'F', 1822) +
+                       Person("I4", "Anna /Brook/", 'F', 1845) + Person("I5", "Ben /Brook/", 'M', 1847));
+  sets.Open(one, kFamilyOfThree);
+  // The family; Anna's note differs from hers in Source #2: skip it, no change. Nobody
+  // is married already, so nothing more is asked.
+  term.keys({'y', 's', 'n'});
+  MarrRec newMarr;
+  std::vector<IndivRec> kids1;
+  int16_t n1 = 0;
+  ASSERT_EQ(AddWhole(1, newMarr, kids1, n1), 1);
+  EXPECT_EQ(term.pending(), 0u);
+  EXPECT_EQ(run.counters.RINAddedCtr, 1);
+  ASSERT_EQ(n1, 3);
+  EXPECT_EQ(kids1[0].Rin, 4);
+  EXPECT_EQ(kids1[1].Rin, 5);
+  const int16_t cora = kids1[2].Rin;
+  EXPECT_EQ(cora, 6);
+  for (int16_t r2 = 1; r2 <= 5; ++r2) EXPECT_EQ(run.match.IndivCmpd[r2], r2 + 1) << "Source #2 RIN " << r2;
+  EXPECT_TRUE(Logged(sets, "  RIN #    2 <Comp>     1: BROOK, Adam")) << sets.Log();
+  EXPECT_TRUE(Logged(sets, "* Inserted Child:  Source #1, RIN # 5: BROOK, Ben"));
+  sets.Close();
+  const FileSetImage img = sets.Image1();
+  EXPECT_EQ(img.indivHeader().RecordCount, 6);  // one individual more: Cora
+  const MarrRec m = img.marrRec(newMarr.Mrin);
+  EXPECT_EQ(m.Husband, 2);
+  EXPECT_EQ(m.Wife, 3);
+  EXPECT_EQ(m.LastChild, cora);
+  EXPECT_EQ(img.indivRec(cora).NextOlder, 5);
+  EXPECT_EQ(img.indivRec(5).NextOlder, 4);
+  EXPECT_EQ(img.indivRec(2).OwnMrin, newMarr.Mrin);
+  EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
+}
+
+// Only one person that passes the exact tests is taken: namesakes, and children who
+// have parents in Source #1 already, leave the member to be added as before.
+TEST_F(AddRecordsTest, AddFamilyAddsMembersWhoseCounterpartIsNotPlain) {
+  const std::string one = Ged(
+      "First", Person("I1", "Zed /Other/", 'M', 1800, "1 FAMS @F1@\n") +
+                   Person("I2", "Anna /Brook/", 'F', 1845, "1 FAMC @F1@\n") +
+                   "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n" + Person("I3", "Ben /Brook/", 'M', 1847) +
+                   Person("I4", "Ben /Brook/", 'M', 1847) + Person("I5", "Adam /Brook/", 'M', 1821));
+  sets.Open(one, kFamilyOfThree);
+  term.keys({'y'});
+  MarrRec newMarr;
+  std::vector<IndivRec> kids1;
+  int16_t n1 = 0;
+  ASSERT_EQ(AddWhole(1, newMarr, kids1, n1), 1);
+  EXPECT_EQ(run.counters.RINAddedCtr, 5);  // Adam was born another year
+  for (const IndivRec& k : kids1) EXPECT_GT(k.Rin, 5);
+  sets.Close();
+  EXPECT_EQ(sets.Image1().indivRec(2).ParentMrin, 1);
+  EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
+}
+
 TEST_F(AddRecordsTest, IndividualNotAddedIsDeclinedListedAndWritesNothing) {
   struct Case {
     const char* what;
