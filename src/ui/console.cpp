@@ -148,10 +148,14 @@ uint8_t Console::screenAttr(int row, int col) const {
 
 void Console::present() {
   if (!term_) return;
-  Page shown = pages_[shown_];
   // The cursor column may rest past the edge; the terminal gets a real cell.
-  shown.col = std::min(shown.col, kCols);
-  term_->present(shown, border_);
+  if (pages_[shown_].col <= kCols) {
+    term_->present(pages_[shown_], border_);
+  } else {
+    Page shown = pages_[shown_];
+    shown.col = kCols;
+    term_->present(shown, border_);
+  }
   dirty_ = false;
   lastPresent_ = std::chrono::steady_clock::now();
 }
