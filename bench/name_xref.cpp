@@ -174,11 +174,69 @@ void BM_PlainRead(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
 }
 
+// The floor when names are added: the plain read, and the writes every added name
+// needs in any case (its record, the header, its parent's record), each at once, at
+// the offsets the cross-reference writes them.
+void BM_ReadAndWrites(benchmark::State& state) {
+  const Files f = Generate(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                           static_cast<int>(state.range(2)));
+  std::filesystem::copy_file(f.master1, f.path1, std::filesystem::copy_options::overwrite_existing);
+  std::vector<int16_t> parent;
+  int16_t total = 0;
+  {
+    CountingTerminal term;
+    Run run(&term);
+    Open(run, f);
+    CrossRefNames(run, 0);
+    total = run.paf.NumNames1;
+    std::ifstream in(f.path1, std::ios::binary);
+    std::vector<uint8_t> rec(kNameRecLen);
+    parent.assign(static_cast<size_t>(total) + 1, 0);
+    for (int16_t n = 0; n <= total; ++n) {
+      in.read(reinterpret_cast<char*>(rec.data()), kNameRecLen);
+      if (n == 0) continue;
+      const NameRec r = DecodeName(std::span<const uint8_t, kNameRecLen>(rec.data(), kNameRecLen));
+      for (int16_t link : {r.LessLink, r.GreaterLink})
+        if (link > 0 && link <= total) parent[static_cast<size_t>(link)] = n;
+    }
+  }
+  NameImage img{};
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(f.master1, f.path1, std::filesystem::copy_options::overwrite_existing);
+    CountingTerminal term;
+    auto run = std::make_unique<Run>(&term);
+    Open(*run, f);
+    state.ResumeTiming();
+    int16_t l = 0, g = 0;
+    std::string text;
+    int64_t sum = 0;
+    for (int i = 1; i <= f.n1; ++i) {
+      RdName(*run, fileno::Name1, static_cast<int16_t>(i), l, text, g);
+      sum += l;
+    }
+    for (int i = 1; i <= f.n2; ++i) {
+      RdName(*run, fileno::Name2, static_cast<int16_t>(i), l, text, g);
+      sum += g;
+    }
+    for (int n = f.n1 + 1; n <= total; ++n) {
+      WriteRecord(*run, fileno::Name1, n, img);
+      WriteRecord(*run, fileno::Name1, 0, img);
+      if (parent[static_cast<size_t>(n)] > 0) WriteRecord(*run, fileno::Name1, parent[static_cast<size_t>(n)], img);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+}
+
 // 30,000 Source #2 names, half of them missing; Source #1 as large as the 16-bit name
 // numbers allow for that (17,000 + 15,000 added = 32,000). And 30,000 against 30,000
 // with as many missing as still fit, and with none missing (the lookups and bars alone).
 #define KL_NAME_ARGS Args({17000, 30000, 15000})->Args({30000, 30000, 2700})->Args({30000, 30000, 0})->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PlainRead)->KL_NAME_ARGS;
+BENCHMARK(BM_ReadAndWrites)->Args({17000, 30000, 15000})->Args({30000, 30000, 2700})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossRefNames)->KL_NAME_ARGS;
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "paf/files.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <filesystem>
 #include <vector>
@@ -352,7 +353,9 @@ void WriteFile(Run& run, int16_t fileNo, int16_t count, int16_t firstDel) {
                                " was left as it is");
     return;
   }
-  std::vector<uint8_t> rec0(RecordLength(fileNo), 0);
+  // Written for every name added: no allocation.
+  std::array<uint8_t, kNoteRecLen> buf{};
+  const std::span<uint8_t> rec0(buf.data(), static_cast<size_t>(RecordLength(fileNo)));
   if (!ReadRecord(run, fileNo, 0, rec0)) return;
   EncodeHeader(rec0, count, firstDel);
   if (!WriteRecord(run, fileNo, 0, rec0)) return;

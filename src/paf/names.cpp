@@ -207,6 +207,12 @@ class Walk {
   Walk(int16_t count, std::string_view text) : key_(wide(MakeTableKey(text))), longer_(longerThanKey(text)) {
     if (count <= 0) node_ = 0;
   }
+  // On from Node, reached from the answer so far.
+  Walk(std::string_view text, int16_t node, const NameSearch& sofar) : Walk(1, text) {
+    node_ = node;
+    from_ = sofar.parent;
+    r_ = sofar;
+  }
   const NameSearch& result() const { return r_; }
 
   // One node; false once the answer is known.
@@ -446,6 +452,20 @@ void SearchNameTree(const NameTree& tree, int16_t count, std::span<const std::st
       }
     }
   }
+}
+
+NameSearch ContinueNameSearch(const NameTree& tree, int16_t count, std::string_view text, const NameSearch& earlier) {
+  if (earlier.found > 0) return earlier;
+  if (earlier.damaged || earlier.parent <= 0 || static_cast<size_t>(earlier.parent) >= tree.size())
+    return SearchNameTree(tree, count, text);
+  const int16_t next = tree.node(static_cast<size_t>(earlier.parent)).link[earlier.onLess ? 0 : 1];
+  if (next == 0) return earlier;
+  auto keyOf = [&](int16_t node) { return tree.node(static_cast<size_t>(node)).key; };
+  auto linkOf = [&](int16_t node, bool g) { return tree.node(static_cast<size_t>(node)).link[g]; };
+  Walk w(text, next, earlier);
+  while (w.step(tree.size(), keyOf, linkOf, count)) {
+  }
+  return w.result();
 }
 
 }  // namespace kl

@@ -125,5 +125,10 @@ NameSearch SearchNameTree(const NameTree& tree, int16_t count, std::string_view 
 // down side by side so that the reads of their nodes from memory overlap.
 void SearchNameTree(const NameTree& tree, int16_t count, std::span<const std::string_view> texts,
                     std::span<NameSearch> out);
+// Earlier, the answer of a search for Text, brought up to date after leaves have
+// been added (with addLeaf; Count the names now): the answer a search from the root
+// gives now. A text found stays found; one not found is followed on from where its
+// walk ended, as the links it followed are still the same.
+NameSearch ContinueNameSearch(const NameTree& tree, int16_t count, std::string_view text, const NameSearch& earlier);
 
 }  // namespace kl

@@ -1,5 +1,6 @@
 #include "report/log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -242,6 +243,10 @@ void CloseLog(Run& run) {
   st.file.close();
 }
 
+bool LogHasUnwritten(const Run& run) {
+  return run.log.kind == LogKind::File && !run.log.failed && run.log.pendingWhole > 0;
+}
+
 void FlushLog(Run& run) {
   if (run.log.kind == LogKind::File) WritePending(run);
 }
@@ -300,8 +305,10 @@ void LogWarningLines(Run& run, const std::vector<std::string>& message) {
   LogLine(run, kWarningLine);
 }
 
+// The count of exceptions on their way out is only needed for the exit line of the
+// debug trace; without the trace it is not taken (-1).
 Trace::Trace(Run& run, const char* routine)
-    : run_(run), routine_(routine), exceptions_(std::uncaught_exceptions()) {
+    : run_(run), routine_(routine), exceptions_(run.settings.DebugFlag == 1 ? std::uncaught_exceptions() : -1) {
   // The entry line first: if it ends the program, the caller's name is still in place.
   if (run.settings.DebugFlag == 1) LogLine(run, "DeBug:  " + run.CurrentRoutine + " > " + routine);
   caller_ = std::move(run.CurrentRoutine);
@@ -310,9 +317,11 @@ Trace::Trace(Run& run, const char* routine)
 
 Trace::~Trace() noexcept(false) {
   run_.CurrentRoutine = std::move(caller_);
-  // While the program is ending at once the routine never returned: no exit line.
-  if (std::uncaught_exceptions() > exceptions_) return;
-  if (run_.settings.DebugFlag == 1) LogLine(run_, "DeBug:  " + run_.CurrentRoutine + " < " + routine_);
+  if (run_.settings.DebugFlag != 1) return;
+  // While the program is ending at once the routine never returned: no exit line. (The
+  // trace turned on inside the routine: any exception on its way out counts.)
+  if (std::uncaught_exceptions() > std::max(exceptions_, 0)) return;
+  LogLine(run_, "DeBug:  " + run_.CurrentRoutine + " < " + routine_);
 }
 
 }  // namespace kl

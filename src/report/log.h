@@ -27,6 +27,8 @@ void CloseLog(Run& run);
 // lines kept so far now. The key reads of the toolkit call it before they wait, so
 // that the log is on disk while a question is open.
 void FlushLog(Run& run);
+// Whether whole lines are kept that FlushLog would write.
+bool LogHasUnwritten(const Run& run);
 bool LogIsOpen(const Run& run);
 bool LogIsPrinter(const Run& run);
 // The last problem of the log that the user should be told of (no printer, a print

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,10 +44,6 @@ namespace {
 constexpr int kStepEvery = 64;
 bool StepPoint(int i, int total) { return i == 1 || i == total || i % kStepEvery == 0; }
 
-}  // namespace
-
-namespace {
-
 // Links (node) gives the two links of a node below Size.
 template <class Links>
 int16_t damagedNode(size_t size, Links links, int16_t count) {
@@ -84,15 +81,14 @@ int16_t damagedNode(size_t size, Links links, int16_t count) {
 
 // Answers for the Source #2 names just ahead, looked up side by side (so that their
 // reads of the tree overlap) from the bytes the read cache holds already: no read of
-// the file is moved. An answer serves only the very text read later, and one that
-// did not find its text only while no name has been added since; a found text stays
-// found at the same node, as the tree only ever grows leaves.
+// the file is moved. An answer serves only the very text read later, brought up to
+// date for the names added since it was found.
 class LookAhead {
  public:
   static constexpr int kNames = 64;
 
   // Names From..Last of file 8, as far as the cache holds them.
-  void fill(Run& run, int16_t from, int16_t last, const NameTree& tree, int16_t count, int adds) {
+  void fill(Run& run, int16_t from, int16_t last, const NameTree& tree, int16_t count) {
     first_ = from;
     held_ = 0;
     NameImage img{};
@@ -103,16 +99,16 @@ class LookAhead {
       views[static_cast<size_t>(held_)] = text(held_);
       ++held_;
     }
-    SearchNameTree(tree, count, std::span(views).first(static_cast<size_t>(held_)),
-                   std::span(answers_).first(static_cast<size_t>(held_)));
-    adds_ = adds;
+    const auto held = static_cast<size_t>(held_);
+    SearchNameTree(tree, count, std::span(views).first(held), std::span(answers_).first(held));
+    count_ = count;
   }
   bool holds(int16_t i) const { return i >= first_ && i - first_ < held_; }
-  // The answer for name I read as Text, if one stands.
-  const NameSearch* take(int16_t i, std::string_view read, int adds) const {
-    if (!holds(i) || text(i - first_) != read) return nullptr;
+  // The answer for name I read as Text, when it was looked up ahead.
+  std::optional<NameSearch> take(int16_t i, std::string_view read, const NameTree& tree, int16_t count) const {
+    if (!holds(i) || text(i - first_) != read) return std::nullopt;
     const NameSearch& s = answers_[static_cast<size_t>(i - first_)];
-    return s.found > 0 || adds == adds_ ? &s : nullptr;
+    return count == count_ ? s : ContinueNameSearch(tree, count, read, s);
   }
 
  private:
@@ -124,7 +120,7 @@ class LookAhead {
   int held_ = 0;
   std::array<std::array<uint8_t, kNameTextLen>, kNames> texts_{};
   std::array<NameSearch, kNames> answers_{};
-  int adds_ = 0;
+  int16_t count_ = 0;  // the names of the tree when the answers were found
 };
 
 }  // namespace
@@ -172,14 +168,13 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
 
     FunKey(run, 3, 0);
     LookAhead ahead;
-    int adds = 0;
     for (int k = 1; k <= paf.NumNames2; ++k) {
       const auto i = static_cast<int16_t>(k);
       const bool step = StepPoint(k, paf.NumNames2);
       if (step) ProgressBar(run, 16, 41, i, paf.NumNames2);
       RdName(run, fileno::Name2, i, l, text, g);
-      if (!ahead.holds(i)) ahead.fill(run, i, paf.NumNames2, tree, paf.NumNames1, adds);
-      const NameSearch* known = ahead.take(i, text, adds);
+      if (!ahead.holds(i)) ahead.fill(run, i, paf.NumNames2, tree, paf.NumNames1);
+      const std::optional<NameSearch> known = ahead.take(i, text, tree, paf.NumNames1);
       const NameSearch s = known ? *known : SearchNameTree(tree, paf.NumNames1, text);
       if (!step && s.found == 0) ProgressBar(run, 16, 41, i, paf.NumNames2);
       if (s.damaged) DamagedTree(run, s.badNode);
@@ -187,7 +182,6 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
         paf.NameCross[static_cast<size_t>(i)] = s.found;
       } else {
         ++run.counters.NameAddedCtr;
-        ++adds;
         // Counted wide: a full table must stop here, not wrap to a negative number.
         const int32_t added = int32_t(paf.NumNames1) + 1;
         if (added > maxNames) {

@@ -1,6 +1,8 @@
 #include "ui/console.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "core/program_end.h"
 
@@ -87,9 +89,9 @@ void Console::cls(bool viewportOnly) {
   Page& p = pages_[active_];
   int top = viewportOnly ? viewTop_ : 1;
   int bottom = viewportOnly ? viewBottom_ : kRows;
-  Cell blank{' ', attr()};
-  for (int r = top; r <= bottom; ++r)
-    for (int c = 1; c <= kCols; ++c) p.at(r, c) = blank;
+  std::array<Cell, kCols> blankRow;
+  blankRow.fill(Cell{' ', attr()});
+  for (int r = top; r <= bottom; ++r) std::memcpy(&p.at(r, 1), blankRow.data(), sizeof blankRow);
   p.row = top;
   p.col = 1;
   touch(active_);
@@ -146,10 +148,14 @@ uint8_t Console::screenAttr(int row, int col) const {
 
 void Console::present() {
   if (!term_) return;
-  Page shown = pages_[shown_];
   // The cursor column may rest past the edge; the terminal gets a real cell.
-  shown.col = std::min(shown.col, kCols);
-  term_->present(shown, border_);
+  if (pages_[shown_].col <= kCols) {
+    term_->present(pages_[shown_], border_);
+  } else {
+    Page shown = pages_[shown_];
+    shown.col = kCols;
+    term_->present(shown, border_);
+  }
   dirty_ = false;
   lastPresent_ = std::chrono::steady_clock::now();
 }

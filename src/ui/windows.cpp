@@ -105,6 +105,10 @@ bool strictlyInside(int col, int row, int left, int right, int top, int bottom) 
   return col > left && col < right && row > top && row < bottom;
 }
 
+bool sameMouse(const MouseState& a, const MouseState& b) {
+  return a.left == b.left && a.right == b.right && a.x == b.x && a.y == b.y;
+}
+
 // Key codes: a letter key counts in either case.
 int16_t upperKey(int16_t k) { return (k >= 'a' && k <= 'z') ? static_cast<int16_t>(k - 32) : k; }
 
@@ -182,14 +186,24 @@ void RestoreScreen(Run& run) {
 }
 
 // Every key read of the program comes here. The log keeps its lines a short while;
-// while the program waits for the user, what it has logged is on disk.
+// before the program waits for the user, what it has logged goes to the disk. A key
+// typed ahead (or a mouse change) is taken at once: the program does not wait for it.
 int16_t KeyCode(Run& run) {
-  FlushLog(run);
+  if (LogHasUnwritten(run)) {
+    const MouseState before = run.console.mouse();
+    const int16_t k = run.console.inkey(0);
+    if (k != 0 || !sameMouse(before, run.console.mouse())) return k;
+    FlushLog(run);
+  }
   return run.console.inkey();
 }
 
 int16_t WaitKey(Run& run) {
-  FlushLog(run);
+  if (LogHasUnwritten(run)) {
+    const int16_t k = run.console.inkey(0);
+    if (k != 0) return k;
+    FlushLog(run);
+  }
   return run.console.waitKey();
 }
 

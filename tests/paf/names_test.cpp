@@ -264,8 +264,19 @@ TEST(TableKeyTest, NodeSearchGivesTheSameAnswersAsTheTextSearch) {
   EXPECT_EQ(check(false), 0);
   EXPECT_TRUE(nodes.index(static_cast<int16_t>(texts.size() - 1)));
   EXPECT_EQ(check(true), 0);
+  // Answers found before leaves were added, brought up to date after.
+  std::vector<NameSearch> before(queries.size());
+  for (size_t q = 0; q < queries.size(); ++q) before[q] = SearchNameTree(nodes, static_cast<int16_t>(texts.size() - 1), queries[q]);
   for (int i = 0; i < 300; ++i) add(randomName());
   EXPECT_EQ(check(true), 0);
+  const auto count = static_cast<int16_t>(texts.size() - 1);
+  int moved = 0;
+  for (size_t q = 0; q < queries.size(); ++q) {
+    const NameSearch now = SearchNameTree(texts, less, greater, count, queries[q]);
+    ASSERT_TRUE(same(now, ContinueNameSearch(nodes, count, queries[q], before[q]))) << queries[q];
+    moved += !same(now, before[q]);
+  }
+  EXPECT_GT(moved, 0);
 
   // Out of key order: name 5 takes the text of name 6.
   texts[5] = texts[6];

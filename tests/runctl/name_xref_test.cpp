@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/program_end.h"
@@ -245,62 +246,78 @@ TEST_F(NameXref, ManyNamesGiveTheFileTheStepsWouldWrite) {
   // Enough names for the bars to be drawn between step points and for the names to
   // spread over several cache blocks; the file afterwards must be, byte for byte, the
   // one the steps written out plainly give: each missing text added as a leaf and
-  // linked from its parent, in Source #2 order.
-  std::mt19937 rng(5);
-  auto randomName = [&] {
-    std::string t(2 + rng() % 16, ' ');
-    for (char& c : t) c = "AaBbLlMmSsZz"[rng() % 12];
-    return t;
-  };
-  auto key = [](const std::string& text) { return NameKey(std::string_view(text).substr(0, 16)); };
-  // The plain steps over records held in memory (names[0] is record 1).
-  std::vector<NameRec> names;
-  auto lookUp = [&](const std::string& text, bool add) -> int {
-    if (names.empty()) {
-      if (add) names.push_back(N(Text17(text)));
-      return add ? 1 : 0;
-    }
-    const std::string k = NameKey(text);
-    for (size_t node = 1;;) {
-      const int c = k.compare(key(names[node - 1].NameText));
-      if (c == 0) return static_cast<int>(node);
-      const int16_t link = c < 0 ? names[node - 1].LessLink : names[node - 1].GreaterLink;
-      if (link == 0) {
-        if (!add) return 0;
-        names.push_back(N(Text17(text)));
-        const auto n = static_cast<int16_t>(names.size());
-        (c < 0 ? names[node - 1].LessLink : names[node - 1].GreaterLink) = n;
-        return n;
+  // linked from its parent, in Source #2 order. Also with a Source #1 tree whose
+  // texts are out of key order (as another program's letter case rules could leave
+  // them), which the walks must follow as they are.
+  for (const bool inOrder : {true, false}) {
+    SCOPED_TRACE(inOrder ? "in order" : "out of order");
+    std::mt19937 rng(5);
+    auto randomName = [&] {
+      std::string t(2 + rng() % 16, ' ');
+      for (char& c : t) c = "AaBbLlMmSsZz"[rng() % 12];
+      return t;
+    };
+    auto key = [](const std::string& text) { return NameKey(std::string_view(text).substr(0, 16)); };
+    // The plain steps over records held in memory (names[0] is record 1).
+    std::vector<NameRec> names;
+    auto lookUp = [&](const std::string& text, bool add) -> int {
+      if (names.empty()) {
+        if (add) names.push_back(N(Text17(text)));
+        return add ? 1 : 0;
       }
-      node = static_cast<size_t>(link);
+      const std::string k = NameKey(text);
+      for (size_t node = 1;;) {
+        const int c = k.compare(key(names[node - 1].NameText));
+        if (c == 0) return static_cast<int>(node);
+        const int16_t link = c < 0 ? names[node - 1].LessLink : names[node - 1].GreaterLink;
+        if (link == 0) {
+          if (!add) return 0;
+          names.push_back(N(Text17(text)));
+          const auto n = static_cast<int16_t>(names.size());
+          (c < 0 ? names[node - 1].LessLink : names[node - 1].GreaterLink) = n;
+          return n;
+        }
+        node = static_cast<size_t>(link);
+      }
+    };
+    for (int i = 0; i < 900; ++i) lookUp(randomName(), true);
+    if (!inOrder) std::swap(names[2].NameText, names[200].NameText);
+    const std::vector<NameRec> start = names;
+    std::vector<std::string> second;
+    for (int i = 0; i < 2500; ++i) {
+      std::string t = i % 2 ? UpToNul(start[rng() % start.size()].NameText) : randomName();
+      if (i % 3 == 0) t = NameKey(t);
+      if (i % 50 == 0) t = "ABCDEFGHIJKLMNOPQ";  // 17 characters: added every time
+      second.push_back(t);
     }
-  };
-  for (int i = 0; i < 900; ++i) lookUp(randomName(), true);
-  const std::vector<NameRec> start = names;
-  std::vector<std::string> second;
-  for (int i = 0; i < 2500; ++i) {
-    std::string t = i % 2 ? UpToNul(start[rng() % start.size()].NameText) : randomName();
-    if (i % 3 == 0) t = NameKey(t);
-    if (i % 50 == 0) t = "ABCDEFGHIJKLMNOPQ";  // 17 characters: added every time
-    second.push_back(t);
-  }
-  std::vector<int> wantCross{0};
-  for (const std::string& t : second) wantCross.push_back(lookUp(Text17(t), true));
+    std::vector<int> wantCross{0};
+    for (const std::string& t : second) wantCross.push_back(lookUp(Text17(t), true));
 
-  run.settings.MaxNameSize = 32000;
-  open(start, second);
-  CrossRefNames(run, 0);
-  test::WriteNameFile(dir.file("expected"), names);
-  EXPECT_EQ(test::FileBytes(path1), test::FileBytes(dir.file("expected")));
-  EXPECT_EQ(test::FileBytes(path2), before2);
-  EXPECT_EQ(run.paf.NumNames1, static_cast<int16_t>(names.size()));
-  EXPECT_EQ(run.counters.NameAddedCtr, static_cast<int16_t>(names.size() - start.size()));
-  for (size_t i = 1; i < wantCross.size(); ++i) ASSERT_EQ(cross(static_cast<int>(i)), wantCross[i]) << i;
-  const Page& p = run.console.page(0);
-  const auto n1 = std::to_string(start.size());
-  EXPECT_EQ(rowText(p, 17, 5, 16), std::string(5 - n1.size(), ' ') + n1 + std::string(7 - n1.size(), ' ') + n1);
-  EXPECT_EQ(rowText(p, 17, 44, 55), " 2500   2500");
-  EXPECT_EQ(rowText(p, 16, 41, 76), Blocks(36));
+    ScriptedTerminal t;
+    kl::Run r(&t);
+    r.settings.MaxNameSize = 32000;
+    TempDir d;
+    std::vector<NameRec> n2;
+    for (const std::string& text : second) n2.push_back(N(text));
+    test::WriteNameFile(d.file("n1"), start);
+    test::WriteNameFile(d.file("n2"), n2);
+    const auto bytes2 = test::FileBytes(d.file("n2"));
+    CreateNameTables(r);
+    test::OpenAs(r, fileno::Name1, d.file("n1"), static_cast<int16_t>(start.size()));
+    test::OpenAs(r, fileno::Name2, d.file("n2"), static_cast<int16_t>(second.size()));
+    CrossRefNames(r, 0);
+    test::WriteNameFile(d.file("expected"), names);
+    EXPECT_EQ(test::FileBytes(d.file("n1")), test::FileBytes(d.file("expected")));
+    EXPECT_EQ(test::FileBytes(d.file("n2")), bytes2);
+    EXPECT_EQ(r.paf.NumNames1, static_cast<int16_t>(names.size()));
+    EXPECT_EQ(r.counters.NameAddedCtr, static_cast<int16_t>(names.size() - start.size()));
+    for (size_t i = 1; i < wantCross.size(); ++i) ASSERT_EQ(r.paf.NameCross[i], wantCross[i]) << i;
+    const Page& p = r.console.page(0);
+    const auto n1 = std::to_string(start.size());
+    EXPECT_EQ(rowText(p, 17, 5, 16), std::string(5 - n1.size(), ' ') + n1 + std::string(7 - n1.size(), ' ') + n1);
+    EXPECT_EQ(rowText(p, 17, 44, 55), " 2500   2500");
+    EXPECT_EQ(rowText(p, 16, 41, 76), Blocks(36));
+  }
 }
 
 }  // namespace

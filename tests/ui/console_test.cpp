@@ -17,6 +17,33 @@ TEST(Console, WritesAreCutAtTheEdgeOfThePage) {
   EXPECT_EQ(con.screenChar(24, 1), ' ');
 }
 
+// Every byte and every length (the cells are written several at a time), from
+// several columns, the cursor left just past the last cell written.
+TEST(Console, PrintWritesEachByteInTheCurrentColours) {
+  test::ScriptedTerminal term;
+  Console con(&term);
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  for (int len = 0; len <= 20; ++len) {
+    for (int col : {1, 3, 70, 80}) {
+      con.color(len % 16, (len + 3) % 8);
+      con.cls();
+      con.locate(2, col);
+      const std::string text = bytes.substr(static_cast<size_t>(len * 11), static_cast<size_t>(len));
+      con.print(text);
+      const int written = std::min(len, 81 - col);
+      EXPECT_EQ(con.col(), col + written) << len << " " << col;
+      for (int c = 1; c <= 80; ++c) {
+        const bool inside = c >= col && c < col + written;
+        const uint8_t ch = inside ? static_cast<uint8_t>(text[static_cast<size_t>(c - col)]) : ' ';
+        ASSERT_EQ(con.screenChar(2, c), ch) << len << " " << col << " " << c;
+        ASSERT_EQ(con.screenAttr(2, c), con.attr()) << len << " " << col << " " << c;
+      }
+      ASSERT_EQ(con.screenChar(3, 1), ' ');
+    }
+  }
+}
+
 TEST(Console, EndOfLineAtViewportBottomScrollsOnlyTheViewport) {
   test::ScriptedTerminal term;
   Console con(&term);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -554,29 +555,99 @@ class LogWatchingTerminal : public test::ScriptedTerminal {
   std::filesystem::path log_;
 };
 
-TEST(KeyReads, TheLogIsOnDiskWhileAQuestionWaits) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("kinloom-keylog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path log = dir / "run.log";
-  {
-    LogWatchingTerminal term(log);
-    kl::Run run(&term);
-    run.settings.LogFile = log.string();
-    OpenLog(run, false);
-    LogLine(run, "  RIN #    7 <Comp>     9: SMITH, John");
-    LogText(run, "an open line");  // not a whole line yet: it waits for its end
-    term.keys({'y', 'x'});
-    EXPECT_EQ(GetResponse(run, 1, "Do you want to save these changes?", " y/n "), 'y');
-    LogLine(run, " is ended");
-    EXPECT_EQ(WaitKey(run), 'x');
-    CloseLog(run);
-    ASSERT_EQ(term.seen.size(), 2u);
-    EXPECT_EQ(term.seen[0], "  RIN #    7 <Comp>     9: SMITH, John\r\n");
-    EXPECT_EQ(term.seen[1], "  RIN #    7 <Comp>     9: SMITH, John\r\nan open line is ended\r\n");
+struct LogDir {
+  LogDir()
+      : dir(std::filesystem::temp_directory_path() /
+            ("kinloom-keylog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::create_directories(dir);
   }
-  std::filesystem::remove_all(dir);
+  ~LogDir() { std::filesystem::remove_all(dir); }
+  std::string read() const {
+    std::ifstream in(dir / "run.log", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::filesystem::path dir;
+};
+
+TEST(KeyReads, TheLogIsOnDiskWhileAQuestionWaits) {
+  LogDir d;
+  LogWatchingTerminal term(d.dir / "run.log");
+  kl::Run run(&term);
+  run.settings.LogFile = (d.dir / "run.log").string();
+  OpenLog(run, false);
+  LogLine(run, "  RIN #    7 <Comp>     9: SMITH, John");
+  LogText(run, "an open line");  // not a whole line yet: it waits for its end
+  term.keys({'y', 'x'});
+  EXPECT_EQ(GetResponse(run, 1, "Do you want to save these changes?", " y/n "), 'y');
+  LogLine(run, " is ended");
+  EXPECT_EQ(WaitKey(run), 'x');
+  CloseLog(run);
+  ASSERT_EQ(term.seen.size(), 2u);
+  EXPECT_EQ(term.seen[0], "  RIN #    7 <Comp>     9: SMITH, John\r\n");
+  EXPECT_EQ(term.seen[1], "  RIN #    7 <Comp>     9: SMITH, John\r\nan open line is ended\r\n");
+}
+
+// Keys (and mouse changes) already there are read at once: no wait, so the log need
+// not be written for them.
+class TypedAheadTerminal : public Terminal {
+ public:
+  struct Event {
+    int16_t key;
+    bool mouse;
+    MouseState state;
+  };
+  std::deque<Event> events;
+  int waits = 0;
+  void present(const Page&, int) override {}
+  int16_t readKey(int timeoutMs) override {
+    if (events.empty()) {
+      if (timeoutMs > 0 && ++waits > 100) throw test::ScriptExhausted("no more events");
+      return 0;
+    }
+    const Event e = events.front();
+    events.pop_front();
+    if (!e.mouse) return e.key;
+    mouse_ = e.state;
+    return 0;
+  }
+  bool mousePresent() override { return true; }
+  MouseState mouse() override { return mouse_; }
+  void moveMouse(int, int) override {}
+  void showMouse(bool) override {}
+  void beep() override {}
+
+ private:
+  MouseState mouse_;
+};
+
+TEST(KeyReads, KeysTypedAheadAreTakenAtOnceAndAClickIsNotLost) {
+  LogDir d;
+  TypedAheadTerminal term;
+  kl::Run run(&term);
+  run.ui.UseMouse = 1;
+  run.settings.LogFile = (d.dir / "run.log").string();
+  OpenLog(run, false);
+  LogLine(run, "first");
+  term.events = {{'y', false, {}}};
+  EXPECT_EQ(GetResponse(run, 1, "Sure?", " y/n "), 'y');
+  EXPECT_EQ(d.read(), "");  // the answer was there: nothing waited
+
+  // A click typed ahead: the press and the release both wait in the input. The press
+  // is seen by the menu before the release is read.
+  const auto at = [](int row, int col, bool left) { return MouseState{left, false, (col - 1) * 8, (row - 1) * 8}; };
+  term.events = {{0, true, at(7, 14, true)}, {0, true, at(7, 14, false)}};
+  WindowRec w = plainWindow(2, 5, 10);
+  Windows(run, w, {"One", "Two", "Three"}, "", "");
+  EXPECT_EQ(w.Result, 2);
+
+  // Nothing typed ahead: the log goes out before the wait.
+  term.events.clear();
+  EXPECT_THROW(WaitKey(run), test::ScriptExhausted);
+  EXPECT_EQ(d.read(), "first\r\n");
+  CloseLog(run);
 }
 
 }  // namespace
