@@ -34,10 +34,17 @@ std::string joined(std::span<const std::string> lines, size_t n, std::string_vie
 }
 
 // The documentation of a change that cannot go into the notes goes to the log, so
-// that it is not lost.
-void docToLog(Run& run, const std::string& name, std::span<const std::string> docLines, size_t nDoc) {
-  if (nDoc == 0) return;
-  std::string text = "* Documentation for " + name + " kept in this file only: " + joined(docLines, nDoc, "; ");
+// that it is not lost; so do the note lines that were to be added (those of Source #2).
+void docToLog(Run& run, const std::string& name, std::span<const std::string> docLines, size_t nDoc,
+              std::span<const std::string> added, size_t nAdded) {
+  std::string text = joined(docLines, nDoc, "; ");
+  for (size_t i = 0; i < nAdded && i < added.size(); ++i) {
+    if (added[i].empty()) continue;
+    if (!text.empty()) text += "; ";
+    text += added[i];
+  }
+  if (text.empty()) return;
+  text = "* Documentation for " + name + " kept in this file only: " + text;
   PrtText2DocFile(run, text, 75);
 }
 
@@ -104,7 +111,7 @@ void AppendNotes(Run& run, IndivRec& rec, int16_t& count, std::vector<std::strin
                    "The notes of " + name + ", RIN #" + NumText(rec.Rin) +
                        " were read only in part; they are kept unchanged and this change is documented in the "
                        "log only ");
-    docToLog(run, name, docLines, nDocs);
+    docToLog(run, name, docLines, nDocs, lines2, nAdd);
     return;
   }
 
@@ -140,7 +147,7 @@ void AppendNotes(Run& run, IndivRec& rec, int16_t& count, std::vector<std::strin
                    "The notes of " + name + ", RIN #" + NumText(rec.Rin) +
                        " have no room for a change block; they are kept unchanged and this change is documented "
                        "in the log only ");
-    docToLog(run, name, docLines, nDocs);
+    docToLog(run, name, docLines, nDocs, lines2, nAdd);
     return;
   }
   const size_t fits = room - n - heading.size() - 1;
@@ -148,7 +155,9 @@ void AppendNotes(Run& run, IndivRec& rec, int16_t& count, std::vector<std::strin
     DisplayWarning(run, 15,
                    "The notes of " + name + ", RIN #" + NumText(rec.Rin) + " have room for" +
                        NumText(static_cast<int32_t>(fits)) + " of the" + NumText(static_cast<int32_t>(adds.size())) +
-                       " new note lines; the rest are not kept ");
+                       " new note lines; the rest are kept in the log only ");
+    const std::span<const std::string> rest(adds.begin() + static_cast<std::ptrdiff_t>(fits), adds.end());
+    docToLog(run, name, {}, 0, rest, rest.size());
     adds.resize(fits);
   }
   for (std::string& l : heading) lines[n++] = std::move(l);

@@ -157,6 +157,8 @@ TEST_F(ChangeNotesTest, FullLineTableKeepsWhatFitsAndClosesTheBlock) {
   EXPECT_EQ(run.counters.Warning, 1);
   run.settings.NoteLines = 50;  // read all that was written
   EXPECT_EQ(Notes1(1), before + Today({"Doc", "a"}));
+  EXPECT_EQ(LogLinesWith("kept in this file only"),
+            std::vector<std::string>{"* Documentation for ASHGROVE, Leonard    kept in this file only: b; c; d"});
 }
 
 TEST_F(ChangeNotesTest, ChainThatGoesOnBeyondTheLastRecordReadIsNotRewritten) {
@@ -169,11 +171,16 @@ TEST_F(ChangeNotesTest, ChainThatGoesOnBeyondTheLastRecordReadIsNotRewritten) {
   term.keys({'c', 'c'});
   Read note = ReadNote(r);
   const Bytes notes = FileBytes(dir1, "NOTES2.DAT");
-  AppendNotes(run, r, note.count, note.lines, 0, {}, 1, std::vector<std::string>{"Doc"}, note.n, note.last);
+  // The note lines of Source #2 that were to be added go to the log as well.
+  const std::vector<std::string> cousins = {"From the cousin", "", "Her letter"};
+  AppendNotes(run, r, note.count, note.lines, 3, cousins, 1, std::vector<std::string>{"Doc"}, note.n, note.last);
   EXPECT_EQ(r.NotePtr, Indiv1(1).NotePtr);
   EXPECT_EQ(FileBytes(dir1, "NOTES2.DAT"), notes);
-  EXPECT_EQ(LogLinesWith("* Documentation for ASHGROVE, Leonard"),
-            std::vector<std::string>{"* Documentation for ASHGROVE, Leonard    kept in this file only: Doc"});
+  const std::string log = std::regex_replace(Log(), std::regex(" *\r?\n  "), " ");
+  EXPECT_NE(log.find("* Documentation for ASHGROVE, Leonard    kept in this file only: Doc; From the cousin; Her "
+                     "letter"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(ChangeNotesTest, NoteOfWhichNoRecordWasReadIsNotRewritten) {
