@@ -9,6 +9,7 @@
 #include "paf/files.h"
 #include "paf/names.h"
 #include "report/log.h"
+#include "support/test_settings.h"
 
 namespace kl::test {
 
@@ -48,13 +49,7 @@ MatchFixture::MatchFixture() {
   s.MarriagesPerIndiv = 3;
   s.UseIdNumber = 1;
   s.LogFile = (root_ / "test.log").string();
-  s.ColBackground = 1;
-  s.ColText = 7;
-  s.ColTitles = 14;
-  s.ColBorder = 3;
-  s.ColError = 4;
-  s.ColWarning = 6;
-  s.ColChoice = 15;
+  test::UseTestColours(s);
   run.console.color(7, 1);
   run.console.cls();
 }

@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "report/log.h"
 #include "support/scripted_terminal.h"
+#include "support/test_settings.h"
 
 namespace kl::test {
 
@@ -129,13 +130,7 @@ FamilySets::FamilySets(Terminal* terminal) : run(terminal) {
   s.DocInNotes = 1;
   s.CompareNotes = 1;
   s.LogFile = (root_ / "test.log").string();
-  s.ColBackground = 1;
-  s.ColText = 7;
-  s.ColTitles = 14;
-  s.ColBorder = 3;
-  s.ColError = 4;
-  s.ColWarning = 6;
-  s.ColChoice = 15;
+  test::UseTestColours(s);
   run.CurrentRoutine = "VRK Main";
   run.console.color(7, 1);
   run.console.cls();

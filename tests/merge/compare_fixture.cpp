@@ -12,6 +12,7 @@
 #include "paf/names.h"
 #include "paf/notes.h"
 #include "report/log.h"
+#include "support/test_settings.h"
 
 namespace kl::test {
 
@@ -39,13 +40,7 @@ CompareTest::CompareTest() {
   s.CompareNotes = 1;
   s.CompareMode = 0;
   s.LogFile = (root_ / "test.log").string();
-  s.ColBackground = 1;
-  s.ColText = 7;
-  s.ColTitles = 14;
-  s.ColBorder = 3;
-  s.ColError = 4;
-  s.ColWarning = 6;
-  s.ColChoice = 15;
+  test::UseTestColours(s);
   run.clock.fixed = ClockTime{2026, 3, 14, 9, 5, 30, 0};
   run.console.color(7, 1);
   run.console.cls();
