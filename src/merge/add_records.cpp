@@ -236,7 +236,7 @@ void AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, Ma
 }
 
 void AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-              std::string_view couple, int16_t& added) {
+              std::string_view couple, int16_t& added, int16_t youngerSibling) {
   Trace trace(run, "AddChild");
   added = 0;
   if (rec2.Sex == 'Z') {
@@ -250,11 +250,43 @@ void AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, Mar
     newRec = IndivRec{};
     return;
   }
-  newRec.NextOlder = marr1.LastChild;
   newRec.OwnMrin = 0;
-  newRec.ParentMrin = marr1.Mrin;
-  WriteIndiv(run, fileno::Indiv1, newRec.Rin, newRec);
-  marr1.LastChild = newRec.Rin;
+  LinkChild(run, newRec, marr1, youngerSibling);
+}
+
+std::vector<int16_t> ChildChain(Run& run, const MarrRec& marr1) {
+  std::vector<int16_t> chain;
+  const size_t most = static_cast<size_t>(std::max<int16_t>(run.paf.NumIndiv1, 0));
+  for (int16_t next = marr1.LastChild; next > 0 && chain.size() < most;) {
+    if (std::find(chain.begin(), chain.end(), next) != chain.end()) break;
+    chain.push_back(next);
+    IndivRec r;
+    ReadIndiv(run, fileno::Indiv1, next, r);
+    next = r.NextOlder;
+  }
+  return chain;
+}
+
+void LinkChild(Run& run, IndivRec& child, MarrRec& marr1, int16_t youngerSibling) {
+  child.ParentMrin = marr1.Mrin;
+  IndivRec younger;
+  if (youngerSibling > 0 && youngerSibling != child.Rin) {
+    const std::vector<int16_t> chain = ChildChain(run, marr1);
+    if (std::find(chain.begin(), chain.end(), youngerSibling) != chain.end())
+      ReadIndiv(run, fileno::Indiv1, youngerSibling, younger);
+  }
+  if (younger.Rin <= 0) {
+    child.NextOlder = marr1.LastChild;
+    WriteIndiv(run, fileno::Indiv1, child.Rin, child);
+    marr1.LastChild = child.Rin;
+    return;
+  }
+  // Between the younger sibling and the one it pointed at; the child first, so that
+  // the chain never points at a record not yet linked on.
+  child.NextOlder = younger.NextOlder;
+  WriteIndiv(run, fileno::Indiv1, child.Rin, child);
+  younger.NextOlder = child.Rin;
+  WriteIndiv(run, fileno::Indiv1, younger.Rin, younger);
 }
 
 void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, std::string_view couple,
@@ -304,12 +336,10 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
         DisplayErrorG(run, 15, "Child #1 is already in a Marriage in AddFamily ");
         continue;
       }
-      k.NextOlder = newMarr.LastChild;
       k.ParentMrin = newMarr.Mrin;
       DocInsertIndiv(run, "Child", k, newMarr);
-      WriteIndiv(run, fileno::Indiv1, k.Rin, k);
+      LinkChild(run, k, newMarr, 0);
       storeEntry(kids1, ++numKids1, k);
-      newMarr.LastChild = k.Rin;
     } else {
       AddChild(run, 1, k, child2, newMarr, couple, flag);
       if (flag == 1) storeEntry(kids1, ++numKids1, k);

@@ -64,6 +64,7 @@ const Key kKeys[] = {
     key("COMPARE THE NOTES", Type::Flag, &Settings::CompareNotes),
     key("DISPLAY FREE MEMORY", Type::Flag, &Settings::DisplayFreeMemory),
     key("COMPARE / MERGE", Type::Flag, &Settings::CompareMode),
+    key("PAIR IDENTICAL RECORDS", Type::Flag, &Settings::PairIdentical),
     keyCaller("LINES TO COMPARE", Type::Text, 3),
     keyCaller("SOURCE#1 FIRST RIN #", Type::Number, 1),
     keyCaller("SOURCE#2 FIRST RIN #", Type::Number, 2),
@@ -336,6 +337,7 @@ std::vector<std::string> SettingsBlockLines(const Settings& s, int16_t StartRin1
   flag("COMPARE / MERGE", s.CompareMode);
   text("LINES TO COMPARE", Dirct);
   flag("USE MOUSE IF PRESENT", s.UseMouse);
+  flag("PAIR IDENTICAL RECORDS", s.PairIdentical);
   colour("BACKGROUND", s.ColBackground);
   colour("BORDER", s.ColBorder);
   colour("TEXT", s.ColText);

@@ -101,6 +101,7 @@ std::vector<std::string> FinalSummaryLines(const Run& run) {
       OneCount("##### Note Entries added to NOTES2.DAT file. ", c.NoteAddedCtr),
       OneCount("##### RIN Entries Changed.                   ", c.RINChangeCtr),
       OneCount("##### MRIN Entries Changed.                  ", c.MRINChangeCtr),
+      OneCount("##### Identical individuals paired unasked.  ", c.IdenticalPairedCtr),
       "",
       CountsLine(c),
       std::string(79, '*'),

@@ -267,25 +267,56 @@ TEST_F(AddRecordsTest, AddFamilyTakesMembersSourceOneHasWithoutTheFamily) {
   EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
 }
 
-// Only one person that passes the exact tests is taken: namesakes, and children who
-// have parents in Source #1 already, leave the member to be added as before.
-TEST_F(AddRecordsTest, AddFamilyAddsMembersWhoseCounterpartIsNotPlain) {
+// Children who have parents in Source #1 already are added as new members; of two
+// namesakes that both pass the exact tests the user chooses, and no copy is made of
+// the one chosen.
+TEST_F(AddRecordsTest, AddFamilyOffersNamesakesAndAddsChildrenWithParentsAgain) {
   const std::string one = Ged(
       "First", Person("I1", "Zed /Other/", 'M', 1800, "1 FAMS @F1@\n") +
                    Person("I2", "Anna /Brook/", 'F', 1845, "1 FAMC @F1@\n") +
                    "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n" + Person("I3", "Ben /Brook/", 'M', 1847) +
                    Person("I4", "Ben /Brook/", 'M', 1847) + Person("I5", "Adam /Brook/", 'M', 1821));
-  sets.Open(one, kFamilyOfThree);
-  term.keys({'y'});
-  MarrRec newMarr;
-  std::vector<IndivRec> kids1;
-  int16_t n1 = 0;
-  ASSERT_EQ(AddWhole(1, newMarr, kids1, n1), 1);
-  EXPECT_EQ(run.counters.RINAddedCtr, 5);  // Adam was born another year
-  for (const IndivRec& k : kids1) EXPECT_GT(k.Rin, 5);
-  sets.Close();
-  EXPECT_EQ(sets.Image1().indivRec(2).ParentMrin, 1);
-  EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
+  struct Case {
+    const char* what;
+    std::initializer_list<int16_t> answers;  // after the family's yes
+    int16_t ben;                             // Source #1 RIN of Ben afterwards; 0 = a new one
+  };
+  for (const Case& c : {Case{"the second namesake taken", {'n', 'y'}, 4},
+                        Case{"both refused: a new Ben", {'n', 'n', 'n'}, 0}}) {
+    SCOPED_TRACE(c.what);
+    AnsweringTerminal t;
+    FamilySets s(&t);
+    s.Open(one, kFamilyOfThree);
+    t.watch("2 Possibilities,  Are these two individuals the same?");
+    t.keys({'y'});
+    t.keys(c.answers);
+    Family2 f = Read2(s.run, 1);
+    MarrRec newMarr;
+    IndivRec father1, mother1;
+    std::vector<IndivRec> kids1;
+    int16_t n1 = 0, added = 0;
+    AddFamily(s.run, 20, newMarr, f.marr, "the couple", father1, mother1, n1, kids1, f.husband, f.wife, f.n, f.kids,
+              added);
+    ASSERT_EQ(added, 1);
+    EXPECT_EQ(t.pending(), 0u);
+    EXPECT_GT(t.watchedShown(), 0);
+    EXPECT_EQ(s.run.counters.RINAddedCtr, c.ben ? 4 : 5);  // Adam was born another year
+    const int16_t ben = s.run.match.IndivCmpd[4];
+    if (c.ben) {
+      EXPECT_EQ(ben, c.ben);
+    } else {
+      EXPECT_GT(ben, 5);
+    }
+    s.Close();
+    const FileSetImage img = s.Image1();
+    EXPECT_EQ(img.indivRec(2).ParentMrin, 1);
+    EXPECT_EQ(img.indivRec(ben).ParentMrin, newMarr.Mrin);
+    for (int16_t other : {int16_t{3}, int16_t{4}}) {
+      if (other == ben) continue;
+      EXPECT_EQ(img.indivRec(other).ParentMrin, 0);
+    }
+    EXPECT_EQ(s.LinkProblems1(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(AddRecordsTest, IndividualNotAddedIsDeclinedListedAndWritesNothing) {
