@@ -56,6 +56,13 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
                const IndivRec& father2, const IndivRec& mother2, int16_t numKids2,
                const std::vector<IndivRec>& kids2, int16_t& added);
 
+// The Source #1 counterpart of a Source #2 individual: the one it was compared with
+// or added as, or else (when it is not paired yet) the one Source #1 has without the
+// family links, found by the exact tests among the whole file (only individuals
+// without parents when WithoutParents; namesakes offered to the user), paired and
+// compared at once. Rec1 receives the Source #1 record; false when there is none.
+bool CounterpartInSource1(Run& run, const IndivRec& rec2, bool withoutParents, IndivRec& rec1);
+
 // The line written to RINS2CHG.DAT for a Source #2 individual that was not added:
 // the RIN right-aligned in six columns, two blanks, the name without trailing blanks.
 std::string RinListEntry(int16_t rin2, std::string_view name);

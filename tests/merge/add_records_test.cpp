@@ -163,18 +163,21 @@ const std::string kFrankSecondWife =
                       Person("I2", "Hope /Lane/", 'F', 1810, "1 FAMS @F1@\n") +
                       "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n");
 
+// Compare mode asks nothing that only protects real data: it links him and logs it.
 TEST_F(AddRecordsTest, MarriedFatherLinkedIntoTheNewMarriageHeadsHisChainWhenTheUserAgrees) {
   struct Case {
-    int16_t answer;
+    int16_t answer;  // 0: Compare mode, no question
     int16_t husband, ownMrin, husbNext;
   };
-  for (const Case& c : {Case{'y', 1, 30, 12}, Case{'n', 0, 12, 0}}) {
+  for (const Case& c : {Case{'y', 1, 30, 12}, Case{'n', 0, 12, 0}, Case{0, 1, 30, 12}}) {
     SCOPED_TRACE(static_cast<char>(c.answer));
     AnsweringTerminal t;
     FamilySets s(&t);
+    s.run.settings.CompareMode = c.answer == 0 ? 1 : 0;
     s.Open(kFrankMarried, kFrankSecondWife);
     s.run.match.IndivCmpd.Set(1, 1);  // Frank was compared already
-    t.keys({'y', c.answer});          // add the family; link the married father?
+    t.watch("already in another Marriage");
+    if (c.answer != 0) t.keys({'y', c.answer});  // add the family; link the married father?
     Family2 f = Read2(s.run, 1);
     MarrRec newMarr;
     IndivRec father1, mother1;
@@ -195,6 +198,9 @@ TEST_F(AddRecordsTest, MarriedFatherLinkedIntoTheNewMarriageHeadsHisChainWhenThe
     EXPECT_EQ(img.marrRec(12).Husband, 1);
     EXPECT_EQ(NameOn(img, m.Wife), "Lane Hope");
     EXPECT_EQ(s.LinkProblems1(), std::vector<std::string>{});
+    EXPECT_EQ(t.watchedShown() > 0, c.answer != 0);
+    EXPECT_EQ(Logged(s, "Father #1 is already in another Marriage, Add to Marriage anyway? Yes (Compare mode)"),
+              c.answer == 0);
   }
 }
 
