@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compare_family_fixture.h"
@@ -48,16 +49,21 @@ Family2 Read2(kl::Run& run, int16_t mrin) {
   return f;
 }
 
+// Adds family Mrin of Source #2 as a whole; returns Added.
+int16_t AddFamilyOf(kl::Run& run, int16_t mrin, MarrRec& newMarr, IndivRec& father1, std::vector<IndivRec>& kids1,
+                    int16_t& n1, std::string_view couple = "the couple") {
+  Family2 f = Read2(run, mrin);
+  IndivRec mother1;
+  int16_t added = 0;
+  AddFamily(run, 20, newMarr, f.marr, couple, father1, mother1, n1, kids1, f.husband, f.wife, f.n, f.kids, added);
+  return added;
+}
+
 class AddRecordsTest : public ::testing::Test {
  protected:
-  // Adds family Mrin of Source #2 as a whole.
   int16_t AddWhole(int16_t mrin, MarrRec& newMarr, std::vector<IndivRec>& kids1, int16_t& n1) {
-    Family2 f = Read2(run, mrin);
-    IndivRec father1, mother1;
-    int16_t added = 0;
-    AddFamily(run, 20, newMarr, f.marr, "the couple", father1, mother1, n1, kids1, f.husband, f.wife, f.n, f.kids,
-              added);
-    return added;
+    IndivRec father1;
+    return AddFamilyOf(run, mrin, newMarr, father1, kids1, n1);
   }
 
   AnsweringTerminal term;
@@ -178,14 +184,11 @@ TEST_F(AddRecordsTest, MarriedFatherLinkedIntoTheNewMarriageHeadsHisChainWhenThe
     s.run.match.IndivCmpd.Set(1, 1);  // Frank was compared already
     t.watch("already in another Marriage");
     if (c.answer != 0) t.keys({'y', c.answer});  // add the family; link the married father?
-    Family2 f = Read2(s.run, 1);
     MarrRec newMarr;
-    IndivRec father1, mother1;
+    IndivRec father1;
     std::vector<IndivRec> kids1;
-    int16_t n1 = 0, added = 0;
-    AddFamily(s.run, 20, newMarr, f.marr, "Frank & Hope", father1, mother1, n1, kids1, f.husband, f.wife, f.n, f.kids,
-              added);
-    ASSERT_EQ(added, 1);
+    int16_t n1 = 0;
+    ASSERT_EQ(AddFamilyOf(s.run, 1, newMarr, father1, kids1, n1, "Frank & Hope"), 1);
     ASSERT_EQ(newMarr.Mrin, 30);
     EXPECT_EQ(t.pending(), 0u);
     EXPECT_EQ(father1.Rin, 1);
@@ -296,14 +299,11 @@ TEST_F(AddRecordsTest, AddFamilyOffersNamesakesAndAddsChildrenWithParentsAgain) 
     t.watch("2 Possibilities,  Are these two individuals the same?");
     t.keys({'y'});
     t.keys(c.answers);
-    Family2 f = Read2(s.run, 1);
     MarrRec newMarr;
-    IndivRec father1, mother1;
+    IndivRec father1;
     std::vector<IndivRec> kids1;
-    int16_t n1 = 0, added = 0;
-    AddFamily(s.run, 20, newMarr, f.marr, "the couple", father1, mother1, n1, kids1, f.husband, f.wife, f.n, f.kids,
-              added);
-    ASSERT_EQ(added, 1);
+    int16_t n1 = 0;
+    ASSERT_EQ(AddFamilyOf(s.run, 1, newMarr, father1, kids1, n1), 1);
     EXPECT_EQ(t.pending(), 0u);
     EXPECT_GT(t.watchedShown(), 0);
     EXPECT_EQ(s.run.counters.RINAddedCtr, c.ben ? 4 : 5);  // Adam was born another year
