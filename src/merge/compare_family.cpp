@@ -154,6 +154,36 @@ void keepChild(Run& run, int16_t& n1, std::vector<IndivRec>& kids1, const IndivR
                  "in the 'VARK.DEF' file; " + name2 + " was " + what + " but is not compared with the other children ");
 }
 
+// One spouse is known in Source #1 and the other is not, by the exact tests (a person
+// without dates, say): the other may still be the spouse of one of the known one's
+// marriages there. Those spouses are the candidates of the usual pairing; returns the
+// marriage of the one paired, 0 when none was.
+int16_t marriageWithSpouseOf(Run& run, const IndivRec& known1, bool knownIsHusband, const IndivRec& other2) {
+  std::vector<MarrRec> marriages;
+  int16_t count = 0;
+  if (knownIsHusband)
+    HusbandsOther(run, known1, fileno::Marr1, fileno::Indiv1, count, marriages);
+  else
+    WifesOther(run, known1, fileno::Marr1, fileno::Indiv1, count, marriages);
+  std::vector<IndivRec> spouses;
+  std::vector<int16_t> mrins;
+  for (size_t k = 0; k < std::min<size_t>(static_cast<size_t>(std::max<int16_t>(count, 0)), marriages.size()); ++k) {
+    const int16_t rin = knownIsHusband ? marriages[k].Wife : marriages[k].Husband;
+    if (rin <= 0) continue;
+    spouses.emplace_back();
+    ReadIndiv(run, fileno::Indiv1, rin, spouses.back());
+    mrins.push_back(marriages[k].Mrin);
+  }
+  if (spouses.empty()) return 0;
+  const std::vector<IndivRec> asListed = spouses;
+  int16_t result = 0;
+  CrossRefIndiv(run, other2, IndivName(run, other2, 1), static_cast<int16_t>(spouses.size()), spouses, result, 0);
+  if (result <= 0) return 0;
+  for (size_t k = 0; k < asListed.size(); ++k)
+    if (asListed[k].Rin == spouses[static_cast<size_t>(result - 1)].Rin) return mrins[k];
+  return 0;
+}
+
 }  // namespace
 
 void CompareAddChildren(Run& run, int16_t& n1, std::vector<IndivRec>& kids1, int16_t n2,
@@ -249,14 +279,18 @@ void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t mar
     // that marriage is this family, never a second one of the same couple.
     const bool haveHusband = husband2.Rin > 0 && CounterpartInSource1(run, husband2, false, husband1);
     const bool haveWife = wife2.Rin > 0 && CounterpartInSource1(run, wife2, false, wife1);
-    if ((haveHusband || haveWife) && haveHusband == (husband2.Rin > 0) && haveWife == (wife2.Rin > 0)) {
-      const int16_t existing = MarriageOfCouple(run, husband1, wife1);
-      if (existing > 0) {
-        ReadMarrg(run, fileno::Marr1, existing, marr1Rec);
-        std::string text = "  Source #2, MRIN #" + NumText(marr2) + ": " + familyName +
-                           " is the couple's marriage Source #1, MRIN #" + NumText(existing);
-        PrtText2DocFile(run, text, 75);
-      }
+    int16_t existing = 0;
+    if ((haveHusband || haveWife) && haveHusband == (husband2.Rin > 0) && haveWife == (wife2.Rin > 0))
+      existing = MarriageOfCouple(run, husband1, wife1);
+    else if (haveHusband && wife2.Rin > 0 && !haveWife)
+      existing = marriageWithSpouseOf(run, husband1, true, wife2);
+    else if (haveWife && husband2.Rin > 0 && !haveHusband)
+      existing = marriageWithSpouseOf(run, wife1, false, husband2);
+    if (existing > 0) {
+      ReadMarrg(run, fileno::Marr1, existing, marr1Rec);
+      std::string text = "  Source #2, MRIN #" + NumText(marr2) + ": " + familyName +
+                         " is the couple's marriage Source #1, MRIN #" + NumText(existing);
+      PrtText2DocFile(run, text, 75);
     }
   }
 

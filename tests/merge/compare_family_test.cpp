@@ -291,6 +291,29 @@ TEST_F(CompareFamilyTest, FamilyOfACoupleMarriedInSource1IsComparedWithThatMarri
   }
 }
 
+// Ivy has no dates, so only Hal is found by the exact tests; Ivy is the wife of his
+// marriage all the same, identical in every field and paired without asking.
+TEST_F(CompareFamilyTest, UndatedSpouseOfAKnownPersonsMarriageIsPairedThroughThatMarriage) {
+  const std::string couple = Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n") +
+                             "0 @I2@ INDI\n1 NAME Ivy /Ward/\n1 SEX F\n1 FAMS @F1@\n";
+  sets.Open(Ged("First", couple + Fam("F1", "I1", "I2")),
+            Ged("Second", couple + Person("I3", "Jo /Ward/", 'M', 1825, "1 FAMC @F1@\n") +
+                              Fam("F1", "I1", "I2", {"I3"})));
+  run.settings.PairIdentical = 1;
+  term.setPolicy(AnswerEverything);
+  term.watch("Are these two individuals the same?");
+  CompMergFamily(run, "Ancestors ", 0, 1, 0);
+  EXPECT_EQ(term.watchedShown(), 0);
+  EXPECT_EQ(run.match.IndivCmpd[2], 2);
+  EXPECT_EQ(run.match.MarrCmpd[1], 1);
+  EXPECT_EQ(run.counters.IdenticalPairedCtr, 1);
+  sets.Close();
+  const FileSetImage img = sets.Image1();
+  EXPECT_EQ(img.marrHeader().RecordCount, 1);
+  EXPECT_EQ(ChildrenOn(img, 1), std::vector<std::string>{"Ward Jo"});
+  EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
+}
+
 TEST_F(CompareFamilyTest, PoppedPairsWithoutASource2FamilyOrBeyondTheFilesDoNothing) {
   struct Case {
     int16_t marr1, marr2, errors;
