@@ -28,7 +28,14 @@ struct RunCtlState {
   // The PATH1 the working copies were made from, and PATH1 pointing at them.
   std::string CopiesFrom;
   std::string CopiesPath;
+  // Every working directory made in this program run (host form), removed at the
+  // end unless a restart file written in this run still needs it.
+  std::vector<std::string> CopiesMadeIn;
   int16_t Answer = 0;
+  // A restart file was written in this program run (safe stop, debug save, emergency).
+  bool RestartWritten = false;
+  // The restart file chosen with menu entry R, as it was opened.
+  std::string RestartFrom;
 
   // The common error trap is active (missing files and paths are reported and the
   // failed step skipped); otherwise every failure ends the program.

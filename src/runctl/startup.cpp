@@ -117,7 +117,7 @@ void BackUpReminder(Run& run, int16_t row) {
   Windows(run, w, lines, " BackUp Reminder ", " Quit?  ...  y/[n] ");
   if (w.Result == 'y' || w.Result == 'Y') {
     MouseHide(run);
-    throw ProgramEnd{0, ""};
+    throw ProgramEnd{kExitDone, "Kinloom ended at your request."};
   }
   RestoreScreen(run);
 }
@@ -266,6 +266,7 @@ void OptionsMenu(Run& run) {
         std::unique_ptr<std::ifstream> file;
         if (ReadConfiguration(run, s.RestartFile, file)) {
           ctl.RestartHandle = std::move(file);
+          ctl.RestartFrom = s.RestartFile;
           // The restart file's settings replace the configuration's, the mouse flag too.
           ApplyMouseSetting(run);
           done = true;
@@ -278,7 +279,7 @@ void OptionsMenu(Run& run) {
         ShowLicense(run, 2, 20, FindShownFile(run, "VARKLIC.TXT").string());
         break;
       case 15:
-        DisplayError(run, 15, "YOU Tried to QUIT the Program                ");
+        DisplayError(run, 15, "YOU Tried to QUIT the Program                ", BoxFor::UserQuit);
         break;
       default:
         break;
@@ -299,9 +300,9 @@ namespace {
 // immediate end; from the traversal on, the safe stop at the end of the family.
 void QuitKeyHandler(Run& run) {
   if (run.ctl.QuitKeysStopSafely)
-    DisplayWarning(run, 10, "         YOU Tried to QUIT the Program           ");
+    DisplayWarning(run, 10, "         YOU Tried to QUIT the Program           ", BoxFor::UserQuit);
   else
-    DisplayError(run, 10, "           YOU Tried to QUIT the Program         ");
+    DisplayError(run, 10, "           YOU Tried to QUIT the Program         ", BoxFor::UserQuit);
 }
 
 void FamilyPageHandler(Run& run) {
@@ -367,13 +368,13 @@ void StartUp(Run& run, std::string_view cmdArg) {
       break;
     }
     if (code != err::FileNotFound && code != err::PathNotFound)
-      throw ProgramEnd{1, "Error" + NumText(static_cast<int16_t>(code)) + ": the configuration file \"" + name +
+      throw ProgramEnd{kExitError, "Error" + NumText(static_cast<int16_t>(code)) + ": the configuration file \"" + name +
                               "\" cannot be read (" + (code == err::PathFileAccess ? "a directory or no access" : "device error") +
                               ")"};
     ChangeValue(run, 12, " Can't find default File,  Enter new file ", ctl.DefaultFile);
     ctl.DefaultFile = std::string(TrimRight(ctl.DefaultFile));
     int16_t k = GetResponse(run, 16, " Do you want to quit? ", " y/n ");
-    if (k == 'y') throw ProgramEnd{0, ""};
+    if (k == 'y') throw ProgramEnd{kExitDone, "Kinloom ended at your request."};
     lookAmongShownFiles = false;
   }
 
@@ -418,7 +419,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
     ReleaseMatchTables(run);
     s.HelpLines = 250;
     ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "VARK.HLP").string());
-    throw ProgramEnd{1, "not enough memory for the run tables"};
+    throw ProgramEnd{kExitError, "not enough memory for the run tables"};
   }
   if (s.DisplayFreeMemory) ShowFreeMemory(run);
 }
