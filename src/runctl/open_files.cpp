@@ -14,12 +14,17 @@ namespace kl {
 
 namespace {
 
+// The editor on the user's configuration file (never on the installed one).
+void EditConfiguration(Run& run) {
+  if (const std::string file = EditableConfigFile(run); !file.empty()) EditDefaults(run, file);
+}
+
 // A failing check: the error box (where the user may end the program), then the
 // configuration editor so that the setting can be raised. The edited file is read
 // again only through menu entry E.
 void FailedCheck(Run& run, const std::string& msg) {
   DisplayError(run, 15, msg);
-  EditDefaults(run, run.ctl.ConfigFileToEdit());
+  EditConfiguration(run);
 }
 
 }  // namespace
@@ -59,7 +64,7 @@ void OpenDataFiles(Run& run) {
     FailedCheck(run, "Increase 'Max Marriage Size' in VRK.DEF to be larger than " + NumText(paf.NumMarr1));
   // The tables are indexed by Source #2 numbers too; a Source #2 that outgrows them
   // is reported the same way (the message is the check's own).
-  if (!CheckSource2Sizes(run)) EditDefaults(run, run.ctl.ConfigFileToEdit());
+  if (!CheckSource2Sizes(run)) EditConfiguration(run);
 }
 
 void CloseAllFiles(Run& run) {

@@ -247,7 +247,9 @@ void OptionsMenu(Run& run) {
         if (!s.CompareMode && ctl.CopiesMade && SamePath(s.PATH1, ctl.CopiesPath)) s.PATH1 = ctl.CopiesFrom;
         break;
       case 12: {
-        EditDefaults(run, ctl.ConfigFileToEdit());
+        const std::string toEdit = EditableConfigFile(run);
+        if (toEdit.empty()) break;
+        EditDefaults(run, toEdit);
         MouseHide(run);
         std::unique_ptr<std::ifstream> file;
         if (ReadConfiguration(run, ctl.ConfigFileToEdit(), file)) {
@@ -360,6 +362,8 @@ void StartUp(Run& run, std::string_view cmdArg) {
   for (;;) {
     const std::string& name = ctl.DefaultFile;
     ctl.DefaultFilePath = lookAmongShownFiles ? FindShownFile(run, name).string() : name;
+    // Only the installed copy was found: it is never written, so a copy here is offered.
+    if (lookAmongShownFiles && IsInstalledFile(run, ctl.DefaultFilePath)) OfferLocalConfig(run);
     run.CurrentFile = name;
     std::ifstream in;
     int code = OpenDefFile(ctl.DefaultFilePath, in);
