@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ struct RunCtlState {
   // (help texts, licence, default configuration); see runctl/paths.h.
   std::filesystem::path StartDir;
   std::vector<std::filesystem::path> ShareDirs;
+
+  // The folder each drive letter of the paths stands for (see runctl/paths.h).
+  std::map<char, std::string> Drives;
 
   std::string DefaultFile = "VARK.DEF";  // the configuration file name
   // Where it was found (here, or among the installed files): what menu entry E edits.

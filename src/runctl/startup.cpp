@@ -12,6 +12,7 @@
 #include "paf/names.h"
 #include "platform/text.h"
 #include "runctl/config.h"
+#include "runctl/new_config.h"
 #include "runctl/open_files.h"
 #include "runctl/paths.h"
 #include "runctl/work_copies.h"
@@ -51,6 +52,20 @@ bool ReadConfiguration(Run& run, const std::string& name, std::unique_ptr<std::i
               run.settings.VetckPath, run.settings.RestartFile);
   keepOpen = std::move(in);
   return true;
+}
+
+// The path settings with their drive letters put to folders.
+void MapSettingsDrives(Run& run) {
+  Settings& s = run.settings;
+  for (std::string* p : {&s.PATH1, &s.PATH2, &s.LogFile, &s.RestartFile, &s.VetckPath})
+    if (!p->empty()) UseDriveFolder(run, *p);
+}
+
+// A data directory typed in the menu: its menu form, the drive letter put to a folder.
+std::string MenuPath(Run& run, std::string_view typed) {
+  std::string p = NormaliseMenuPath(typed);
+  UseDriveFolder(run, p);
+  return NormaliseMenuPath(p);
 }
 
 void ApplyMouseSetting(Run& run) {
@@ -214,18 +229,19 @@ void OptionsMenu(Run& run) {
       case 2:
       case 3:
         ChangeValue(run, 12, " Source #1 drive:[path] ... :", s.PATH1);
-        s.PATH1 = NormaliseMenuPath(s.PATH1);
+        s.PATH1 = MenuPath(run, s.PATH1);
         break;
       case 4:
       case 5:
         ChangeValue(run, 12, " Source #2 drive:[path] ... :", s.PATH2);
-        s.PATH2 = NormaliseMenuPath(s.PATH2);
+        s.PATH2 = MenuPath(run, s.PATH2);
         break;
       case 6:
       case 7:
         ChangeValue(run, 12, " Log File ... <NUL>, <PRN>, <drive:\\[path]\\VRKLOG> ...: ", s.LogFile);
         // The blanks the editor leaves after a shorter name would become part of it.
         s.LogFile = UpperAscii(TrimRight(s.LogFile));
+        UseDriveFolder(run, s.LogFile);
         break;
       case 8:
         ChangeInteger(run, 12, " First Individual to start Compare Source #1... RIN # : ", s.StartRin1);
@@ -253,6 +269,7 @@ void OptionsMenu(Run& run) {
         MouseHide(run);
         std::unique_ptr<std::ifstream> file;
         if (ReadConfiguration(run, ctl.ConfigFileToEdit(), file)) {
+          MapSettingsDrives(run);
           // The paths read back are used as the menu shows them.
           s.PATH1 = NormaliseMenuPath(s.PATH1);
           s.PATH2 = NormaliseMenuPath(s.PATH2);
@@ -265,8 +282,10 @@ void OptionsMenu(Run& run) {
         ctl.RestartRequested = 1;
         ChangeValue(run, 10, " Path and file name for restart file:[path] ... :", s.RestartFile);
         s.RestartFile = std::string(TrimRight(s.RestartFile));
+        UseDriveFolder(run, s.RestartFile);
         std::unique_ptr<std::ifstream> file;
         if (ReadConfiguration(run, s.RestartFile, file)) {
+          MapSettingsDrives(run);
           ctl.RestartHandle = std::move(file);
           ctl.RestartFrom = s.RestartFile;
           // The restart file's settings replace the configuration's, the mouse flag too.
@@ -369,6 +388,8 @@ void StartUp(Run& run, std::string_view cmdArg) {
     int code = OpenDefFile(ctl.DefaultFilePath, in);
     if (code == 0) {
       ReadDefFile(run, in, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile);
+      ctl.Drives = DrivesFor(ctl.DefaultFilePath, {s.PATH1, s.PATH2, s.LogFile, s.RestartFile, s.VetckPath});
+      MapSettingsDrives(run);
       break;
     }
     if (code != err::FileNotFound && code != err::PathNotFound)
@@ -394,13 +415,14 @@ void StartUp(Run& run, std::string_view cmdArg) {
   CenterTitle(run, 4, "Kinloom, Ver 2.03");
   CenterTitle(run, 6, "for PAF DATA FILES 2.x");
   BackUpReminder(run, 12);
+  ReportUnworkableSettings(run);
 
   run.HelpFile = "VARK.HLP";
   ctl.Answer = 0;
   ctl.CopiesMade = 0;
   while (ctl.Answer != 'Y' && ctl.Answer != 'y') {
     OptionsMenu(run);
-    if (s.CompareMode && !ctl.RestartRequested) UseWorkingCopies(run);
+    if (s.CompareMode && !ctl.RestartRequested && !s.PATH1.empty()) UseWorkingCopies(run);
     if (ctl.Answer != 0) CloseAllFiles(run);
     OpenDataFiles(run);
     if (run.paf.Title2.empty())
