@@ -74,13 +74,13 @@ void ReportUnworkableSettings(Run& run) {
   const std::string file = fs::path(HostPath(run.ctl.DefaultFile)).filename().string().substr(0, 20);
   std::vector<std::string> lines = {" These settings are missing from " + file + " (or 0 or empty), ",
                                     " and Kinloom cannot work without them.  Write: "};
-  // Rows 3 to 22 hold 15 lines of the window's text.
-  const size_t room = 15 - lines.size() - 2;
+  // From row 2 the window holds 19 lines of text above the key legends.
+  const size_t room = 19 - lines.size() - 2;
   for (size_t i = 0; i < missing.size() && i < room; ++i) lines.push_back("   " + missing[i] + " ");
   if (missing.size() > room) lines.push_back("   ... and " + std::to_string(missing.size() - room) + " more ");
   lines.push_back("");
   lines.push_back(" Menu E edits the file; kinloom --new-config DIR1 DIR2 writes one. ");
-  DisplayWindow(run, 3, " Settings missing ", lines, " Press a key ", 1);
+  DisplayWindow(run, 2, " Settings missing ", lines, " Press a key ", 1);
 }
 
 bool ReadDatabaseCounts(const std::string& dir, DatabaseCounts& counts, std::string& why) {

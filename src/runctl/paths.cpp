@@ -67,7 +67,7 @@ bool MapDrive(const DriveMap& drives, std::string& path) {
 void UseDriveFolder(Run& run, std::string& path) {
   if (MapDrive(run.ctl.Drives, path)) return;
   const std::string d(1, DriveLetter(path));
-  DisplayError(run, 12, " Drive " + d + ": has no folder here: set KINLOOM_DRIVE_" + d + " to the folder it stands for. ");
+  DisplayError(run, 12, " Drive " + d + ": has no folder: set KINLOOM_DRIVE_" + d + " to the folder it stands for. ");
 }
 
 std::string HostPath(std::string_view dosPath) {
