@@ -283,11 +283,12 @@ void OptionsMenu(Run& run) {
         ChangeValue(run, 10, " Path and file name for restart file:[path] ... :", s.RestartFile);
         s.RestartFile = std::string(TrimRight(s.RestartFile));
         UseDriveFolder(run, s.RestartFile);
+        const std::string opened = s.RestartFile;  // its settings block names its own
         std::unique_ptr<std::ifstream> file;
-        if (ReadConfiguration(run, s.RestartFile, file)) {
+        if (ReadConfiguration(run, opened, file)) {
           MapSettingsDrives(run);
           ctl.RestartHandle = std::move(file);
-          ctl.RestartFrom = s.RestartFile;
+          ctl.RestartFrom = opened;
           // The restart file's settings replace the configuration's, the mouse flag too.
           ApplyMouseSetting(run);
           done = true;

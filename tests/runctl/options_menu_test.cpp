@@ -195,7 +195,8 @@ TEST_F(OptionsMenuTest, RestartReadsTheSettingsBlockAndKeepsTheFileOpen) {
   const std::string file = (root_ / "stopped.vrk").string();
   {
     std::ofstream out(file, std::ios::binary);
-    WriteSettingsBlock(out, saved, 7, 9, "Back, ", "", file);
+    // The block names the file the next stop writes; the run continues from this one.
+    WriteSettingsBlock(out, saved, 7, 9, "Back, ", "", (root_ / "next.vrk").string());
     out << "the run state follows\r\n";
   }
   term.keys({'R', kCtrlY});
@@ -207,6 +208,7 @@ TEST_F(OptionsMenuTest, RestartReadsTheSettingsBlockAndKeepsTheFileOpen) {
   EXPECT_EQ(run.ctl.RestartRequested, 1);
   EXPECT_EQ(run.settings.PATH1, "/x/SAVED\\");
   EXPECT_EQ(run.settings.StartRin1, 7);
+  EXPECT_EQ(run.ctl.RestartFrom, file);  // removed once the continued run completes
   EXPECT_EQ(run.settings.StartRin2, 9);
   EXPECT_EQ(run.settings.Dirct, "BACK,");  // the reader trims the line
   ASSERT_TRUE(run.ctl.RestartHandle && run.ctl.RestartHandle->is_open());
