@@ -38,8 +38,9 @@ bool MapDrive(const DriveMap& drives, std::string& path);
 // names the environment variable to set.
 void UseDriveFolder(Run& run, std::string& path);
 
-// The host form of a DOS-style path: "\" read as "/", and a leading drive letter
-// ("A:" or "A:\...") names a directory of that name under the current directory.
+// The host form of a DOS-style path: "\" read as "/", and a leading drive letter that
+// no folder was given for (see MapDrive; it has been reported) names a directory of
+// that name under the current directory, so that nothing outside it is touched.
 // Nothing else changes: no case folding (that is the resolver's), no trimming.
 std::string HostPath(std::string_view dosPath);
 

@@ -6,6 +6,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "paf/files.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "report/format.h"
@@ -16,7 +17,6 @@
 #include "ui/help.h"
 #include "ui/file_errors.h"
 #include "ui/windows.h"
-#include "paf/files.h"
 
 namespace kl {
 
