@@ -317,16 +317,18 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
     drawLine(sel, select);
     bool& latch = run.ui.ButtonLatch;
     while (w.Result == 0) {
-      if (run.ui.MouseShown == 1) {
-        int16_t l = 0, r = 0, x = 0, y = 0;
-        MouseStatus(run, l, r, x, y);
-        int col = x / 8 + 1, row = y / 8 + 1;
+      // Only what the terminal reported since the last pass steers the list: a pointer
+      // at rest (or parked on a window's corner) leaves the keys in charge.
+      bool news = false;
+      const MouseState m = run.ui.MouseShown == 1 ? con.mouse(news) : MouseState{};
+      if (news) {
+        int col = m.x / 8 + 1, row = m.y / 8 + 1;
         if (strictlyInside(col, row, g.col, g.right, g.row, g.bottom)) {
           sel = static_cast<int16_t>(row - g.row);
-          if (l && !latch) {
+          if (m.left && !latch) {
             w.Result = sel;
             latch = true;
-          } else if (!l) {
+          } else if (!m.left) {
             latch = false;
           }
         }
@@ -426,18 +428,22 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
   bool& latch = run.ui.ButtonLatchLarge;
   const int lastOffset = n - visible;
   while (w.Result == 0) {
-    if (run.ui.MouseShown == 1) {
-      int16_t l = 0, r = 0, x = 0, y = 0;
-      MouseStatus(run, l, r, x, y);
-      int col = x / 8 + 1, row = y / 8 + 1;
+    // As in Windows, only a reported change steers; above or below the list a held
+    // left button goes on scrolling, one line per pass.
+    bool news = false;
+    const MouseState m = run.ui.MouseShown == 1 ? con.mouse(news) : MouseState{};
+    if (news || m.left) {
+      int col = m.x / 8 + 1, row = m.y / 8 + 1;
       if (col > g.col && col < g.right) {
         if (row > g.row && row < g.bottom) {
-          h = static_cast<int16_t>(row - g.row);
-          if (l && !latch) {
-            w.Result = static_cast<int16_t>(offset + h);
-            latch = true;
-          } else if (!l) {
-            latch = false;
+          if (news) {
+            h = static_cast<int16_t>(row - g.row);
+            if (m.left && !latch) {
+              w.Result = static_cast<int16_t>(offset + h);
+              latch = true;
+            } else if (!m.left) {
+              latch = false;
+            }
           }
         } else if (row < g.row) {
           if (offset >= 1) --offset;
