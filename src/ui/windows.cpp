@@ -6,6 +6,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "platform/text.h"
+#include "report/format.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
 
@@ -484,8 +485,42 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
   con.locate(curRow, curCol);
 }
 
-int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& text,
+std::vector<std::string> FoldedLines(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  for (std::string rest(text); !rest.empty();) {
+    std::string line = rest, next;
+    FoldLine(line, next, width);
+    lines.emplace_back(TrimRight(line));
+    if (next.size() >= rest.size()) break;  // no progress: never loop on a strange text
+    rest = next;
+  }
+  return lines;
+}
+
+std::vector<std::string> BoxLines(std::string_view msg, size_t width) {
+  if (msg.size() <= width) return {std::string(msg)};
+  return FoldedLines(msg, static_cast<int>(width));
+}
+
+int16_t FittingRow(int16_t row, size_t lines) {
+  const int lowest = kRows - 2 - static_cast<int>(lines);
+  return static_cast<int16_t>(std::max(1, std::min<int>(row, lowest)));
+}
+
+int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& given,
                       std::string_view bottom, int16_t mode) {
+  std::vector<std::string> text;
+  for (const std::string& line : given) {
+    if (line.size() <= kWidestBoxLine) {
+      text.push_back(line);
+    } else {
+      for (std::string& part : FoldedLines(line, static_cast<int>(kWidestBoxLine))) text.push_back(std::move(part));
+    }
+  }
+  // A title or bottom text wider than the screen could not be centred on it.
+  title = title.substr(0, std::min(title.size(), kWidestBoxLine + 3));
+  bottom = bottom.substr(0, std::min(bottom.size(), kWidestBoxLine + 3));
+  row = FittingRow(row, text.size());
   int width = 0;
   for (const std::string& line : text) width = std::max(width, static_cast<int>(line.size()));
   width = std::max({width + 4, static_cast<int>(title.size()), static_cast<int>(bottom.size())});
