@@ -513,6 +513,9 @@ int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::
   for (const std::string& line : given) {
     if (line.size() <= kWidestBoxLine) {
       text.push_back(line);
+    } else if (mode == 2) {
+      // A list's lines are its choices: each keeps its one line (and its number).
+      text.push_back(line.substr(0, kWidestBoxLine));
     } else {
       for (std::string& part : FoldedLines(line, static_cast<int>(kWidestBoxLine))) text.push_back(std::move(part));
     }

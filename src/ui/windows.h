@@ -56,8 +56,8 @@ std::vector<std::string> BoxLines(std::string_view msg, size_t width = kWidestBo
 // it is drawn at, lifted if need be.
 int16_t FittingRow(int16_t row, size_t lines);
 
-// Lines longer than a window can hold are folded; a window that would reach below
-// row 24 is lifted.
+// Lines longer than a window can hold are folded (in a selection list, Mode 2, cut:
+// one line per choice); a window that would reach below row 24 is lifted.
 int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& text,
                       std::string_view bottom, int16_t mode);
 int16_t GetResponse(Run& run, int16_t row, std::string_view msg, std::string_view bottom);

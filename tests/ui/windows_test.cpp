@@ -530,6 +530,22 @@ TEST(DisplayWindow, CentredInTheConfiguredColours) {
   EXPECT_EQ(rowText(s.shown(), 9, 24, 26), " ║ ");
 }
 
+// Too wide for the screen: a message is folded onto more lines, a selection list's
+// line is cut, so that its choices keep their numbers.
+TEST(DisplayWindow, LinesWiderThanTheScreenAreFoldedOrInAListCut) {
+  Screen s;
+  const std::string wide = std::string(60, 'a') + " " + std::string(30, 'b');
+  s.term.key('x');
+  EXPECT_EQ(DisplayWindow(s.run, 8, "", {wide}, "", 1), 'x');
+  EXPECT_TRUE(pageHas(s.lastFrame(), "║ " + std::string(60, 'a') + " ║"));
+  EXPECT_TRUE(pageHas(s.lastFrame(), "║ " + std::string(30, 'b') + std::string(30, ' ') + " ║"));
+
+  s.term.keys({key::Down, key::Enter});
+  s.run.ui.SelectLine = 1;
+  EXPECT_EQ(DisplayWindow(s.run, 8, "", {wide, "Second"}, "", 2), 2);
+  EXPECT_TRUE(pageHas(s.lastFrame(), "║ " + std::string(60, 'a') + " " + std::string(13, 'b') + " ║"));
+}
+
 TEST(DisplayWindow, GetResponseSetsTheTextColoursAfterwards) {
   Screen s;
   s.run.console.color(1, 2, 3);
