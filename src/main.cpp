@@ -1,12 +1,15 @@
 // Kinloom: compares two PAF 2.x family-tree databases and merges the second into the first.
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "core/program_end.h"
 #include "core/run.h"
 #include "platform/curses_terminal.h"
+#include "runctl/backup.h"
+#include "runctl/paths.h"
 #include "runctl/program.h"
 
 namespace {
@@ -23,6 +26,9 @@ void PrintUsage() {
       "current directory, then among the installed files). A restart file written by a\n"
       "stopped run can serve as the configuration file too.\n"
       "\n"
+      "  --rollback [CONFIGURATION-FILE]\n"
+      "             put Source #1 back as it was before the last Merge run, from its\n"
+      "             newest backup (asks first, naming the backup's date)\n"
       "  --help     show this text and exit\n"
       "  --version  show the version and exit");
 }
@@ -35,6 +41,17 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--help") == 0) {
       PrintUsage();
       return 0;
+    }
+    if (std::strcmp(argv[i], "--rollback") == 0) {
+      // Text only: no screen is needed to put the files back.
+      kl::Run run;
+      kl::RememberStartPlaces(run, argc > 0 ? argv[0] : "kinloom");
+      try {
+        return kl::RollbackCommand(run, i + 1 < argc ? argv[i + 1] : "", std::cin, std::cout);
+      } catch (const kl::ProgramEnd& end) {
+        if (!end.reason.empty()) std::fprintf(stderr, "kinloom: %s\n", end.reason.c_str());
+        return end.exitCode;
+      }
     }
     if (std::strcmp(argv[i], "--version") == 0) {
       std::puts(kVersion);

@@ -28,6 +28,8 @@ struct Settings {
   int16_t CompareNotes = 0;
   int16_t DisplayFreeMemory = 0;
   int16_t CompareMode = 0;
+  // Backups of Source #1 kept (one is made before each fresh Merge run); 0 = none made.
+  int16_t KeepBackups = 3;
 
   // Kept by the caller of ReadDefFile rather than in the settings record proper,
   // but they live for the whole run, so they sit here.

@@ -64,6 +64,7 @@ const Key kKeys[] = {
     key("COMPARE THE NOTES", Type::Flag, &Settings::CompareNotes),
     key("DISPLAY FREE MEMORY", Type::Flag, &Settings::DisplayFreeMemory),
     key("COMPARE / MERGE", Type::Flag, &Settings::CompareMode),
+    key("KEEP BACKUPS", Type::Number, &Settings::KeepBackups),
     keyCaller("LINES TO COMPARE", Type::Text, 3),
     keyCaller("SOURCE#1 FIRST RIN #", Type::Number, 1),
     keyCaller("SOURCE#2 FIRST RIN #", Type::Number, 2),

@@ -44,6 +44,7 @@ void OpenDataFiles(Run& run) {
   OpenIndivFile(run, fileno::Indiv2, s.PATH2);
   OpenNameFile(run, fileno::Name2, s.PATH2);
   OpenNotesFile(run, fileno::Notes2, s.PATH2);
+  CheckHeaderCounts(run);
 
   if (s.ListRinsToChange) StartRinList(run);
 

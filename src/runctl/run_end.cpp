@@ -163,6 +163,7 @@ void RunEnd(Run& run) {
     PrintAfter(con, sentence);
     LogLine(run, sentence);
     last += sentence;
+    RetireRestartFile(run);
   } else {
     std::string why;
     if (SaveCommonArrays(run, s.RestartFile, ctl.DefaultFile, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, why)) {

@@ -55,6 +55,16 @@ struct RunCtlState {
   // headers (which are kept); shown and logged once the log is open. Empty when alike.
   std::string RestartNotice;
 
+  // The run's restart file as this run wrote it, and the one menu R continued from:
+  // both are removed when the run completes (a completed run is not continued again).
+  std::string RestartWritten;
+  std::string RestartContinued;
+
+  // The backup folder made before this Merge run ("" when none), and the lines the
+  // checks before the run leave for the log, written once it is open.
+  std::string BackupMade;
+  std::vector<std::string> GuardLog;
+
   // RINS2CHG.DAT, open from StartRinList to the end of the run.
   std::ofstream RinList;
 

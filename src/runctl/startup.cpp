@@ -11,9 +11,12 @@
 #include "match/match_tables.h"
 #include "paf/names.h"
 #include "platform/text.h"
+#include "runctl/backup.h"
 #include "runctl/config.h"
+#include "runctl/merge_guard.h"
 #include "runctl/open_files.h"
 #include "runctl/paths.h"
+#include "runctl/restart.h"
 #include "runctl/work_copies.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
@@ -33,6 +36,16 @@ size_t Longest(const std::vector<std::string>& lines) {
 
 // The widest menu line whose window, centred with rounding, still fits on the screen.
 constexpr size_t kMenuWidest = 74;
+
+// The options menu: fifteen lines, and the rollback line (as line 14) when Source #1
+// has a backup; its choice is handed on under a number of its own.
+constexpr size_t kMenuLines = 15;
+constexpr int16_t kRollbackLine = 14;
+constexpr int16_t kRollbackChoice = 100;
+
+bool HasRollbackEntry(const Run& run) {
+  return !run.settings.PATH1.empty() && !ListBackups(ResolveDosPath(run.settings.PATH1)).empty();
+}
 
 // The bottom text of the selection windows: the Enter-key sign drawn with 196 and 217.
 std::string SelectBottom() { return std::string(" <Character>   ") + char(196) + char(217) + " "; }
@@ -170,6 +183,9 @@ std::vector<std::string> OptionsMenuLines(const Run& run) {
       "A - A look at the License for VRK",
       "Q - Quit",
   };
+  // Only a Source #1 that has a backup can be rolled back.
+  if (HasRollbackEntry(run))
+    lines.insert(lines.begin() + kRollbackLine - 1, "B - Back to the backup of Source #1 (undo whole runs)");
   // A window wider than the screen cannot be shown and would end the program, and a
   // path of today easily outgrows the 61 columns the menu was drawn for: a long value
   // keeps its end, which names the folder, behind "...".
@@ -207,7 +223,14 @@ void OptionsMenu(Run& run) {
     Windows(run, w, lines, "   Options & Directories   ", SelectBottom());
 
     bool done = false;
-    switch (w.Result) {
+    // The rollback line stands between R and A when it is shown; the others keep
+    // their numbers.
+    int16_t chosen = w.Result;
+    if (lines.size() > kMenuLines) {
+      if (chosen == kRollbackLine) chosen = kRollbackChoice;
+      else if (chosen > kRollbackLine) --chosen;
+    }
+    switch (chosen) {
       case 1:
         done = true;
         break;
@@ -263,6 +286,14 @@ void OptionsMenu(Run& run) {
         ctl.RestartRequested = 1;
         ChangeValue(run, 10, " Path and file name for restart file:[path] ... :", s.RestartFile);
         s.RestartFile = std::string(TrimRight(s.RestartFile));
+        // No stopped run to continue (none, or a completed one whose file is gone, or a
+        // file cut short): said plainly, and back to the menu.
+        if (const std::string problem = RestartFileProblem(s.RestartFile); !problem.empty()) {
+          DisplayError(run, 12, " " + problem + " ");
+          ctl.RestartRequested = 0;
+          break;
+        }
+        ctl.RestartContinued = ResolveDosPath(s.RestartFile).string();
         std::unique_ptr<std::ifstream> file;
         if (ReadConfiguration(run, s.RestartFile, file)) {
           ctl.RestartHandle = std::move(file);
@@ -279,6 +310,9 @@ void OptionsMenu(Run& run) {
         break;
       case 15:
         DisplayError(run, 15, "YOU Tried to QUIT the Program                ");
+        break;
+      case kRollbackChoice:
+        RollbackFromMenu(run);
         break;
       default:
         break;
@@ -404,8 +438,16 @@ void StartUp(Run& run, std::string_view cmdArg) {
       ChangeValue(run, 15, "Warning!  Please add 'Submitters name' for PAF data; ", run.paf.Submitter2);
     TitleBox(run);
     ctl.Answer = GetResponse(run, 16, "Are these the Correct data files?", " y/[n] ");
+    // A Merge run writes into Source #1: it must be another database than Source #2,
+    // and sound, or the user decides what happens.
+    if (IsYes(ctl.Answer)) {
+      const GuardChoice g = CheckBeforeMerge(run);
+      if (g == GuardChoice::Compare) s.CompareMode = 1;
+      if (g != GuardChoice::Go) ctl.Answer = 'n';
+    }
   }
   ctl.ErrorTrapActive = false;
+  BackupBeforeMerge(run);
 
   // The run tables. Too little memory for them is the memory check's failure.
   try {

@@ -171,7 +171,11 @@ TEST_F(Restart, StatePartHasTheExactLayout) {
       zones(" 2 ", " 4 "),
       zones(" 0 ", " 2 "),
   };
-  EXPECT_EQ(state, expected);
+  ASSERT_EQ(state.size(), expected.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(state.begin(), state.end() - 1), expected);
+  // Last, the check sum of the state lines: eight hexadecimal digits.
+  EXPECT_EQ(state.back().rfind("StateChecksum =", 0), 0u) << state.back();
+  EXPECT_EQ(state.back().size(), std::string("StateChecksum =").size() + 8);
 }
 
 TEST_F(Restart, OnlyNegativeEntriesAndAnEmptyStackWriteJustTheHeadings) {
@@ -182,7 +186,7 @@ TEST_F(Restart, OnlyNegativeEntriesAndAnEmptyStackWriteJustTheHeadings) {
   ASSERT_NE(at, lines.end());
   EXPECT_EQ(at[1], zones(" 0 ", " 0 "));
   EXPECT_EQ(at[2], "Indiv1To2Ptr(i) # = 6 ");
-  EXPECT_EQ(lines.back(), "NumStack # = 0 ");
+  EXPECT_EQ(lines[lines.size() - 2], "NumStack # = 0 ");
 }
 
 TEST_F(Restart, WriteReadWriteGivesTheSameFileWithCrLf) {
@@ -201,6 +205,7 @@ TEST_F(Restart, WriteReadWriteGivesTheSameFileWithCrLf) {
   test::ScriptedTerminal term2;
   kl::Run again(&term2);
   Prepare(again);
+  again.paf.Title1 = "Ashgrove family";  // as read from the same Source #1
   std::ifstream in;
   ASSERT_EQ(OpenDefFile(file.string(), in), 0);
   Settings& s = again.settings;
@@ -227,6 +232,7 @@ TEST_F(Restart, ReaderTakesLfLinesAndRestoresEveryValue) {
   test::ScriptedTerminal term2;
   kl::Run fresh(&term2);
   Prepare(fresh);
+  fresh.paf.Title1 = "Ashgrove family";
   std::istringstream in(state);
   std::string d, dirct, vetck, restart = "R.VRK";
   int16_t r1 = 0, r2 = 0;
@@ -269,7 +275,7 @@ TEST_F(Restart, ReaderAcceptsTheLabelsItNeverWrites) {
 }
 
 TEST_F(Restart, NumbersMaySpreadOverLinesAndCommas) {
-  Recall("FirstDeleted%(i) # = 0 \n1, 2 3\n4\n5 6 7 8\nIndivCmpd(i) # = 5 \n1,2,3,4\n0,0\nXError = 7 \n");
+  Recall("FirstDeleted%(i) # = 0 \n1, 2 3\n4\n5 6 7 8\nIndivCmpd(i) # = 5 \n1,2,3,4\n0,0\nXError = 7 \nNumStack # = 0 \n");
   EXPECT_EQ(run.match.IndivCmpd[1], 2);
   EXPECT_EQ(run.match.IndivCmpd[3], 4);
   EXPECT_EQ(run.counters.XError, 7);
@@ -315,7 +321,7 @@ TEST_F(Restart, FilesThatDoNotFitAreRefusedBeforeAnythingIsStored) {
 
 TEST_F(Restart, AnotherVersionIsShownAndTheUserDecides) {
   term.keys({'n'});
-  Recall("Version$ =Kinloom, Ver 1.00\nXError = 3 \n");
+  Recall("Version$ =Kinloom, Ver 1.00\nXError = 3 \nNumStack # = 0 \n");
   EXPECT_TRUE(shown(term, " Version is different in the 'RecallCommonArrays' routine. "));
   EXPECT_EQ(run.counters.XError, 3);
 
@@ -331,7 +337,7 @@ TEST_F(Restart, AnotherVersionIsShownAndTheUserDecides) {
 
 TEST_F(Restart, HeaderCountsAreKeptOverTheFilesOnes) {
   // Saved before the last families added a person and a marriage to Source #1.
-  Recall("NumIndiv1 = 5 \nNumMarr1 = 3 \nNumNames2 = 3 \nFirstDeleted%(i) # = 8 \n0\n0\n2\n0\n7\n0\n0\n0\n");
+  Recall("NumIndiv1 = 5 \nNumMarr1 = 3 \nNumNames2 = 3 \nFirstDeleted%(i) # = 8 \n0\n0\n2\n0\n7\n0\n0\n0\nNumStack # = 0 \n");
   EXPECT_EQ(run.paf.NumIndiv1, 6);
   EXPECT_EQ(run.paf.NumMarr1, 3);
   EXPECT_NE(run.ctl.RestartNotice.find("NumIndiv1 6, restart file 5"), std::string::npos) << run.ctl.RestartNotice;

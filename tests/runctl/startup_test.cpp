@@ -283,7 +283,8 @@ TEST_F(StartUpFlow, MissingTitleAndSubmitterAreAskedFor) {
   test::ScriptedTerminal t;
   kl::Run r(&t);
   share(r);
-  t.keys({'n', 'C', key::Enter, key::Enter, 'y'});  // the file's box, "Missing data files"
+  // The file's box, "Missing data files", then the link check's window: merged anyway.
+  t.keys({'n', 'C', key::Enter, key::Enter, 'y', 'M', 'y'});
   StartUp(r, configPath());
   EXPECT_TRUE(t.exhausted());
   bool named = false;
@@ -453,6 +454,8 @@ TEST_F(StartUpFlow, DataChecksReportAndOfferTheEditor) {
     t.keys({'n', 'C'});
     for (int16_t k : c.keys) t.key(k);
     t.key('y');
+    // A deleted name record is damage the link check names before a Merge: merged anyway.
+    if (c.db) t.keys({'M', 'y'});
     StartUp(r, configPath());
     EXPECT_TRUE(t.exhausted());
     const std::string editor = "Editing Default file: " + menuPath("vark.def").substr(0, menuPath("vark.def").size() - 1);
