@@ -34,6 +34,10 @@ constexpr std::string_view kVersionKey = "Version$";
 // has it is whole and unchanged; an older file without it must at least reach the
 // stack, its last part.
 constexpr std::string_view kChecksumKey = "StateChecksum";
+// The first line of the state part in files that end with the check sum: such a file
+// without its check sum was cut short.
+constexpr std::string_view kLayoutKey = "RestartLayout";
+constexpr int16_t kLayout = 2;
 
 constexpr std::array<std::string_view, 5> kTextKeys = {"DefaultFile$", "Title1$", "Submitter1$", "Title2$",
                                                        "Submitter2$"};
@@ -201,6 +205,7 @@ struct Recalled {
 
   bool versionDiffers = false;
   bool checksumSeen = false;
+  int16_t layout = 1;  // 1: the older layout, without check sum
   std::string unknownLabel;  // reading stopped here
   std::string refusal;       // damaged, or does not fit the tables
 };
@@ -280,6 +285,10 @@ Recalled ReadState(const Run& run, std::istream& file) {
       s.checksumSeen = true;
       break;  // nothing after it belongs to the state
     }
+    if (key == kLayoutKey) {
+      s.layout = ReadDefNumber(value).value;
+      continue;
+    }
     if (IndexOf(kTextKeys, key) >= 0) {
       s.texts.emplace_back(key, value);
     } else if (int c = IndexOf(kCountKeys, key); c >= 0) {
@@ -345,6 +354,8 @@ Recalled ReadState(const Run& run, std::istream& file) {
   }
   // Without its check sum the file is of the older layout, or it was cut short: it must
   // at least hold the stack, which that layout writes last.
+  if (!s.checksumSeen && s.layout >= kLayout)
+    return refuse("the restart file ends early (its closing check sum is missing): it was not written to its end");
   if (!s.checksumSeen && !s.stack)
     return refuse("the restart file ends early (it has no family-line stack): it was not written to its end");
   return s;
@@ -420,6 +431,7 @@ std::vector<std::string> RestartFileLines(const Run& run, std::string_view resta
   const Counters& c = run.counters;
   const MatchState& m = run.match;
 
+  number(kLayoutKey, kLayout);
   text("Title1$", p.Title1);
   text("Submitter1$", p.Submitter1);
   text("Title2$", p.Title2);

@@ -108,7 +108,7 @@ void BackUpReminder(Run& run, int16_t row) {
     run.console.print("Error in BackUpReminder Row% out of range " + NumText(row));
     return;
   }
-  const std::vector<std::string> lines = {
+  std::vector<std::string> lines = {
       " Have you made a back up of your PAF Data files? ",
       " This should be done before running this program! ",
       "",
@@ -118,6 +118,8 @@ void BackUpReminder(Run& run, int16_t row) {
       " I will not take responsibility for any damage that ",
       " may occur. ",
   };
+  // Since then the program makes one itself before every Merge run (unless told not to).
+  if (run.settings.KeepBackups > 0) lines.push_back(" Kinloom backs up Source #1 in KLBACKUP before a Merge.");
   WindowRec w;
   w.Mode = 1;
   w.EdgeType = 2;

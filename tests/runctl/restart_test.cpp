@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -119,6 +120,7 @@ TEST_F(Restart, StatePartHasTheExactLayout) {
   EXPECT_EQ(block[block.size() - 2], "END DEF FILE = True");
   std::vector<std::string> state(lines.begin() + static_cast<long>(block.size()), lines.end());
   const std::vector<std::string> expected = {
+      "RestartLayout = 2 ",  // a file of this layout ends with its check sum
       "Title1$ =Ashgrove family",
       "Submitter1$ =Ruth Ashgrove",
       "Title2$ =",
@@ -366,6 +368,112 @@ TEST_F(Restart, AFailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(SaveCommonArrays(run, file.string(), "VARK.DEF", 1, 1, "Ancestors ", "", why));
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(slurp(file), "old");
+}
+
+
+// A restart file must be whole and belong to the files it is used on: one cut short, one
+// changed, or one from another pair of databases is refused and nothing is restored.
+TEST_F(Restart, FilesCutShortChangedOrFromAnotherPairAreRefused) {
+  FillState(run);
+  const auto lines = RestartFileLines(run, "R.VRK", "VARK.DEF", 1, 1, "Ancestors ", "");
+  const size_t from = SettingsBlockLines(run.settings, 1, 1, "Ancestors ", "", "R.VRK").size();
+  auto state = [&](size_t upTo, std::function<void(std::string&, size_t)> edit = nullptr) {
+    std::string out;
+    for (size_t i = from; i < upTo; ++i) {
+      std::string l = lines[i];
+      if (edit) edit(l, i);
+      out += l + "\r\n";
+    }
+    return out;
+  };
+  auto at = [&](const std::string& label) {
+    return static_cast<size_t>(std::find(lines.begin(), lines.end(), label) - lines.begin());
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::function<void(kl::Run&)> prepare;
+    const char* shownText;
+    const char* reason;
+  };
+  const char* notFit = "The restart file does not fit this run; nothing was restored.";
+  const char* foreign = "The restart file belongs to other data files; nothing was restored.";
+  const std::vector<Case> cases = {
+      {"empty", "", nullptr, notFit, "ends early"},
+      {"cut before the stack", state(at("NumStack # = 2 ")), nullptr, notFit, "ends early"},
+      {"cut inside the stack", state(at("NumStack # = 2 ") + 2), nullptr, notFit, "ends inside a table"},
+      {"cut before the check sum", state(lines.size() - 1) + "StateCh", nullptr, notFit, "check sum is missing"},
+      {"a count changed",
+       state(lines.size(), [](std::string& l, size_t) { if (l == "XError = 1 ") l = "XError = 0 "; }), nullptr, notFit,
+       "check sum does not match"},
+      {"another Source #2", state(lines.size()), [](kl::Run& r) { r.paf.NumIndiv2 = 7; }, foreign, "NumIndiv2 7, restart file 5"},
+      {"another Source #1", state(lines.size()), [](kl::Run& r) { r.paf.Title1 = "Birchwood"; }, foreign,
+       "Source #1 is titled \"Birchwood\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScriptedTerminal t;
+    kl::Run r(&t);
+    Prepare(r);
+    r.paf.Title1 = "Ashgrove family";
+    if (c.prepare) c.prepare(r);
+    t.keys({'n', 'n'});
+    std::istringstream in(c.text);
+    std::string d = "VARK.DEF", dirct, vetck, restart = "R.VRK";
+    int16_t r1 = 0, r2 = 0;
+    try {
+      RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart);
+      ADD_FAILURE() << "accepted";
+    } catch (const ProgramEnd& e) {
+      EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.reason;
+    }
+    EXPECT_TRUE(shown(t, c.shownText));
+    EXPECT_EQ(r.counters.XError, 0);
+    EXPECT_EQ(r.match.NumStack, 0);
+  }
+  // The whole file, on the files it was written for, is taken.
+  test::ScriptedTerminal t;
+  kl::Run r(&t);
+  Prepare(r);
+  r.paf.Title1 = "Ashgrove family";
+  std::istringstream in(state(lines.size()));
+  std::string d, dirct, vetck, restart;
+  int16_t r1 = 0, r2 = 0;
+  RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart);
+  EXPECT_EQ(r.match.NumStack, 2);
+  EXPECT_EQ(r.counters.XError, 1);
+}
+
+TEST_F(Restart, MenuRNamesWhyAFileHoldsNoStoppedRun) {
+  const fs::path none = dir_ / "NONE.VRK", empty = dir_ / "EMPTY.VRK", cut = dir_ / "CUT.VRK", whole = dir_ / "R.VRK";
+  std::ofstream(empty, std::ios::binary).flush();
+  std::ofstream(cut, std::ios::binary) << "PATH1$ =C:\\ONE\\\r\nPATH2$ =C:\\TW";
+  std::string why;
+  ASSERT_TRUE(SaveCommonArrays(run, whole.string(), "VARK.DEF", 1, 1, "Ancestors ", "", why)) << why;
+  EXPECT_NE(RestartFileProblem(none.string()).find("there is no restart file"), std::string::npos);
+  EXPECT_NE(RestartFileProblem(empty.string()).find("is empty"), std::string::npos);
+  EXPECT_NE(RestartFileProblem(cut.string()).find("ends inside its settings"), std::string::npos);
+  EXPECT_EQ(RestartFileProblem(whole.string()), "");
+}
+
+TEST_F(Restart, ACompletedRunRemovesItsOwnRestartFileOnly) {
+  const fs::path own = dir_ / "RESTART.VRK", emergency = dir_ / "EMERG.VRK", continued = dir_ / "OLD.VRK";
+  run.settings.RestartFile = own.string();
+  std::string why;
+  ASSERT_TRUE(SaveCommonArrays(run, own.string(), "VARK.DEF", 1, 1, "Ancestors ", "", why)) << why;
+  ASSERT_TRUE(SaveCommonArrays(run, emergency.string(), "", 0, 0, "", "", why)) << why;
+  std::ofstream(continued) << "the file menu R continued from";
+  run.ctl.RestartContinued = continued.string();
+  RetireRestartFile(run);
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_FALSE(fs::exists(continued));
+  EXPECT_TRUE(fs::exists(emergency)) << "a fatal error's file is not the run's to remove";
+  // A run that wrote none (Compare mode without debug) leaves any other file alone.
+  const fs::path other = dir_ / "OTHER.VRK";
+  std::ofstream(other) << "another stopped run";
+  run.settings.RestartFile = other.string();
+  RetireRestartFile(run);
+  EXPECT_TRUE(fs::exists(other));
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ TEST_F(StartUpFlow, TitleReminderMenuAndTitleBoxLeadToOpenFilesAndTables) {
     std::string want = lines[i];
     EXPECT_EQ(rowText(reminder, 13 + i, 13, 12 + static_cast<int>(want.size())), want) << "line " << i + 1;
   }
-  EXPECT_NE(rowText(reminder, 21).find(" Quit?  ...  y/[n] "), std::string::npos);
+  // A line of its own tells that a backup is made before a Merge run.
+  EXPECT_EQ(rowText(reminder, 21, 13, 67), " Kinloom backs up Source #1 in KLBACKUP before a Merge.");
+  EXPECT_NE(rowText(reminder, 22).find(" Quit?  ...  y/[n] "), std::string::npos);
   EXPECT_EQ(rowFg(reminder, 14, 11, 68), std::string(58, '7'));
   EXPECT_EQ(rowBg(reminder, 14, 11, 68), std::string(58, '4'));
   EXPECT_EQ(rowText(reminder, 25, 1, 32), " F1 - HELP   F3 = STOP PROGRAM  ");
