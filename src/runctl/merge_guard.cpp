@@ -43,6 +43,10 @@ GuardChoice Offer(Run& run, const std::string& title, const std::vector<std::str
     RestoreScreen(run);
     RestoreScreen(run);
     if (r == 1) {
+      // The findings go to the log even though the run does not start.
+      OpenLog(run, true);
+      LogGuardNotes(run);
+      CloseLog(run);
       MouseHide(run);
       throw ProgramEnd{0, title.substr(1, title.size() - 2) + ": the run was not started; nothing was written."};
     }

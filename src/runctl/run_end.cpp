@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "report/format.h"
 #include "report/log.h"
+#include "runctl/backup.h"
 #include "runctl/open_files.h"
 #include "runctl/paths.h"
 #include "runctl/progress.h"
@@ -147,6 +148,7 @@ void RunEnd(Run& run) {
   con.color(s.ColText, s.ColBackground, s.ColBorder);
   con.cls();
   ProgressDisplay(run);
+  ShowBackupOnRunScreen(run);
   con.locate(23, 1);
   const std::string counts = CountsLine(c);
   // Blank the rest of the row: the progress display drew there, and its tail would
@@ -160,10 +162,11 @@ void RunEnd(Run& run) {
   if (run.QuitFlag == 0) {
     const char* sentence =
         c.XError == 0 ? "Successfully completed Comparing data." : " Errors were found examine data closely before using it! ";
+    // A completed run is not continued again; the closing sentence stays the log's last line.
+    RetireRestartFile(run);
     PrintAfter(con, sentence);
     LogLine(run, sentence);
     last += sentence;
-    RetireRestartFile(run);
   } else {
     std::string why;
     if (SaveCommonArrays(run, s.RestartFile, ctl.DefaultFile, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, why)) {
@@ -177,6 +180,8 @@ void RunEnd(Run& run) {
   }
   con.present();
   ctl.EndMessage = TrimRight(counts) + "\n" + TrimRight(last);
+  if (!ctl.BackupMade.empty())
+    ctl.EndMessage += "\nSource #1 as it was before this run: " + ctl.BackupMade + " (kinloom --rollback puts it back)";
 
   // A printer log gets its form feed as it is closed.
   CloseAllFiles(run);

@@ -214,7 +214,9 @@ void OptionsMenu(Run& run) {
     WindowRec w;
     w.Mode = 2;
     w.EdgeType = 2;
-    w.Row = 7;
+    // With the rollback line the menu starts a row higher, so that its shadow leaves
+    // the key legend on row 25 alone.
+    w.Row = lines.size() > kMenuLines ? 6 : 7;
     w.Col = static_cast<int16_t>(RoundHalfEven(40.0 - (Longest(lines) + 4) / 2.0));
     w.EdgeFg = w.TitleFg = w.BottomFg = s.ColTitles;
     w.EdgeBg = w.TitleBg = w.BottomBg = s.ColBorder;

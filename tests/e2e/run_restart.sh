@@ -57,6 +57,9 @@ grep -qE "^ {17}Restarted [0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}"
 [ "$(grep -c "KINLOOM DOCUMENTATION" "$log")" = 1 ] || e2e_fail "the log was not continued"
 tail -n 1 "$log" | grep -qE "Successfully completed Comparing data\.|Errors were found" ||
   e2e_fail "the restarted run has no closing sentence"
+# A completed run cannot be replayed with menu R: its restart file is gone.
+[ ! -f "$work/parts/RESTART.VRK" ] || e2e_fail "the completed run left its restart file for menu R"
+grep -qF "its restart file" "$log" || e2e_fail "the removal of the restart file is not logged"
 
 # Both merged file sets are sound and alike; change notes carry their own date and time.
 "$build/vetck" "$work/whole/demo1" >/dev/null || e2e_fail "vetck fails the uninterrupted merge"

@@ -182,9 +182,12 @@ TEST_F(Backup, TheOptionsMenuOffersTheRollbackOnlyWhenABackupExists) {
   EXPECT_EQ(snapshot(one()), before);
   const std::string log = read(root_ / "run.log");
   EXPECT_NE(log.find("was rolled back to its backup of 12-25-2026 07:08:09"), std::string::npos) << log;
-  // The menu with sixteen lines still fits the screen above the key legend.
+  // With sixteen lines the menu starts a row higher: it and its shadow leave the key
+  // legend on row 25 alone.
   const Page& menu = lastPageWith("Options & Directories");
-  EXPECT_NE(test::pageText(menu)[23].find("╝"), std::string::npos);
+  EXPECT_NE(test::pageText(menu)[5].find("Options & Directories"), std::string::npos);
+  EXPECT_NE(test::pageText(menu)[22].find("╝"), std::string::npos);
+  EXPECT_EQ(test::pageText(menu)[24].find("░"), std::string::npos) << test::pageText(menu)[24];
 
   // Answered no: nothing changes.
   changeSource1();
