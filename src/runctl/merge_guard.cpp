@@ -81,19 +81,25 @@ bool SameDatabase(const std::string& path1, const std::string& path2) {
   return false;
 }
 
-std::vector<std::string> LinkCheckLines(const std::string& dir, std::string& error) {
-  std::vector<std::string> out;
+std::vector<LinkProblem> LinkCheckProblems(const std::string& dir, std::string& error) {
+  std::vector<LinkProblem> out;
   FileSetImage image;
   error.clear();
   if (!LoadFileSetImage(dir, image, error)) return out;
-  for (const LinkProblem& p : CheckFileSetLinks(image)) {
+  for (LinkProblem& p : CheckFileSetLinks(image)) {
     // The title and submitter files are only read, and their base numbers are
     // reported at opening already: a merge cannot make them worse.
     if (p.area == LinkProblem::Area::FileSet &&
         (p.text.rfind("REPTITL2.DAT", 0) == 0 || p.text.rfind("NAMADD2.DAT", 0) == 0))
       continue;
-    out.push_back(LinkProblemText(p));
+    out.push_back(std::move(p));
   }
+  return out;
+}
+
+std::vector<std::string> LinkCheckLines(const std::string& dir, std::string& error) {
+  std::vector<std::string> out;
+  for (const LinkProblem& p : LinkCheckProblems(dir, error)) out.push_back(LinkProblemText(p));
   return out;
 }
 
@@ -115,9 +121,21 @@ GuardChoice CheckBeforeMerge(Run& run) {
     const std::string* dir;
     const char* name;
   } sides[] = {{&s.PATH1, "Source #1"}, {&s.PATH2, "Source #2"}};
+  MergeState& merge = run.merge;
+  merge.DamagedIndiv2.clear();
+  merge.DamagedMarr2.clear();
   for (const Side& side : sides) {
     std::string error;
-    std::vector<std::string> found = LinkCheckLines(ResolveDosPath(*side.dir).string(), error);
+    const std::vector<LinkProblem> problems = LinkCheckProblems(ResolveDosPath(*side.dir).string(), error);
+    std::vector<std::string> found;
+    for (const LinkProblem& p : problems) {
+      found.push_back(LinkProblemText(p));
+      // What Source #2 would hand over damaged is kept back from the merge.
+      if (side.dir == &s.PATH2 && p.record > 0 && p.record <= 32767) {
+        if (p.area == LinkProblem::Area::Indiv) merge.DamagedIndiv2.insert(static_cast<int16_t>(p.record));
+        if (p.area == LinkProblem::Area::Marr) merge.DamagedMarr2.insert(static_cast<int16_t>(p.record));
+      }
+    }
     if (!error.empty()) found.push_back(error);
     if (found.empty()) continue;
     Remember(run, std::string("The link check found") + NumText(static_cast<int16_t>(std::min<size_t>(found.size(), 32767))) +
@@ -125,7 +143,8 @@ GuardChoice CheckBeforeMerge(Run& run) {
              found);
     const GuardChoice c = Offer(run, std::string(" ") + side.name + " is damaged ", found, true);
     if (c != GuardChoice::Go) return c;
-    ctl.GuardLog.push_back(std::string("The user chose to merge with the damaged ") + side.name + ".");
+    ctl.GuardLog.push_back(std::string("The user chose to merge with the damaged ") + side.name + "." +
+                           (side.dir == &s.PATH2 ? " Its damaged individuals and families are not copied." : ""));
   }
   return GuardChoice::Go;
 }

@@ -21,8 +21,10 @@ enum class GuardChoice {
 // another letter case, or the same data files).
 bool SameDatabase(const std::string& path1, const std::string& path2);
 
-// The link check's findings for the file set in Dir, as text lines; Error tells why
-// the set could not be read at all (then the lines are empty).
+// The link check's findings for the file set in Dir (those a merge can make worse);
+// Error tells why the set could not be read at all (then there are none).
+std::vector<LinkProblem> LinkCheckProblems(const std::string& dir, std::string& error);
+// The same as text lines.
 std::vector<std::string> LinkCheckLines(const std::string& dir, std::string& error);
 
 // Runs the checks for a Merge run (nothing for Compare mode). Quit ends the program.

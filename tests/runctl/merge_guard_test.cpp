@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "core/program_end.h"
 #include "core/run.h"
@@ -169,6 +170,19 @@ TEST_F(MergeGuard, TheUserMayRunCompareInsteadOrMergeAfterASecondQuestion) {
   EXPECT_NE(log[1].find("loops back to MRIN 1"), std::string::npos) << log[1];
   EXPECT_NE(std::find(log.begin(), log.end(), "The user chose to merge with the damaged Source #1."), log.end());
   r.paf.files = {};
+
+  // Merging with a damaged Source #2: what it would hand over damaged is kept back.
+  makeDb("one", test::kGedOne);
+  patch("two", "INDIV2.DAT", 4 * 92 + 78, i16(-2));  // Ruth's parents' MRIN
+  test::ScriptedTerminal t2;
+  kl::Run r2(&t2);
+  r2.ctl.ShareDirs = run.ctl.ShareDirs;
+  t2.keys({'n', 'C', 'y', 'M', 'y'});
+  StartUp(r2, configPath());
+  EXPECT_EQ(r2.merge.DamagedIndiv2, (std::set<int16_t>{4}));
+  // Her family's child chain holds a child who names other parents: kept back too.
+  EXPECT_EQ(r2.merge.DamagedMarr2, (std::set<int16_t>{1}));
+  r2.paf.files = {};
 }
 
 }  // namespace
