@@ -421,13 +421,12 @@ std::vector<std::string> CheckHeaderCounts(Run& run) {
     const int64_t held = size >= len ? size / len - 1 : 0;
     const std::string name = std::string(kSource[IsSource2(f) ? 1 : 0]) + " " + kindOf(f).upper;
     std::string why;
+    // Short enough for an error box: the numbers are what matter.
+    const std::string holds = ", the file holds" + NumText(static_cast<int16_t>(std::min<int64_t>(held, 32767))) + " records";
     if (!CleanCountField(rec0))
-      why = name + ": the header's record count is not a number; the file holds" + NumText(static_cast<int16_t>(held)) + " records";
-    else if (raw < 0)
-      why = name + ": the header counts" + NumText(raw) + " records; the file holds" + NumText(static_cast<int16_t>(held));
-    else if (raw > held)
-      why = name + ": the header counts" + NumText(raw) + " records, but the file holds only" +
-            NumText(static_cast<int16_t>(held)) + " (" + std::to_string(size) + " bytes of" + NumText(static_cast<int16_t>(len)) + ")";
+      why = name + ": header count is no number" + holds;
+    else if (raw < 0 || raw > held)
+      why = name + ": header counts" + NumText(raw) + holds;
     if (why.empty()) continue;
     DisplayErrorG(run, 15, why);
     p.HeaderMisfits.push_back(why);

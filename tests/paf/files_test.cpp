@@ -111,11 +111,11 @@ TEST_F(FilesTest, HeaderCountsThatDoNotFitTheirFilesAreReported) {
       {"fewer than held", text(" 2"), 3, 0, nullptr},
       {"part record at the end", text(" 2"), 2, 50, nullptr},
       {"empty new file", Bytes(11, 0), 0, 0, nullptr},
-      {"past the end", text(" 5"), 3, 0, "the header counts 5 records, but the file holds only 3"},
-      {"past a part record", text(" 3"), 2, 50, "the header counts 3 records, but the file holds only 2"},
-      {"negative", text("-3"), 3, 0, "the header counts-3 records; the file holds 3"},
-      {"all 0xFF", Bytes(11, 0xFF), 3, 0, "the header's record count is not a number; the file holds 3"},
-      {"junk after digits", text(" 3x"), 3, 0, "not a number"},
+      {"past the end", text(" 5"), 3, 0, "header counts 5, the file holds 3 records"},
+      {"past a part record", text(" 3"), 2, 50, "header counts 3, the file holds 2 records"},
+      {"negative", text("-3"), 3, 0, "header counts-3, the file holds 3 records"},
+      {"all 0xFF", Bytes(11, 0xFF), 3, 0, "header count is no number, the file holds 3 records"},
+      {"junk after digits", text(" 3x"), 3, 0, "no number"},
   };
   for (int compare = 0; compare <= 1; ++compare) {
     for (const Case& c : cases) {

@@ -81,13 +81,13 @@ TEST_F(MergeGuard, DamagedFileSetsAreNamedBeforeAnythingIsWritten) {
   const char* damaged2 = "Source #2 is damaged";
   const std::vector<Case> cases = {
       {"note count past the end", [&] { patch("one", "NOTES2.DAT", 0, countField(" 50")); }, misfit,
-       "the header counts 50 records, but the file holds only", 1},
+       "header counts 50, the file holds", 1},
       {"negative marriage count", [&] { patch("one", "MARR2.DAT", 0, countField("-1")); }, misfit,
-       "the header counts-1 records", 1},
+       "header counts-1, the file holds 1 records", 1},
       {"junk name count", [&] { patch("one", "NAME2.DAT", 0, std::string(11, '\xFF')); }, misfit,
-       "the header's record count is not a number", 1},
+       "header count is no number", 1},
       {"truncated marriages", [&] { fs::resize_file(root_ / "one" / "MARR2.DAT", 28 + 10); }, misfit,
-       "the header counts 1 records, but the file holds only 0", 1},
+       "header counts 1, the file holds 0 records", 1},
       {"marriage chain pointing to itself", [&] { patch("one", "MARR2.DAT", 28 + 23, i16(1)); }, damaged1,
        "the marriage chain loops back to MRIN 1"},
       {"negative marriage link", [&] { patch("one", "INDIV2.DAT", 92 + 76, i16(-5)); }, damaged1,
