@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kExitFailure = 1;
-
 struct FileSum {
   bool present = false;
   uint64_t size = 0;
@@ -313,7 +311,7 @@ void BackupBeforeMerge(Run& run) {
   RestoreScreen(run);
   if (!ok) {
     DisplayError(run, 15, " No backup of Source #1: " + why.substr(0, 50) + " ");
-    throw ProgramEnd{kExitFailure, "the Merge run did not start, nothing was written: " + why};
+    throw ProgramEnd{kExitError, "the Merge run did not start, nothing was written: " + why};
   }
   ctl.BackupMade = made.dir.string();
   ctl.GuardLog.push_back("Source #1 was backed up to " + ctl.BackupMade + " (six files, sizes and check sums verified).");

@@ -48,7 +48,7 @@ GuardChoice Offer(Run& run, const std::string& title, const std::vector<std::str
       LogGuardNotes(run);
       CloseLog(run);
       MouseHide(run);
-      throw ProgramEnd{0, title.substr(1, title.size() - 2) + ": the run was not started; nothing was written."};
+      throw ProgramEnd{kExitDone, title.substr(1, title.size() - 2) + ": the run was not started; nothing was written."};
     }
     if (r == 2) return GuardChoice::Compare;
     if (r == 3 && allowMerge) {

@@ -529,8 +529,7 @@ bool SaveCommonArrays(Run& run, std::string_view restartFile, std::string_view d
     fs::remove(temp, ec);
     return false;
   }
-  // The run's own restart file (not the emergency one) goes when the run completes.
-  if (target == ResolveDosPath(run.settings.RestartFile)) run.ctl.RestartWritten = target.string();
+  run.ctl.RestartWritten = true;  // it names PATH1: working copies stay for it
   return true;
 }
 
@@ -551,22 +550,6 @@ std::string RestartFileProblem(std::string_view restartFile) {
   return "No stopped run to continue: the restart file \"" + name + "\" ends inside its settings.";
 }
 
-void RetireRestartFile(Run& run) {
-  RunCtlState& ctl = run.ctl;
-  std::vector<std::string> paths;
-  if (!ctl.RestartWritten.empty()) paths.push_back(ctl.RestartWritten);
-  if (!ctl.RestartContinued.empty() && ctl.RestartContinued != ctl.RestartWritten) paths.push_back(ctl.RestartContinued);
-  for (const std::string& p : paths) {
-    std::error_code ec;
-    if (!std::filesystem::exists(p, ec)) continue;
-    if (std::filesystem::remove(p, ec) && !ec)
-      LogLine(run, "The run is complete: its restart file " + p + " was removed.");
-    else
-      LogLine(run, "The run is complete, but its restart file " + p + " could not be removed: " + ec.message());
-  }
-  ctl.RestartWritten.clear();
-  ctl.RestartContinued.clear();
-}
 
 void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, int16_t& startRin1,
                         int16_t& startRin2, std::string& dirct, std::string& vetckPath, std::string& restartFile) {

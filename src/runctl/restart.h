@@ -43,8 +43,4 @@ void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, 
 // missing, empty, or without the end of its settings block.
 std::string RestartFileProblem(std::string_view restartFile);
 
-// A completed run cannot be continued: the restart file it wrote or continued from is
-// removed, so that menu R does not run the same families a second time. Logged.
-void RetireRestartFile(Run& run);
-
 }  // namespace kl

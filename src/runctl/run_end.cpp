@@ -102,6 +102,7 @@ std::vector<std::string> FinalSummaryLines(const Run& run) {
       OneCount("##### Note Entries added to NOTES2.DAT file. ", c.NoteAddedCtr),
       OneCount("##### RIN Entries Changed.                   ", c.RINChangeCtr),
       OneCount("##### MRIN Entries Changed.                  ", c.MRINChangeCtr),
+      OneCount("##### Identical individuals paired unasked.  ", c.IdenticalPairedCtr),
       "",
       CountsLine(c),
       std::string(79, '*'),
@@ -162,8 +163,6 @@ void RunEnd(Run& run) {
   if (run.QuitFlag == 0) {
     const char* sentence =
         c.XError == 0 ? "Successfully completed Comparing data." : " Errors were found examine data closely before using it! ";
-    // A completed run is not continued again; the closing sentence stays the log's last line.
-    RetireRestartFile(run);
     PrintAfter(con, sentence);
     LogLine(run, sentence);
     last += sentence;

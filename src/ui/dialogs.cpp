@@ -62,10 +62,11 @@ void showWillStop(Run& run) {
   GetResponse(run, 10, "Program will stop at the end of this family!", " Press any key ");
 }
 
-[[noreturn]] void stopImmediately(Run& run) {
+[[noreturn]] void stopImmediately(Run& run, BoxFor why) {
   if (run.hooks.closeAllFiles) run.hooks.closeAllFiles();
   MouseHide(run);
-  throw ProgramEnd{1, kStopMessage};
+  if (why == BoxFor::UserQuit) throw ProgramEnd{kExitDone, "Kinloom stopped at once at your request."};
+  throw ProgramEnd{kExitError, kStopMessage};
 }
 
 void addOne(int16_t& counter) { counter = static_cast<int16_t>(counter + 1); }
@@ -101,7 +102,7 @@ void SwapHelpFile(Run& run, std::string_view name) {
   }
 }
 
-void DisplayError(Run& run, int16_t row, std::string_view msg) {
+void DisplayError(Run& run, int16_t row, std::string_view msg, BoxFor why) {
   if (row < 1 || row > 22) {
     run.console.print("Error: Line number out of range in DisplayError");
     return;
@@ -122,7 +123,8 @@ void DisplayError(Run& run, int16_t row, std::string_view msg) {
   Windows(run, w, {line}, " Error: ", " Do you want to quit ... Y/[N] ");
   if (IsYes(w.Result)) {
     MouseHide(run);
-    throw ProgramEnd{1, "ended at the user's request after an error: " + std::string(msg)};
+    if (why == BoxFor::UserQuit) throw ProgramEnd{kExitDone, "Kinloom ended at your request."};
+    throw ProgramEnd{kExitError, "ended at the user's request after an error: " + std::string(Trim(msg))};
   }
   RestoreScreen(run);
   SwapHelpFile(run, "");
@@ -146,7 +148,7 @@ void DisplayErrorG(Run& run, int16_t row, std::string_view msg) {
     LogLine(run, "Stop, Immediately");
     if (IsYes(askScramble(run))) {
       LogLine(run, "Scramble data");
-      stopImmediately(run);
+      stopImmediately(run, BoxFor::Trouble);
     }
     int16_t quit = GetResponse(run, 10, " Quit, Safely without dammaging files?", "  q/n ");
     if (!IsNo(quit)) {
@@ -167,7 +169,7 @@ void DisplayErrorG(Run& run, int16_t row, std::string_view msg) {
   SwapHelpFile(run, "");
 }
 
-void DisplayWarning(Run& run, int16_t row, std::string_view msg) {
+void DisplayWarning(Run& run, int16_t row, std::string_view msg, BoxFor why) {
   SwapHelpFile(run, "WARNING.HLP");
   std::vector<std::string> folded;
   for (std::string rest(msg); !rest.empty();) {
@@ -194,7 +196,7 @@ void DisplayWarning(Run& run, int16_t row, std::string_view msg) {
   if (k == 'S' || k == 's') {
     if (IsYes(askScramble(run))) {
       LogLine(run, "Stop, Immediately");
-      stopImmediately(run);
+      stopImmediately(run, why);
     }
     int16_t quit = GetResponse(run, 10, " Quit, Safely without dammaging files?", "  q/[n] ");
     if (!IsNo(quit)) {

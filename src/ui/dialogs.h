@@ -8,9 +8,14 @@ namespace kl {
 
 struct Run;
 
-void DisplayError(Run& run, int16_t row, std::string_view msg);
+// What an error or warning box stands for: trouble the run met, or the question of the
+// user's own quit keys and menu entry. Ending the program there is a failure in the
+// first case and the user's quit (exit status 0) in the second.
+enum class BoxFor { Trouble, UserQuit };
+
+void DisplayError(Run& run, int16_t row, std::string_view msg, BoxFor why = BoxFor::Trouble);
 void DisplayErrorG(Run& run, int16_t row, std::string_view msg);
-void DisplayWarning(Run& run, int16_t row, std::string_view msg);
+void DisplayWarning(Run& run, int16_t row, std::string_view msg, BoxFor why = BoxFor::Trouble);
 void SwapHelpFile(Run& run, std::string_view name);
 void EditLine(Run& run, std::string& text, int16_t& key, int16_t maxLen);
 void ChangeValue(Run& run, int16_t row, std::string_view prompt, std::string& value);

@@ -456,25 +456,6 @@ TEST_F(Restart, MenuRNamesWhyAFileHoldsNoStoppedRun) {
   EXPECT_EQ(RestartFileProblem(whole.string()), "");
 }
 
-TEST_F(Restart, ACompletedRunRemovesItsOwnRestartFileOnly) {
-  const fs::path own = dir_ / "RESTART.VRK", emergency = dir_ / "EMERG.VRK", continued = dir_ / "OLD.VRK";
-  run.settings.RestartFile = own.string();
-  std::string why;
-  ASSERT_TRUE(SaveCommonArrays(run, own.string(), "VARK.DEF", 1, 1, "Ancestors ", "", why)) << why;
-  ASSERT_TRUE(SaveCommonArrays(run, emergency.string(), "", 0, 0, "", "", why)) << why;
-  std::ofstream(continued) << "the file menu R continued from";
-  run.ctl.RestartContinued = continued.string();
-  RetireRestartFile(run);
-  EXPECT_FALSE(fs::exists(own));
-  EXPECT_FALSE(fs::exists(continued));
-  EXPECT_TRUE(fs::exists(emergency)) << "a fatal error's file is not the run's to remove";
-  // A run that wrote none (Compare mode without debug) leaves any other file alone.
-  const fs::path other = dir_ / "OTHER.VRK";
-  std::ofstream(other) << "another stopped run";
-  run.settings.RestartFile = other.string();
-  RetireRestartFile(run);
-  EXPECT_TRUE(fs::exists(other));
-}
 
 }  // namespace
 }  // namespace kl

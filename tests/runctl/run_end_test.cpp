@@ -46,6 +46,7 @@ void Counts(Run& run) {
   c.NameAddedCtr = 4, c.RINAddedCtr = 1, c.MRINAddedCtr = 0;
   c.NoteAddedCtr = -32768;  // wrapped past the 16 bits: six characters
   c.RINChangeCtr = 2, c.MRINChangeCtr = 1;
+  c.IdenticalPairedCtr = 5;
   c.XError = 1, c.Warning = 12;
 }
 
@@ -76,6 +77,7 @@ TEST(FinalSummary, EveryLineInItsFormat) {
       "%-32768 Note Entries added to NOTES2.DAT file. ",
       "    2 RIN Entries Changed.                   ",
       "    1 MRIN Entries Changed.                  ",
+      "    5 Identical individuals paired unasked.  ",
       "",
       " 1  Errors  &   12  Warnings   ",
       std::string(79, '*'),
