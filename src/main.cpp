@@ -21,6 +21,7 @@ void PrintUsage() {
   std::puts(
       "Usage: kinloom [CONFIGURATION-FILE]\n"
       "       kinloom --new-config DIR1 DIR2 [FILE]\n"
+      "       kinloom --rollback [CONFIGURATION-FILE]\n"
       "\n"
       "Compares two family-tree databases stored as PAF 2.x data-file sets and merges\n"
       "the second (Source #2) into the first (Source #1), on an 80 x 25 text screen.\n"

@@ -357,8 +357,10 @@ void RollbackFromMenu(Run& run) {
 }
 
 int RollbackCommand(Run& run, std::string_view defFile, std::istream& in, std::ostream& out) {
+  // The configuration of the folder it is started in, as for a run (never the
+  // installed one: that names no database of the user's).
   const std::string name = defFile.empty() ? std::string("VARK.DEF") : std::string(defFile);
-  const std::string path = defFile.empty() ? FindShownFile(run, name).string() : name;
+  const std::string& path = name;
   std::ifstream def;
   if (OpenDefFile(path, def) != 0) {
     out << "kinloom: the configuration file " << name << " cannot be read\n";
@@ -371,6 +373,9 @@ int RollbackCommand(Run& run, std::string_view defFile, std::istream& in, std::o
     SplitDefLine(line, key, value);
     if (ApplyDefLine(to, key, value).kind == DefLineKind::End) break;
   }
+  // Drive letters stand for the same folders as in a run started with this file.
+  run.ctl.Drives = DrivesFor(path, {s.PATH1, s.PATH2, s.LogFile, s.RestartFile, s.VetckPath});
+  for (std::string* p : {&s.PATH1, &s.LogFile}) MapDrive(run.ctl.Drives, *p);
   s.PATH1 = NormaliseMenuPath(s.PATH1);
   const std::string source1 = Source1Dir(run);
   const std::vector<BackupInfo> backups = ListBackups(source1);

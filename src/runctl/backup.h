@@ -64,7 +64,8 @@ void ShowBackupOnRunScreen(Run& run);
 void RollbackFromMenu(Run& run);
 
 // kinloom --rollback [DEF]: the same on the command line, without the screen. The
-// configuration file names Source #1 (PATH1$) and the log. Returns the exit code.
+// configuration file (default VARK.DEF here) names Source #1 (PATH1$) and the log.
+// Returns the exit code.
 int RollbackCommand(Run& run, std::string_view defFile, std::istream& in, std::ostream& out);
 
 }  // namespace kl

@@ -224,6 +224,15 @@ TEST_F(Backup, TheRollbackCommandAsksThenRestoresAndLogs) {
   // LOG FILE is upper-cased as it is read.
   EXPECT_NE(read(root_ / "RUN.LOG").find("restored INDIV2.DAT"), std::string::npos) << read(root_ / "RUN.LOG");
 
+  // A path written the old way: its drive letter stands for the configuration's folder.
+  writeConfig({"PATH1$ = C:\\ONE\\"});
+  changeSource1();
+  kl::Run r4;
+  std::istringstream yes4("y\n");
+  std::ostringstream out4;
+  EXPECT_EQ(RollbackCommand(r4, configPath(), yes4, out4), 0) << out4.str();
+  EXPECT_EQ(snapshot(one()), before);
+
   // No backup at all: said so, nothing asked.
   fs::remove_all(one() / "KLBACKUP");
   kl::Run r3;
