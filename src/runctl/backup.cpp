@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The rollback journal a Merge run keeps in the Source #1 folder.
+constexpr const char* kRunJournalName = "KINLOOM.JNL";
+
 struct FileSum {
   bool present = false;
   uint64_t size = 0;
@@ -290,6 +293,17 @@ bool RestoreBackup(const fs::path& source1, const BackupInfo& backup, std::vecto
     }
     restored.push_back(file);
   }
+  // A journal of a family of the run rolled back would put that family's old records
+  // over the restored files at the next opening: it belongs to files that are gone.
+  const fs::path journal = DataFile(source1, kRunJournalName);
+  if (fs::exists(journal, ec)) {
+    fs::remove(journal, ec);
+    if (ec) {
+      why = "the files were put back, but the journal " + journal.string() + " cannot be removed: " + ec.message();
+      return false;
+    }
+    restored.push_back(std::string(kRunJournalName) + " (removed: the journal of the run rolled back)");
+  }
   return true;
 }
 
@@ -347,8 +361,16 @@ void RollbackFromMenu(Run& run) {
   LogRollback(run, source1, b, ok, restored, why);
   if (ok) {
     std::vector<std::string> lines = {" Source #1 is as it was on " + b.date + " " + b.time + ". Restored: "};
+    // The file names, as many to a line as fit the window.
     std::string names;
-    for (const std::string& f : restored) names += (names.empty() ? " " : ", ") + f.substr(0, f.find(' '));
+    for (const std::string& f : restored) {
+      const std::string n = f.substr(0, f.find(' '));
+      if (!names.empty() && names.size() + n.size() + 2 > 66) {
+        lines.push_back(names + ", ");
+        names.clear();
+      }
+      names += (names.empty() ? " " : ", ") + n;
+    }
     lines.push_back(names + " ");
     DisplayWindow(run, 12, " Rollback done ", lines, " Press a key ", 1);
   } else {

@@ -98,10 +98,12 @@ TEST_F(Backup, RestoringGivesBackEveryFileByteForByte) {
   ASSERT_TRUE(MakeBackup(one(), 3, At(4, 0, 0), nullptr, b, why)) << why;
   changeSource1();
   std::ofstream(one() / "NAMADD2.DAT", std::ios::binary) << std::string(224, 's');
+  // A journal left by the run's last family must not be put back over the old files.
+  std::ofstream(one() / "kinloom.jnl", std::ios::binary) << "KLJRNL01";
   std::vector<std::string> restored;
   ASSERT_TRUE(RestoreBackup(one(), b, restored, why)) << why;
   EXPECT_EQ(snapshot(one()), before);
-  EXPECT_EQ(restored.size(), 6u);
+  EXPECT_EQ(restored.size(), 7u);
 
   // A backup whose copy has changed since is refused, and nothing is touched.
   changeSource1();
@@ -172,6 +174,7 @@ TEST_F(Backup, TheOptionsMenuOffersTheRollbackOnlyWhenABackupExists) {
   EXPECT_EQ(lines[14].substr(0, 4), "A - ");
 
   run.settings.LogFile = (root_ / "run.log").string();
+  std::ofstream(one() / "KINLOOM.JNL", std::ios::binary) << "KLJRNL01";  // a seventh name for the window
   // B, the confirmation naming the date, the window saying what was restored, C.
   term.keys({'B', 'y', key::Enter, 'C'});
   OptionsMenu(run);
@@ -179,6 +182,7 @@ TEST_F(Backup, TheOptionsMenuOffersTheRollbackOnlyWhenABackupExists) {
   EXPECT_TRUE(shown("Roll Source #1 back to its backup of 12-25-2026 07:08:09?"));
   EXPECT_TRUE(shown("Source #1 is as it was on 12-25-2026 07:08:09."));
   EXPECT_TRUE(shown("INDIV2.DAT, MARR2.DAT"));
+  EXPECT_TRUE(shown(" KINLOOM.JNL "));
   EXPECT_EQ(snapshot(one()), before);
   const std::string log = read(root_ / "run.log");
   EXPECT_NE(log.find("was rolled back to its backup of 12-25-2026 07:08:09"), std::string::npos) << log;
