@@ -33,6 +33,7 @@ void doc(Run& run, std::string text) { PrtText2DocFile(run, text, kDocWidth); }
 
 // A question answered only by Y, y, N or n; true for yes.
 bool askYesNo(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& lines) {
+  const HelpFileFor help(run, kAddHelp);
   int16_t k = 0;
   do {
     k = DisplayWindow(run, row, title, lines, " y/n ", 1);
@@ -41,6 +42,7 @@ bool askYesNo(Run& run, int16_t row, std::string_view title, const std::vector<s
 }
 
 bool respondYes(Run& run, int16_t row, std::string_view msg) {
+  const HelpFileFor help(run, kAddHelp);
   int16_t k = 0;
   do {
     k = GetResponse(run, row, msg, " y/n ");

@@ -98,6 +98,7 @@ void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, 
   static const std::vector<std::string> kMenu = {"Document;  Source #1 is different from Source #2",
                                                  "Replace;  Source #1 with Source #2",
                                                  "2nd Menu, Each name seperately ", "No change or Documentation "};
+  const HelpFileFor help(run, kMergeHelp);
   DisplayWindow(run, row, m.title, lines({shown(" Source #1: " + oldText), shown(" Source #2: " + newText)}), "", 0);
   const int16_t choice = DisplayWindow(run, static_cast<int16_t>(row + 3), "", kMenu, " Press d/r/n/2/<ESC>", 2);
   switch (choice) {
@@ -206,6 +207,7 @@ void MergeChoice(Run& run, int16_t row, std::string_view label, std::string& val
   result = 0;
   if (value2.size() <= 2 || !mergeMode(run)) return;
   const std::string lab(label);
+  const HelpFileFor help(run, kMergeHelp);
   const int16_t choice = DisplayWindow(
       run, row, " Merge " + lab + " Information ",
       lines({shown("Document " + value1 + " is different from " + value2 + " "),

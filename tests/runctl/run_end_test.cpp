@@ -10,6 +10,8 @@
 #include "core/run.h"
 #include "report/log.h"
 #include "report/log_state.h"
+#include "runctl/progress.h"
+#include "platform/text.h"
 #include "support/scripted_terminal.h"
 
 namespace kl {
@@ -147,8 +149,16 @@ TEST_F(RunEndTest, ACompletedCompareRunEndsWithTheSentenceAndWithoutItsCopies) {
             std::string::npos)
       << log;
   EXPECT_FALSE(LogIsOpen(run));
-  EXPECT_EQ(Row(23).substr(0, 30), " 0  Errors  &   12  Warnings  ");
-  EXPECT_EQ(Row(24).substr(0, 71), "Execution time was   1.5 minutes Successfully completed Comparing data.");
+  // The counts go below the progress display, which stays whole (row 23 holds the
+  // note counts of both sources).
+  EXPECT_EQ(Row(24), PadTo(" 0  Errors  &   12  Warnings   Execution time was   1.5 minutes ", kCols));
+  EXPECT_EQ(Row(25).substr(0, 39), "Successfully completed Comparing data. ");
+  std::vector<std::string> shown;
+  for (int r = 1; r <= 23; ++r) shown.push_back(Row(r));
+  run.console.cls();
+  ProgressDisplay(run);
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(shown[r - 1], Row(r)) << "row " << r;
+  EXPECT_NE(Row(23).find(":Note Segments", 40), std::string::npos);
   EXPECT_EQ(run.ctl.EndMessage,
             " 0  Errors  &   12  Warnings\nExecution time was   1.5 minutes Successfully completed Comparing data.");
 }
