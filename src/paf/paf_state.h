@@ -56,6 +56,9 @@ struct PafState {
   // instead of giving the same record twice.
   std::array<std::vector<bool>, 6> handedOut;
   bool allocatingNote = false;
+
+  // Header counts that did not fit their files at opening (see CheckHeaderCounts).
+  std::vector<std::string> HeaderMisfits;
 };
 
 }  // namespace kl

@@ -66,6 +66,7 @@ const Key kKeys[] = {
     key("COMPARE THE NOTES", Type::Flag, &Settings::CompareNotes),
     key("DISPLAY FREE MEMORY", Type::Flag, &Settings::DisplayFreeMemory),
     key("COMPARE / MERGE", Type::Flag, &Settings::CompareMode),
+    key("KEEP BACKUPS", Type::Number, &Settings::KeepBackups),
     key("PAIR IDENTICAL RECORDS", Type::Flag, &Settings::PairIdentical),
     keyCaller("LINES TO COMPARE", Type::Text, 3),
     keyCaller("SOURCE#1 FIRST RIN #", Type::Number, 1),

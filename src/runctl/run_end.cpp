@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "report/format.h"
 #include "report/log.h"
+#include "runctl/backup.h"
 #include "runctl/open_files.h"
 #include "runctl/paths.h"
 #include "runctl/progress.h"
@@ -148,6 +149,7 @@ void RunEnd(Run& run) {
   con.color(s.ColText, s.ColBackground, s.ColBorder);
   con.cls();
   ProgressDisplay(run);
+  ShowBackupOnRunScreen(run);
   // Row 23 holds the note counts of both sources: the errors and warnings go below
   // them, with the execution time after them and the closing sentence on the last row.
   con.locate(24, 1);
@@ -177,6 +179,8 @@ void RunEnd(Run& run) {
   }
   con.present();
   ctl.EndMessage = TrimRight(counts) + "\n" + TrimRight(last);
+  if (!ctl.BackupMade.empty())
+    ctl.EndMessage += "\nSource #1 as it was before this run: " + ctl.BackupMade + " (kinloom --rollback puts it back)";
 
   // A printer log gets its form feed as it is closed.
   CloseAllFiles(run);
