@@ -28,6 +28,7 @@ struct Settings {
   int16_t CompareNotes = 0;
   int16_t DisplayFreeMemory = 0;
   int16_t CompareMode = 0;
+  std::string ExportGedcom;  // GEDCOM file offered at the end of a Merge run; empty: no question
 
   // Kept by the caller of ReadDefFile rather than in the settings record proper,
   // but they live for the whole run, so they sit here.
