@@ -122,8 +122,9 @@ class Writer {
     out_ += '\n';
   }
   // A text that may be longer than a line: the first piece on the tag's line, the
-  // rest on CONC lines. Pieces end before a non-blank, so no reader loses a blank.
-  void longText(int level, const std::string& tag, const std::string& pc, const std::string& where) {
+  // rest on CONC lines at ConcLevel (a CONT line is carried on at its own level).
+  // Pieces end before a non-blank, so no reader loses a blank.
+  void longText(int level, const std::string& tag, int concLevel, const std::string& pc, const std::string& where) {
     std::vector<std::string> pieces;
     size_t pos = 0;
     while (pc.size() - pos > kPieceLen) {
@@ -135,7 +136,7 @@ class Writer {
     }
     pieces.push_back(pc.substr(pos));
     line(level, tag, value(pieces[0], where));
-    for (size_t k = 1; k < pieces.size(); ++k) line(level + 1, "CONC", value(pieces[k], where));
+    for (size_t k = 1; k < pieces.size(); ++k) line(concLevel, "CONC", value(pieces[k], where));
   }
   std::string nameText(int16_t n, const std::string& where) {
     if (n == 0) return "";
@@ -265,8 +266,8 @@ void Writer::notes(const IndivRec& r, const std::string& where) {
   // The first paragraph's marker gives an empty line before it.
   if (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
   if (lines.empty()) return;
-  longText(1, "NOTE", lines[0], where + " note");
-  for (size_t k = 1; k < lines.size(); ++k) longText(2, "CONT", lines[k], where + " note");
+  longText(1, "NOTE", 2, lines[0], where + " note");
+  for (size_t k = 1; k < lines.size(); ++k) longText(2, "CONT", 2, lines[k], where + " note");
 }
 
 void Writer::individual(int16_t rin) {
