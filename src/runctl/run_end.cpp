@@ -97,7 +97,9 @@ void OfferGedcomExport(Run& run, bool terminalSuspended) {
     return;
   }
   std::string& msg = run.ctl.EndMessage;
-  msg += "\nSource #1 written as GEDCOM: " + target.string() + " (" + std::to_string(result.people) +
+  std::error_code ec;
+  const std::filesystem::path shownPath = std::filesystem::absolute(target, ec);
+  msg += "\nSource #1 written as GEDCOM: " + (ec ? target : shownPath).string() + " (" + std::to_string(result.people) +
          " individuals, " + std::to_string(result.families) + " families";
   if (!result.warnings.empty()) msg += ", " + std::to_string(result.warnings.size()) + " warnings";
   msg += ")";
