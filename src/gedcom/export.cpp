@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +81,116 @@ std::string Hex(const std::array<char, N>& b) {
   return s;
 }
 
+// The text being written: a buffer that grows by doubling and appends without the
+// per-call bookkeeping of std::string, which dominates a file of short lines.
+class TextOut {
+ public:
+  void reserve(size_t n) {
+    if (n > buf_.size()) buf_.resize(n);
+  }
+  TextOut& operator+=(char c) {
+    *room(1) = c;
+    return *this;
+  }
+  TextOut& operator+=(std::string_view s) {
+    append(s.data(), s.size());
+    return *this;
+  }
+  TextOut& operator+=(const char* s) { return *this += std::string_view(s); }
+  TextOut& operator+=(const std::string& s) { return *this += std::string_view(s); }
+  void append(const char* p, size_t n) {
+    if (n) std::memcpy(room(n), p, n);
+  }
+  size_t size() const { return len_; }
+  char back() const { return buf_[len_ - 1]; }
+  void pop_back() { --len_; }
+  void resize(size_t n) { len_ = std::min(n, len_); }  // only ever shortens
+  std::string substr(size_t start) const { return buf_.substr(start, len_ - start); }
+  std::string take() {
+    buf_.resize(len_);
+    len_ = 0;
+    return std::move(buf_);
+  }
+
+ private:
+  char* room(size_t n) {
+    if (len_ + n > buf_.size()) buf_.resize(std::max(buf_.size() * 2, len_ + n + 64));
+    char* p = buf_.data() + len_;
+    len_ += n;
+    return p;
+  }
+  std::string buf_;
+  size_t len_ = 0;
+};
+
+template <typename Out>
+void AppendNumber(Out& out, int n) {
+  char buf[12];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, static_cast<size_t>(r.ptr - buf));
+}
+
+// The GEDCOM form of a date appended to Out; false (and nothing appended) when it
+// has none. An empty field appends nothing.
+template <typename Out>
+bool AppendGedcomDate(Out& out, std::string_view bytes) {
+  if (AllZero(bytes)) return true;
+  const DateParts p = DecodeDate(bytes);
+  const int dual = bytes.size() >= 4 ? p.dual : 0;
+  if (p.month > 12) return false;
+  if (p.day && (!p.month || p.day > DaysInMonth(p.month))) return false;
+  if (p.year == 0 && (dual || !p.day)) return false;
+  static const char* const kQualifiers[4] = {"BEF ", "ABT ", "", "AFT "};
+  out += kQualifiers[p.qualifier & 3];
+  if (p.day) {
+    AppendNumber(out, p.day);
+    out += ' ';
+  }
+  if (p.month) {
+    out += kMonths[p.month - 1];
+    if (p.year) out += ' ';
+  }
+  if (p.year) AppendNumber(out, p.year);
+  if (dual) {
+    const int alt = p.year + dual;
+    out += '/';
+    // The usual form names the last two digits; further apart, the whole year.
+    if (dual < 100) {
+      out += static_cast<char>('0' + alt % 100 / 10);
+      out += static_cast<char>('0' + alt % 10);
+    } else {
+      AppendNumber(out, alt);
+    }
+  }
+  if (out.back() == ' ') out.pop_back();
+  return true;
+}
+
+// Where a text or a problem is ("RIN 12 BIRT", "the submitter"), spelt out only
+// when a warning needs it.
+struct Where {
+  const char* kind;
+  int number = 0;
+  const char* part = nullptr;
+  Where with(const char* p) const { return {kind, number, p}; }
+  std::string text() const {
+    std::string s = kind;
+    if (number) s += " " + std::to_string(number);
+    if (part) s += std::string(" ") + part;
+    return s;
+  }
+};
+
+// The UTF-8 form of every PC byte, made once.
+const std::array<std::string, 256>& Utf8Table() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = cp437ToUtf8(static_cast<uint8_t>(b));
+    return t;
+  }();
+  return table;
+}
+
 class Writer {
  public:
   Writer(const FileSetImage& img, const ExportOptions& opt) : img_(img), opt_(opt) {
@@ -90,119 +202,203 @@ class Writer {
     nMarr_ = std::max<int16_t>(nMarr_, 0);
     nNames_ = std::max<int16_t>(nNames_, 0);
     nNotes_ = std::max<int16_t>(nNotes_, 0);
+    indivLive_.assign(static_cast<size_t>(nIndiv_) + 1, 0);
+    for (size_t rin = 1; rin <= static_cast<size_t>(nIndiv_); ++rin) {
+      const size_t at = rin * kIndivRecLen + indiv_off::Sex;  // a record beyond the file's end reads as zeros
+      indivLive_[rin] = !(at < img.indiv.size() && (img.indiv[at] == 'D' || img.indiv[at] == 'd'));
+    }
+    names_.assign(static_cast<size_t>(nNames_) + 1, "");
+    for (int n = 1; n <= nNames_; ++n) {
+      std::string text = TrimRight(UpToNul(img.nameRec(static_cast<int16_t>(n)).NameText));
+      // In UTF-8 every use of a name is the same text, so it is converted once here;
+      // the 7-bit form converts (and warns) where the name is used.
+      names_[static_cast<size_t>(n)] = opt.ascii ? std::move(text) : cp437ToUtf8(text);
+    }
+    indivSeen_.assign(indivLive_.size(), 0);
+    marrSeen_.assign(static_cast<size_t>(nMarr_) + 1, 0);
+    noteSeen_.assign(static_cast<size_t>(nNotes_) + 1, 0);
   }
   ExportResult run();
 
  private:
   // ---- texts ----
-  std::string value(const std::string& pc, const std::string& where) {
-    if (!opt_.ascii) return cp437ToUtf8(pc);
-    std::string out;
+  // Appends a PC text as UTF-8 (or, in the 7-bit form, as ASCII with a warning when
+  // anything had to change).
+  void appendValue(std::string_view pc, const Where& where) {
+    if (!opt_.ascii) {
+      const std::array<std::string, 256>& utf8 = Utf8Table();
+      // Runs of plain ASCII go over whole; only the other bytes are looked up.
+      size_t i = 0;
+      while (i < pc.size()) {
+        size_t j = i;
+        while (j < pc.size() && static_cast<uint8_t>(pc[j]) < 0x80) ++j;
+        out_.append(pc.data() + i, j - i);
+        if (j < pc.size()) out_ += utf8[static_cast<uint8_t>(pc[j++])];
+        i = j;
+      }
+      return;
+    }
+    const size_t start = out_.size();
     bool changed = false;
     for (char c : pc) {
       const auto b = static_cast<uint8_t>(c);
-      if (b >= 0x20 && b < 0x7F) out += c;
+      if (b >= 0x20 && b < 0x7F) out_ += c;
       else {
         changed = true;
-        out += b >= 0x80 ? kAsciiHigh[b - 0x80] : "?";
+        out_ += b >= 0x80 ? kAsciiHigh[b - 0x80] : "?";
       }
     }
-    if (changed) warn(where + ": \"" + cp437ToUtf8(pc) + "\" written as \"" + out + "\"");
-    return out;
+    if (changed)
+      warn(where.text() + ": \"" + cp437ToUtf8(pc) + "\" written as \"" + out_.substr(start) + "\"");
   }
   void warn(const std::string& text) { result_.warnings.push_back(text); }
-  void line(int level, const std::string& tag, const std::string& val = "") {
-    out_ += std::to_string(level);
+  void begin(int level, std::string_view tag) {
+    out_ += static_cast<char>('0' + level);
     out_ += ' ';
     out_ += tag;
+  }
+  // A line whose value is plain ASCII made here (a date, a pointer, a number).
+  void line(int level, std::string_view tag, std::string_view val = {}) {
+    begin(level, tag);
     if (!val.empty()) {
       out_ += ' ';
       out_ += val;
     }
     out_ += '\n';
   }
+  // A line whose value is a text of the data files.
+  void lineText(int level, std::string_view tag, std::string_view pc, const Where& where) {
+    begin(level, tag);
+    if (!pc.empty()) {
+      out_ += ' ';
+      appendValue(pc, where);
+    }
+    out_ += '\n';
+  }
+  // A line whose value is made of names (names_ as they are held).
+  void lineName(int level, std::string_view tag, std::string_view text, const Where& where) {
+    if (opt_.ascii) lineText(level, tag, text, where);
+    else line(level, tag, text);
+  }
   // A text that may be longer than a line: the first piece on the tag's line, the
   // rest on CONC lines at ConcLevel (a CONT line is carried on at its own level).
   // Pieces end before a non-blank, so no reader loses a blank.
-  void longText(int level, const std::string& tag, int concLevel, const std::string& pc, const std::string& where) {
-    std::vector<std::string> pieces;
+  void longText(int level, std::string_view tag, int concLevel, std::string_view pc, const Where& where) {
+    bool first = true;
     size_t pos = 0;
-    while (pc.size() - pos > kPieceLen) {
-      size_t cut = pos + kPieceLen;
-      while (cut > pos + 1 && (pc[cut] == ' ' || pc[cut - 1] == ' ')) --cut;
-      if (cut == pos + 1) cut = pos + kPieceLen;
-      pieces.push_back(pc.substr(pos, cut - pos));
+    for (;;) {
+      size_t cut = pc.size();
+      if (pc.size() - pos > kPieceLen) {
+        cut = pos + kPieceLen;
+        while (cut > pos + 1 && (pc[cut] == ' ' || pc[cut - 1] == ' ')) --cut;
+        if (cut == pos + 1) cut = pos + kPieceLen;
+      }
+      lineText(first ? level : concLevel, first ? tag : "CONC", pc.substr(pos, cut - pos), where);
+      first = false;
       pos = cut;
+      if (pos >= pc.size()) break;
     }
-    pieces.push_back(pc.substr(pos));
-    line(level, tag, value(pieces[0], where));
-    for (size_t k = 1; k < pieces.size(); ++k) line(concLevel, "CONC", value(pieces[k], where));
   }
-  std::string nameText(int16_t n, const std::string& where) {
-    if (n == 0) return "";
+  const std::string& nameText(int16_t n, const Where& where) {
     if (n < 0 || n > nNames_) {
-      warn(where + ": name number " + std::to_string(n) + " is not in NAME2.DAT; left out");
-      return "";
+      warn(where.text() + ": name number " + std::to_string(n) + " is not in NAME2.DAT; left out");
+      return names_[0];
     }
-    return TrimRight(UpToNul(img_.nameRec(n).NameText));
+    return names_[static_cast<size_t>(n)];
   }
-  std::string placeText(const Place& p, const std::string& where) {
-    std::array<std::string, 4> levels;
+  // The four levels joined by ", ", the empty ones at the end left out.
+  const std::string& placeText(const Place& p, const Where& where) {
+    const std::string* levels[4];
     size_t last = 0;
     for (size_t k = 0; k < 4; ++k) {
-      levels[k] = nameText(p[k], where);
-      if (!levels[k].empty()) last = k + 1;
+      levels[k] = &nameText(p[k], where);
+      if (!levels[k]->empty()) last = k + 1;
     }
-    std::string s;
-    for (size_t k = 0; k < last; ++k) s += (k ? ", " : "") + levels[k];
-    return s;
+    place_.clear();
+    for (size_t k = 0; k < last; ++k) {
+      if (k) place_ += ", ";
+      place_ += *levels[k];
+    }
+    return place_;
   }
   // ---- links ----
-  bool liveIndiv(int16_t rin) const {
-    return rin >= 1 && rin <= nIndiv_ && img_.indivRec(rin).Sex != 'D';
-  }
+  bool liveIndiv(int16_t rin) const { return rin >= 1 && rin <= nIndiv_ && indivLive_[static_cast<size_t>(rin)]; }
   bool liveMarr(int16_t mrin) const {
     return mrin >= 1 && mrin <= nMarr_ && !marrDeleted_[static_cast<size_t>(mrin)];
   }
-  std::string indivRef(int16_t rin) const { return "@I" + std::to_string(rin) + "@"; }
-  std::string marrRef(int16_t mrin) const { return "@F" + std::to_string(mrin) + "@"; }
+  // "1 FAMS @F12@", and with an empty tag the record line "0 @F12@ FAM".
+  void pointerLine(int level, std::string_view tag, char kind, int16_t number, std::string_view recordTag = {}) {
+    out_ += static_cast<char>('0' + level);
+    out_ += ' ';
+    if (!tag.empty()) {
+      out_ += tag;
+      out_ += ' ';
+    }
+    out_ += '@';
+    out_ += kind;
+    AppendNumber(out_, number);
+    out_ += '@';
+    if (!recordTag.empty()) {
+      out_ += ' ';
+      out_ += recordTag;
+    }
+    out_ += '\n';
+  }
+  void numberLine(int level, std::string_view tag, int n) {
+    begin(level, tag);
+    out_ += ' ';
+    AppendNumber(out_, n);
+    out_ += '\n';
+  }
 
-  void date(int level, std::string_view bytes, const std::string& where);
-  void ordinance(int level, const char* tag, const Date3& d, int16_t temple, int16_t famc, const std::string& where);
+  void date(int level, std::string_view bytes, const Where& where);
+  void ordinance(int level, const char* tag, const Date3& d, int16_t temple, int16_t famc, const Where& where);
   void header();
   void submitter();
   void individual(int16_t rin);
   void family(int16_t mrin);
-  void notes(const IndivRec& r, const std::string& where);
+  void notes(const IndivRec& r, const Where& where);
 
   const FileSetImage& img_;
   const ExportOptions& opt_;
   int16_t nIndiv_ = 0, nMarr_ = 0, nNames_ = 0, nNotes_ = 0;
-  std::vector<char> marrDeleted_;
-  std::string out_;
+  std::vector<char> marrDeleted_, indivLive_;
+  std::vector<std::string> names_;  // the names, trimmed: UTF-8, or PC bytes in the 7-bit form
+  // Walks of the chains mark what they have visited with a number of their own, so
+  // that no table is cleared per record.
+  std::vector<uint32_t> indivSeen_, marrSeen_, noteSeen_;
+  uint32_t stamp_ = 0;
+  std::vector<int16_t> kids_;
+  std::vector<NoteRec> chain_;
+  std::string place_, given_, name_;  // buffers of the record being written
+  TextOut out_;
   ExportResult result_;
 };
 
-void Writer::date(int level, std::string_view bytes, const std::string& where) {
-  std::string v;
-  if (GedcomDate(bytes, v)) {
-    if (!v.empty()) line(level, "DATE", v);
+void Writer::date(int level, std::string_view bytes, const Where& where) {
+  if (AllZero(bytes)) return;
+  const size_t start = out_.size();
+  begin(level, "DATE");
+  out_ += ' ';
+  if (AppendGedcomDate(out_, bytes)) {
+    out_ += '\n';
     return;
   }
+  out_.resize(start);
   // Kept as a date phrase so that a reader shows it; it does not come back as a date.
   int16_t year = 0;
   const std::string shown = Squeeze(bytes.size() == 4 ? Date4Text(bytes, year) : Date3Text(bytes));
   Date4 raw{};
   std::copy_n(bytes.begin(), std::min<size_t>(bytes.size(), 4), raw.begin());
-  warn(where + ": the date [" + Hex(raw).substr(0, bytes.size() * 3 - 1) + "] has no GEDCOM form; written as the phrase \"(" +
+  warn(where.text() + ": the date [" + Hex(raw).substr(0, bytes.size() * 3 - 1) + "] has no GEDCOM form; written as the phrase \"(" +
        shown + ")\"");
-  line(level, "DATE", "(" + value(shown, where) + ")");
+  line(level, "DATE", "(" + shown + ")");
 }
 
 void Writer::ordinance(int level, const char* tag, const Date3& d, int16_t temple, int16_t famc,
-                       const std::string& where) {
+                       const Where& where) {
   const std::string_view bytes = DateBytes(d);
-  const std::string templeText = nameText(temple, where);
+  const std::string& templeText = nameText(temple, where);
   if (AllZero(bytes) && templeText.empty()) return;
   line(level, tag);
   const DateParts p = DecodeDate(bytes);
@@ -210,8 +406,8 @@ void Writer::ordinance(int level, const char* tag, const Date3& d, int16_t templ
     if (p.month >= 13 && p.month <= 24) line(level + 1, "STAT", kStatusWords[p.month - 13]);
     else date(level + 1, bytes, where);
   }
-  if (!templeText.empty()) line(level + 1, "TEMP", value(templeText, where));
-  if (famc) line(level + 1, "FAMC", marrRef(famc));
+  if (!templeText.empty()) lineName(level + 1, "TEMP", templeText, where);
+  if (famc) pointerLine(level + 1, "FAMC", 'F', famc);
 }
 
 void Writer::header() {
@@ -225,67 +421,80 @@ void Writer::header() {
   line(1, "CHAR", opt_.ascii ? "ASCII" : "UTF-8");
   if (img_.hasTitle) {
     const std::string title = Trim(img_.titleText());
-    if (!title.empty()) line(1, "NOTE", value(title, "the title"));
+    if (!title.empty()) lineText(1, "NOTE", title, Where{"the title"});
   }
 }
 
 void Writer::submitter() {
   line(0, "@S1@ SUBM");
   const std::string name = img_.hasSubmitter ? Trim(img_.submitterText(0)) : "";
-  line(1, "NAME", value(name, "the submitter"));
+  const Where where{"the submitter"};
+  lineText(1, "NAME", name, where);
   if (!img_.hasSubmitter) return;
   std::vector<std::string> address;
   for (int k = 1; k <= 3; ++k) {
     std::string a = Trim(img_.submitterText(k));
     if (!a.empty()) address.push_back(a);
   }
-  for (size_t k = 0; k < address.size(); ++k) line(k ? 2 : 1, k ? "CONT" : "ADDR", value(address[k], "the submitter"));
+  for (size_t k = 0; k < address.size(); ++k) lineText(k ? 2 : 1, k ? "CONT" : "ADDR", address[k], where);
   const std::string line4 = Trim(img_.submitterText(4));
   if (!line4.empty()) warn("the submitter's fourth line \"" + cp437ToUtf8(line4) + "\" has no GEDCOM field; left out");
   const std::string phone = Trim(img_.submitterText(5));
-  if (!phone.empty()) line(1, "PHON", value(phone, "the submitter"));
+  if (!phone.empty()) lineText(1, "PHON", phone, where);
 }
 
-void Writer::notes(const IndivRec& r, const std::string& where) {
+void Writer::notes(const IndivRec& r, const Where& where) {
   if (r.NotePtr == 0) return;
-  std::vector<NoteRec> chain;
-  std::vector<char> seen(static_cast<size_t>(nNotes_) + 1, 0);
+  std::vector<NoteRec>& chain = chain_;
+  chain.clear();
+  const uint32_t walk = ++stamp_;
   for (int16_t n = r.NotePtr; n != 0;) {
-    if (n < 1 || n > nNotes_ || seen[static_cast<size_t>(n)]) {
-      warn(where + ": the note chain " + (n < 1 || n > nNotes_ ? "leaves NOTES2.DAT" : "runs in a loop") + " at record " +
+    if (n < 1 || n > nNotes_ || noteSeen_[static_cast<size_t>(n)] == walk) {
+      warn(where.text() + ": the note chain " + (n < 1 || n > nNotes_ ? "leaves NOTES2.DAT" : "runs in a loop") + " at record " +
            std::to_string(n) + "; the note is written up to there");
       break;
     }
-    seen[static_cast<size_t>(n)] = 1;
+    noteSeen_[static_cast<size_t>(n)] = walk;
     chain.push_back(img_.noteRec(n));
     n = chain.back().NoteLink;
   }
   UnpackedNote u = UnpackNotes(chain, 32767);
-  if (u.longLineAt > 0) warn(where + ": a note line has no end within 254 bytes; the note is written up to there");
+  if (u.longLineAt > 0) warn(where.text() + ": a note line has no end within 254 bytes; the note is written up to there");
   std::vector<std::string>& lines = u.lines;
   // The first paragraph's marker gives an empty line before it.
   if (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
   if (lines.empty()) return;
-  longText(1, "NOTE", 2, lines[0], where + " note");
-  for (size_t k = 1; k < lines.size(); ++k) longText(2, "CONT", 2, lines[k], where + " note");
+  const Where note = where.with("note");
+  longText(1, "NOTE", 2, lines[0], note);
+  for (size_t k = 1; k < lines.size(); ++k) longText(2, "CONT", 2, lines[k], note);
 }
 
 void Writer::individual(int16_t rin) {
   const IndivRec r = img_.indivRec(rin);
-  const std::string where = "RIN " + std::to_string(rin);
-  line(0, indivRef(rin) + " INDI");
+  const Where where{"RIN", rin};
+  pointerLine(0, {}, 'I', rin, "INDI");
   ++result_.people;
 
-  std::array<std::string, 5> part;
-  for (size_t k = 0; k < 5; ++k) part[k] = nameText(r.NameNo[k], where);
-  std::string given;
+  const std::string* part[5];
+  for (size_t k = 0; k < 5; ++k) part[k] = &nameText(r.NameNo[k], where);
+  std::string& given = given_;
+  given.clear();
   for (size_t k = 1; k <= 3; ++k)
-    if (!part[k].empty()) given += (given.empty() ? "" : " ") + part[k];
-  if (!given.empty() || !part[0].empty() || !part[4].empty()) {
-    line(1, "NAME", value(given + (given.empty() ? "" : " ") + "/" + part[0] + "/", where + " name"));
-    if (!given.empty()) line(2, "GIVN", value(given, where + " name"));
-    if (!part[0].empty()) line(2, "SURN", value(part[0], where + " name"));
-    if (!part[4].empty()) line(2, "NSFX", value(part[4], where + " name"));
+    if (!part[k]->empty()) {
+      if (!given.empty()) given += ' ';
+      given += *part[k];
+    }
+  if (!given.empty() || !part[0]->empty() || !part[4]->empty()) {
+    const Where name = where.with("name");
+    name_ = given;
+    if (!given.empty()) name_ += ' ';
+    name_ += '/';
+    name_ += *part[0];
+    name_ += '/';
+    lineName(1, "NAME", name_, name);
+    if (!given.empty()) lineName(2, "GIVN", given, name);
+    if (!part[0]->empty()) lineName(2, "SURN", *part[0], name);
+    if (!part[4]->empty()) lineName(2, "NSFX", *part[4], name);
   }
   line(1, "SEX", r.Sex == 'M' || r.Sex == 'F' ? std::string(1, r.Sex) : "U");
 
@@ -293,85 +502,88 @@ void Writer::individual(int16_t rin) {
   const Date4* dates[4] = {&r.BirthDate, &r.ChrDate, &r.DeathDate, &r.BurialDate};
   const Place* places[4] = {&r.BirthPlace, &r.ChrPlace, &r.DeathPlace, &r.BurialPlace};
   for (int e = 0; e < 4; ++e) {
-    const std::string place = placeText(*places[e], where);
+    const Where event = where.with(kEvents[e]);
+    const std::string& place = placeText(*places[e], event);
     const std::string_view bytes = DateBytes(*dates[e]);
     if (AllZero(bytes) && place.empty()) continue;
     line(1, kEvents[e]);
-    date(2, bytes, where + " " + kEvents[e]);
-    if (!place.empty()) line(2, "PLAC", value(place, where + " " + kEvents[e]));
+    date(2, bytes, event);
+    if (!place.empty()) lineName(2, "PLAC", place, event);
   }
   const int16_t parents = liveMarr(r.ParentMrin) ? r.ParentMrin : int16_t{0};
-  ordinance(1, "BAPL", r.BaptDate, r.BaptTemple, 0, where + " BAPL");
-  ordinance(1, "ENDL", r.EndowDate, r.EndowTemple, 0, where + " ENDL");
-  ordinance(1, "SLGC", r.SealParDate, r.SealParTemple, parents, where + " SLGC");
+  ordinance(1, "BAPL", r.BaptDate, r.BaptTemple, 0, where.with("BAPL"));
+  ordinance(1, "ENDL", r.EndowDate, r.EndowTemple, 0, where.with("ENDL"));
+  ordinance(1, "SLGC", r.SealParDate, r.SealParTemple, parents, where.with("SLGC"));
 
   const std::string id = Trim(UpToNul(std::string_view(r.IdNumber.data(), r.IdNumber.size())));
-  if (!id.empty()) line(1, "REFN", value(id, where + " ID #"));
-  line(1, "RIN", std::to_string(rin));
+  if (!id.empty()) lineText(1, "REFN", id, where.with("ID #"));
+  numberLine(1, "RIN", rin);
   notes(r, where);
 
   // Own marriages in the order of the chain.
-  std::vector<char> seen(static_cast<size_t>(nMarr_) + 1, 0);
+  const uint32_t walk = ++stamp_;
   for (int16_t m = r.OwnMrin; m != 0;) {
-    if (!liveMarr(m) || seen[static_cast<size_t>(m)]) {
-      warn(where + ": the chain of marriages reaches " + (liveMarr(m) ? "MRIN " + std::to_string(m) + " again" :
+    if (!liveMarr(m) || marrSeen_[static_cast<size_t>(m)] == walk) {
+      warn(where.text() + ": the chain of marriages reaches " + (liveMarr(m) ? "MRIN " + std::to_string(m) + " again" :
                                                                         "MRIN " + std::to_string(m) + ", which is no marriage") +
            "; the chain is written up to there");
       break;
     }
-    seen[static_cast<size_t>(m)] = 1;
+    marrSeen_[static_cast<size_t>(m)] = walk;
     const MarrRec mr = img_.marrRec(m);
     if (mr.Husband != rin && mr.Wife != rin) {
-      warn(where + ": MRIN " + std::to_string(m) + " in the chain of marriages does not name this RIN; left out");
+      warn(where.text() + ": MRIN " + std::to_string(m) + " in the chain of marriages does not name this RIN; left out");
       break;
     }
-    line(1, "FAMS", marrRef(m));
+    pointerLine(1, "FAMS", 'F', m);
     m = mr.Husband == rin ? mr.HusbNextMrin : mr.WifeNextMrin;
   }
   if (r.ParentMrin != 0) {
-    if (parents) line(1, "FAMC", marrRef(parents));
-    else warn(where + ": the parents' MRIN " + std::to_string(r.ParentMrin) + " is no marriage; left out");
+    if (parents) pointerLine(1, "FAMC", 'F', parents);
+    else warn(where.text() + ": the parents' MRIN " + std::to_string(r.ParentMrin) + " is no marriage; left out");
   }
 }
 
 void Writer::family(int16_t mrin) {
   const MarrRec m = img_.marrRec(mrin);
-  const std::string where = "MRIN " + std::to_string(mrin);
-  line(0, marrRef(mrin) + " FAM");
+  const Where where{"MRIN", mrin};
+  pointerLine(0, {}, 'F', mrin, "FAM");
   ++result_.families;
   auto spouse = [&](const char* tag, int16_t rin) {
     if (rin == 0) return;
-    if (liveIndiv(rin)) line(1, tag, indivRef(rin));
-    else warn(where + ": " + tag + " RIN " + std::to_string(rin) + " is no individual; left out");
+    if (liveIndiv(rin)) pointerLine(1, tag, 'I', rin);
+    else warn(where.text() + ": " + tag + " RIN " + std::to_string(rin) + " is no individual; left out");
   };
   spouse("HUSB", m.Husband);
   spouse("WIFE", m.Wife);
   // The chain runs from the youngest; GEDCOM lists the oldest first.
-  std::vector<int16_t> kids;
-  std::vector<char> seen(static_cast<size_t>(nIndiv_) + 1, 0);
+  std::vector<int16_t>& kids = kids_;
+  kids.clear();
+  const uint32_t walk = ++stamp_;
   for (int16_t c = m.LastChild; c != 0;) {
-    if (!liveIndiv(c) || seen[static_cast<size_t>(c)]) {
-      warn(where + ": the chain of children reaches RIN " + std::to_string(c) +
+    if (!liveIndiv(c) || indivSeen_[static_cast<size_t>(c)] == walk) {
+      warn(where.text() + ": the chain of children reaches RIN " + std::to_string(c) +
            (liveIndiv(c) ? " again" : ", which is no individual") + "; the chain is written up to there");
       break;
     }
-    seen[static_cast<size_t>(c)] = 1;
+    indivSeen_[static_cast<size_t>(c)] = walk;
     kids.push_back(c);
     c = img_.indivRec(c).NextOlder;
   }
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it) line(1, "CHIL", indivRef(*it));
-  const std::string place = placeText(m.MarrPlace, where);
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) pointerLine(1, "CHIL", 'I', *it);
+  const Where marriage = where.with("MARR");
+  const std::string& place = placeText(m.MarrPlace, marriage);
   if (!AllZero(DateBytes(m.MarrDate)) || !place.empty()) {
     line(1, "MARR");
-    date(2, DateBytes(m.MarrDate), where + " MARR");
-    if (!place.empty()) line(2, "PLAC", value(place, where + " MARR"));
+    date(2, DateBytes(m.MarrDate), marriage);
+    if (!place.empty()) lineName(2, "PLAC", place, marriage);
   }
-  ordinance(1, "SLGS", m.SealDate, m.SealTemple, 0, where + " SLGS");
+  ordinance(1, "SLGS", m.SealDate, m.SealTemple, 0, where.with("SLGS"));
   // The flag as the record holds it: Y, or N as the program that made these files
   // wrote it itself; a blank or zero byte says nothing.
   const char d = m.Divorced;
-  if (d != 0 && d != ' ') line(1, "DIV", value(std::string(1, d), where + " DIV"));
-  line(1, "RIN", std::to_string(mrin));
+  if (d != 0 && d != ' ') lineText(1, "DIV", std::string_view(&d, 1), where.with("DIV"));
+  numberLine(1, "RIN", mrin);
 }
 
 ExportResult Writer::run() {
@@ -381,7 +593,8 @@ ExportResult Writer::run() {
     marrDeleted_[static_cast<size_t>(n)] = 1;
     n = img_.marrRec(n).Husband;
   }
-  out_.reserve(static_cast<size_t>(nIndiv_) * 200 + static_cast<size_t>(nMarr_) * 80 + 512);
+  // About what the records take, so that the text is not copied as it grows.
+  out_.reserve(static_cast<size_t>(nIndiv_) * 360 + static_cast<size_t>(nMarr_) * 120 + img_.notes.size() + 1024);
   header();
   submitter();
   for (int rin = 1; rin <= nIndiv_; ++rin)
@@ -389,7 +602,7 @@ ExportResult Writer::run() {
   for (int mrin = 1; mrin <= nMarr_; ++mrin)
     if (liveMarr(static_cast<int16_t>(mrin))) family(static_cast<int16_t>(mrin));
   line(0, "TRLR");
-  result_.text = std::move(out_);
+  result_.text = out_.take();
   return std::move(result_);
 }
 
@@ -397,30 +610,7 @@ ExportResult Writer::run() {
 
 bool GedcomDate(std::string_view bytes, std::string& out) {
   out.clear();
-  if (AllZero(bytes)) return true;
-  const DateParts p = DecodeDate(bytes);
-  const int dual = bytes.size() >= 4 ? p.dual : 0;
-  if (p.month > 12) return false;
-  if (p.day && (!p.month || p.day > DaysInMonth(p.month))) return false;
-  if (p.year == 0 && (dual || !p.day)) return false;
-  static const char* const kQualifiers[4] = {"BEF ", "ABT ", "", "AFT "};
-  out = kQualifiers[p.qualifier & 3];
-  if (p.day) out += std::to_string(p.day) + " ";
-  if (p.month) out += std::string(kMonths[p.month - 1]) + (p.year ? " " : "");
-  if (p.year) out += std::to_string(p.year);
-  if (dual) {
-    const int alt = p.year + dual;
-    // The usual form names the last two digits; further apart, the whole year.
-    if (dual < 100) {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%02d", alt % 100);
-      out += std::string("/") + buf;
-    } else {
-      out += "/" + std::to_string(alt);
-    }
-  }
-  if (out.back() == ' ') out.pop_back();
-  return true;
+  return AppendGedcomDate(out, bytes);
 }
 
 std::string AsciiText(std::string_view pc) {
