@@ -99,7 +99,13 @@ class TextOut {
   TextOut& operator+=(const char* s) { return *this += std::string_view(s); }
   TextOut& operator+=(const std::string& s) { return *this += std::string_view(s); }
   void append(const char* p, size_t n) {
-    if (n) std::memcpy(room(n), p, n);
+    char* d = room(n);
+    // Most pieces are a tag or a word: a short loop beats a call to memcpy.
+    if (n <= 16) {
+      for (size_t i = 0; i < n; ++i) d[i] = p[i];
+    } else {
+      std::memcpy(d, p, n);
+    }
   }
   size_t size() const { return len_; }
   char back() const { return buf_[len_ - 1]; }
@@ -114,18 +120,20 @@ class TextOut {
 
  private:
   char* room(size_t n) {
-    if (len_ + n > buf_.size()) buf_.resize(std::max(buf_.size() * 2, len_ + n + 64));
+    if (len_ + n > buf_.size()) [[unlikely]]
+      grow(n);
     char* p = buf_.data() + len_;
     len_ += n;
     return p;
   }
+  [[gnu::noinline]] void grow(size_t n) { buf_.resize(std::max(buf_.size() * 2, len_ + n + 64)); }
   std::string buf_;
   size_t len_ = 0;
 };
 
 template <typename Out>
 void AppendNumber(Out& out, int n) {
-  char buf[12];
+  char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, n);
   out.append(buf, static_cast<size_t>(r.ptr - buf));
 }
