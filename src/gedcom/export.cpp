@@ -11,6 +11,7 @@
 
 #include "paf/dates.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace kl::gedcom {
 
@@ -48,38 +49,8 @@ const char* const kAsciiHigh[128] = {
     "=",  "+-", ">=", "<=", "?",  "?",  "/",   "~",   "o",  ".",  ".",  "?",   "n",   "2",  "#",  " ",   // F0
 };
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string Trim(std::string s) {
-  s = TrimRight(std::move(s));
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
-
-// Runs of blanks as one, none at the ends: the display texts of dates are aligned in columns.
-std::string Squeeze(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  return TrimRight(out);
-}
-
-template <size_t N>
-std::string Hex(const std::array<char, N>& b) {
-  std::string s;
-  char buf[4];
-  for (size_t i = 0; i < N; ++i) {
-    std::snprintf(buf, sizeof buf, "%s%02X", i ? " " : "", static_cast<unsigned char>(b[i]));
-    s += buf;
-  }
-  return s;
-}
+std::string Trimmed(std::string_view s) { return std::string(Trim(s)); }
+std::string TrimmedRight(std::string_view s) { return std::string(TrimRight(s)); }
 
 // The text being written: a buffer that grows by doubling and appends without the
 // per-call bookkeeping of std::string, which dominates a file of short lines.
@@ -217,7 +188,7 @@ class Writer {
     }
     names_.assign(static_cast<size_t>(nNames_) + 1, "");
     for (int n = 1; n <= nNames_; ++n) {
-      std::string text = TrimRight(UpToNul(img.nameRec(static_cast<int16_t>(n)).NameText));
+      std::string text = TrimmedRight(UpToNul(img.nameRec(static_cast<int16_t>(n)).NameText));
       // In UTF-8 every use of a name is the same text, so it is converted once here;
       // the 7-bit form converts (and warns) where the name is used.
       names_[static_cast<size_t>(n)] = opt.ascii ? std::move(text) : cp437ToUtf8(text);
@@ -395,11 +366,9 @@ void Writer::date(int level, std::string_view bytes, const Where& where) {
   out_.resize(start);
   // Kept as a date phrase so that a reader shows it; it does not come back as a date.
   int16_t year = 0;
-  const std::string shown = Squeeze(bytes.size() == 4 ? Date4Text(bytes, year) : Date3Text(bytes));
-  Date4 raw{};
-  std::copy_n(bytes.begin(), std::min<size_t>(bytes.size(), 4), raw.begin());
-  warn(where.text() + ": the date [" + Hex(raw).substr(0, bytes.size() * 3 - 1) + "] has no GEDCOM form; written as the phrase \"(" +
-       shown + ")\"");
+  const std::string shown = SqueezeBlanks(bytes.size() == 4 ? Date4Text(bytes, year) : Date3Text(bytes));
+  warn(where.text() + ": the date [" + HexBytes(bytes) + "] has no GEDCOM form; written as the phrase \"(" + shown +
+       ")\"");
   line(level, "DATE", "(" + shown + ")");
 }
 
@@ -428,26 +397,26 @@ void Writer::header() {
   line(2, "FORM", "LINEAGE-LINKED");
   line(1, "CHAR", opt_.ascii ? "ASCII" : "UTF-8");
   if (img_.hasTitle) {
-    const std::string title = Trim(img_.titleText());
+    const std::string title = Trimmed(img_.titleText());
     if (!title.empty()) lineText(1, "NOTE", title, Where{"the title"});
   }
 }
 
 void Writer::submitter() {
   line(0, "@S1@ SUBM");
-  const std::string name = img_.hasSubmitter ? Trim(img_.submitterText(0)) : "";
+  const std::string name = img_.hasSubmitter ? Trimmed(img_.submitterText(0)) : "";
   const Where where{"the submitter"};
   lineText(1, "NAME", name, where);
   if (!img_.hasSubmitter) return;
   std::vector<std::string> address;
   for (int k = 1; k <= 3; ++k) {
-    std::string a = Trim(img_.submitterText(k));
+    std::string a = Trimmed(img_.submitterText(k));
     if (!a.empty()) address.push_back(a);
   }
   for (size_t k = 0; k < address.size(); ++k) lineText(k ? 2 : 1, k ? "CONT" : "ADDR", address[k], where);
-  const std::string line4 = Trim(img_.submitterText(4));
+  const std::string line4 = Trimmed(img_.submitterText(4));
   if (!line4.empty()) warn("the submitter's fourth line \"" + cp437ToUtf8(line4) + "\" has no GEDCOM field; left out");
-  const std::string phone = Trim(img_.submitterText(5));
+  const std::string phone = Trimmed(img_.submitterText(5));
   if (!phone.empty()) lineText(1, "PHON", phone, where);
 }
 
@@ -523,7 +492,7 @@ void Writer::individual(int16_t rin) {
   ordinance(1, "ENDL", r.EndowDate, r.EndowTemple, 0, where.with("ENDL"));
   ordinance(1, "SLGC", r.SealParDate, r.SealParTemple, parents, where.with("SLGC"));
 
-  const std::string id = Trim(UpToNul(std::string_view(r.IdNumber.data(), r.IdNumber.size())));
+  const std::string id = Trimmed(UpToNul(std::string_view(r.IdNumber.data(), r.IdNumber.size())));
   if (!id.empty()) lineText(1, "REFN", id, where.with("ID #"));
   numberLine(1, "RIN", rin);
   notes(r, where);
