@@ -29,6 +29,9 @@ struct Settings {
   int16_t DisplayFreeMemory = 0;
   int16_t CompareMode = 0;
   std::string ExportGedcom;  // GEDCOM file offered at the end of a Merge run; empty: no question
+  // 1 = a candidate equal to the Source #2 record in names, sex, every date and
+  // place is paired without asking when it is the only such candidate.
+  int16_t PairIdentical = 0;
 
   // Kept by the caller of ReadDefFile rather than in the settings record proper,
   // but they live for the whole run, so they sit here.

@@ -12,8 +12,9 @@ for tool in kinloom pafged pafmake; do [ -x "$build/$tool" ] || e2e_fail "no $bu
 work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-e2e-mergeged.XXXXXX")
 trap 'e2e_end; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 run_prepare "$work" N
-sed -i -e "s/^EXPORT GEDCOM AFTER MERGE =.*/EXPORT GEDCOM AFTER MERGE = merged.ged/" "$work/VARK.DEF"
-grep -q "^EXPORT GEDCOM AFTER MERGE = merged.ged" "$work/VARK.DEF" || e2e_fail "the shipped VARK.DEF has no EXPORT GEDCOM line"
+# The setting is not in the shipped file (it is full); added before its end line.
+sed -i -e "s/^END DEF FILE/EXPORT GEDCOM AFTER MERGE = merged.ged\nEND DEF FILE/" "$work/VARK.DEF"
+grep -q "^EXPORT GEDCOM AFTER MERGE = merged.ged" "$work/VARK.DEF" || e2e_fail "the EXPORT GEDCOM line was not added"
 
 run_start "$work"
 question="Write Source #1 as the GEDCOM file merged.ged?"
