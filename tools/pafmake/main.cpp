@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kUsage[] =
-    "Usage: pafmake [--quiet] GEDFILE OUTDIR\n"
+    "Usage: pafmake [--quiet] [--keep-rin] GEDFILE OUTDIR\n"
     "Builds a PAF 2.x data-file set (INDIV2.DAT, MARR2.DAT, NAME2.DAT, NOTES2.DAT,\n"
     "REPTITL2.DAT, NAMADD2.DAT) in OUTDIR from the GEDCOM 5.5 file GEDFILE.\n"
     "\n"
@@ -37,7 +37,9 @@ const char kUsage[] =
     "take NOTES2.DAT records from 2 on (record 1 heads the free chain).\n"
     "Nothing is written when the input has an error. Exit status: 0 done, 1 errors\n"
     "in the input, 2 wrong arguments, 3 the files could not be written.\n"
-    "  --quiet       do not print warnings\n";
+    "  --quiet       do not print warnings\n"
+    "  --keep-rin    RIN lines of INDI and FAM records give the record numbers (as\n"
+    "                _RIN and _MRIN do): a file written by pafged comes back whole\n";
 
 bool WriteAll(const fs::path& dir, const kl::ged::FileSet& set, std::string& error) {
   const std::vector<uint8_t>* files[6] = {&set.indiv, &set.marr, &set.names, &set.notes, &set.title, &set.submitter};
@@ -76,6 +78,7 @@ bool WriteAll(const fs::path& dir, const kl::ged::FileSet& set, std::string& err
 
 int main(int argc, char** argv) {
   bool quiet = false;
+  bool keepRin = false;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--quiet" || a == "-q") quiet = true;
+    else if (a == "--keep-rin") keepRin = true;
     else if (a.size() > 1 && a[0] == '-') {
       std::cerr << "pafmake: unknown option " << a << "\n" << kUsage;
       return 2;
@@ -107,7 +111,7 @@ int main(int argc, char** argv) {
 
   kl::ged::Diagnostics diag(gedFile);
   kl::ged::Model model;
-  kl::ged::ReadGedcom(text, model, diag);
+  kl::ged::ReadGedcom(text, model, diag, keepRin);
   kl::ged::FileSet set;
   if (!diag.failed()) set = kl::ged::BuildFileSet(model, diag);
 
