@@ -34,6 +34,9 @@ struct Settings {
   // 1 = a candidate equal to the Source #2 record in names, sex, every date and
   // place is paired without asking when it is the only such candidate.
   int16_t PairIdentical = 0;
+  // The file where the pairing answers of this pair of databases are kept; empty:
+  // the log's name with ".DEC"; "NUL": none.
+  std::string DecisionsFile;
 
   // Kept by the caller of ReadDefFile rather than in the settings record proper,
   // but they live for the whole run, so they sit here.

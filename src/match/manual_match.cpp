@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/run.h"
+#include "match/decisions.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/help.h"
@@ -48,20 +49,30 @@ void ManXIndv(Run& run, const IndivRec& indiv2, int16_t shown, const std::vector
   result = 0;
   const int n = std::min<int>(shown, static_cast<int>(candidates.size()));
   bool again = true;
+  bool firstPass = true;
   while (again) {
     again = false;
     bool anyShown = false;
     for (int i = 1; i <= n && result == 0; ++i) {
       const IndivRec& candidate = candidates[static_cast<size_t>(i - 1)];
       if (run.match.Indiv1To2Ptr[candidate.Rin] > 0 || !IsIndividual(candidate)) continue;
-      anyShown = true;
-      if (OfferCandidate(run, candidate, indiv2, shown)) {
+      // An answer of an earlier run is taken on the first pass; asked for the list
+      // again, the user sees every candidate.
+      const Answer same = Decide(
+          run, MatchQuestion(run, indiv2, candidate), [&] { return OfferCandidate(run, candidate, indiv2, shown); },
+          FormatUsing("RIN #### <=?=> ", {double(candidate.Rin)}) + FormatUsing("####: ", {double(indiv2.Rin)}) +
+              std::string(name2),
+          firstPass);
+      if (!same.remembered) anyShown = true;
+      if (same.yes) {
         result = static_cast<int16_t>(i);
         run.match.IndivCmpd.Set(indiv2.Rin, static_cast<int16_t>(-candidate.Rin));
-        LogLine(run, FormatUsing("? User defined RIN #### <=X=> ", {double(candidate.Rin)}) +
-                         FormatUsing("####: ", {double(indiv2.Rin)}) + std::string(name2));
+        if (!same.remembered)
+          LogLine(run, FormatUsing("? User defined RIN #### <=X=> ", {double(candidate.Rin)}) +
+                           FormatUsing("####: ", {double(indiv2.Rin)}) + std::string(name2));
       }
     }
+    firstPass = false;
     if (result == 0 && anyShown) {
       const HelpFileFor help(run, kMatchHelp);
       again = IsYes(GetResponse(run, 15, " Do you want to see the list of Individuals again?", " y/[n] "));

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "match/decisions.h"
+
 namespace kl {
 
 // A table of signed 16-bit entries indexed by a record number 0..Last().
@@ -49,6 +51,8 @@ struct MatchState {
   std::vector<FamilyPair> FamilyStack;
   int16_t NumStack = 0;  // entries in use; NumStack is the top
   int16_t NPush = 0;     // successful pushes since the run began
+
+  DecisionsState decisions;  // the answers file of this pair of databases
 
   // Highest stack entry number that fits.
   int32_t StackCapacity() const { return FamilyStack.empty() ? 0 : static_cast<int32_t>(FamilyStack.size()) - 1; }

@@ -4,6 +4,7 @@
 
 #include "core/run.h"
 #include "match/cross_ref.h"
+#include "match/decisions.h"
 #include "match/match_state.h"
 #include "merge/change_notes.h"
 #include "merge/compare_indiv.h"
@@ -115,11 +116,16 @@ void addParent(Run& run, const ParentRole& r, int16_t row, IndivRec& newRec, con
 // Compare mode changes only its working copies and asks nothing about them: the
 // answer is yes, and the log says so.
 void linkExistingParent(Run& run, const ParentRole& r, int16_t questionRow, std::string_view question,
-                        IndivRec& parent1, MarrRec& newMarr) {
+                        IndivRec& parent1, MarrRec& newMarr, int16_t marr2) {
   if (parent1.OwnMrin > 0) {
     if (run.settings.CompareMode == 1)
       doc(run, "  " + std::string(question) + " Yes (Compare mode)");
-    else if (!respondYes(run, questionRow, question))
+    else if (!Decide(run, {DecisionKind::LinkParent, marr2, parent1.Rin, false, PersonPrint(run, parent1), 0,
+                           IndivName(run, parent1, 1)},
+                     [&] { return respondYes(run, questionRow, question); },
+                     std::string(r.role) + " #1, RIN #" + NumText(parent1.Rin) + " linked into Source #2, MRIN #" +
+                         NumText(marr2))
+                  .yes)
       return;
     newMarr.*r.nextMrin = parent1.OwnMrin;
   }
@@ -198,9 +204,14 @@ void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
   } else if (run.merge.Aut0 == 1 || run.settings.CompareMode == 1) {
     yes = true;
   } else {
-    yes = askYesNo(run, row, " Add " + roleText + " in Marriage ",
-                   {"Add: " + name, "To: " + std::string(couple),
-                    "Add: Source #2, RIN #" + NumText(rec2.Rin) + ", To: Source #1, MRIN #" + NumText(marr1.Mrin)});
+    const std::string where = "Source #2, RIN #" + NumText(rec2.Rin) + ", To: Source #1, MRIN #" + NumText(marr1.Mrin);
+    yes = Decide(run, {DecisionKind::AddPerson, rec2.Rin, marr1.Mrin, false, PersonPrint(run, rec2), 0, name},
+                 [&] {
+                   return askYesNo(run, row, " Add " + roleText + " in Marriage ",
+                                   {"Add: " + name, "To: " + std::string(couple), "Add: " + where});
+                 },
+                 "Add " + roleText + ": " + where + ": " + name)
+              .yes;
   }
 
   if (!yes) {
@@ -316,9 +327,14 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
     addOne(run.counters.NumMarrCompared2);
     return;
   }
+  const std::string what = "Add: Source #2, MRIN #" + NumText(marr2.Mrin) + ", To: Source #1";
   const bool yes = run.merge.Aut0 == 1 || run.settings.CompareMode == 1 ||
-                   askYesNo(run, row, " Add Family ",
-                            {coupleText, "Add: Source #2, MRIN #" + NumText(marr2.Mrin) + ", To: Source #1"});
+                   Decide(run,
+                          {DecisionKind::AddFamily, marr2.Mrin, 0, false, PersonPrint(run, father2),
+                           PersonPrint(run, mother2), coupleText},
+                          [&] { return askYesNo(run, row, " Add Family ", {coupleText, what}); },
+                          "Add Family: " + coupleText + ": " + what)
+                       .yes;
   if (!yes) {
     doc(run, "* Family wasn't Added:  Source #2, MRIN #" + NumText(marr2.Mrin) + ": " + coupleText + " to Source #1");
     run.match.MarrCmpd.Set(marr2.Mrin, kDeclined);
@@ -335,13 +351,13 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
   int16_t flag = 0;
   if (CounterpartInSource1(run, father2, false, father1))
     linkExistingParent(run, kFather, 12, "Father #1 is already in another Marriage, Add to Marriage anyway?", father1,
-                       newMarr);
+                       newMarr, marr2.Mrin);
   else
     AddFather(run, 19, father1, father2, newMarr, couple, flag);
 
   if (CounterpartInSource1(run, mother2, false, mother1))
     linkExistingParent(run, kMother, 15, "Mother #1 is already in another Marriage, Add to Marriage anyway?", mother1,
-                       newMarr);
+                       newMarr, marr2.Mrin);
   else
     AddMother(run, row, mother1, mother2, newMarr, couple, flag);
 

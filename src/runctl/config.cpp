@@ -69,6 +69,7 @@ const Key kKeys[] = {
     key("KEEP BACKUPS", Type::Number, &Settings::KeepBackups),
     keyText("EXPORT GEDCOM AFTER MERGE", Type::Text, &Settings::ExportGedcom),
     key("PAIR IDENTICAL RECORDS", Type::Flag, &Settings::PairIdentical),
+    keyText("DECISIONS FILE", Type::UpperText, &Settings::DecisionsFile),
     keyCaller("LINES TO COMPARE", Type::Text, 3),
     keyCaller("SOURCE#1 FIRST RIN #", Type::Number, 1),
     keyCaller("SOURCE#2 FIRST RIN #", Type::Number, 2),
@@ -394,6 +395,7 @@ std::vector<std::string> SettingsBlockLines(const Settings& s, int16_t StartRin1
   text("LINES TO COMPARE", Dirct);
   flag("USE MOUSE IF PRESENT", s.UseMouse);
   flag("PAIR IDENTICAL RECORDS", s.PairIdentical);
+  if (!s.DecisionsFile.empty()) text("DECISIONS FILE", s.DecisionsFile);
   colour("BACKGROUND", s.ColBackground);
   colour("BORDER", s.ColBorder);
   colour("TEXT", s.ColText);

@@ -46,11 +46,14 @@ constexpr std::array<std::string_view, 8> kCountKeys = {"NumNames1", "NumIndiv1"
                                                         "NumNames2", "NumIndiv2", "NumMarr2", "NumNote2"};
 
 // The numbers stored as they are read.
-constexpr std::array<std::string_view, 19> kNumberKeys = {
+constexpr std::array<std::string_view, 23> kNumberKeys = {
     "Warning",          "XError",           "NumIndivCompared1", "NumMarrCompared1", "NumNoteCompared1",
     "NumIndivCompared2", "NumMarrCompared2", "NumNoteCompared2", "Aut0",             "PrintFamily",
     "DocInNotes",       "ANote",            "RINChangeCtr",      "MRINChangeCtr",    "NameAddedCtr",
-    "RINAddedCtr",      "MRINAddedCtr",     "NoteAddedCtr",      "NPush"};
+    "RINAddedCtr",      "MRINAddedCtr",     "NoteAddedCtr",      "NPush",
+    // The decisions file: its counts, whether its answers are used, and where this
+    // run's own answers begin in it.
+    "DecisionsAsked",   "DecisionsRemembered", "DecisionsUse",   "DecisionsFrom"};
 
 int16_t* CounterOf(Run& run, std::string_view key) {
   Counters& c = run.counters;
@@ -73,6 +76,10 @@ int16_t* CounterOf(Run& run, std::string_view key) {
   if (key == "MRINAddedCtr") return &c.MRINAddedCtr;
   if (key == "NoteAddedCtr") return &c.NoteAddedCtr;
   if (key == "NPush") return &run.match.NPush;
+  if (key == "DecisionsAsked") return &c.DecisionsAsked;
+  if (key == "DecisionsRemembered") return &c.DecisionsRemembered;
+  if (key == "DecisionsUse") return &run.match.decisions.Use;
+  if (key == "DecisionsFrom") return &run.match.decisions.From;
   return nullptr;
 }
 
@@ -460,6 +467,10 @@ std::vector<std::string> RestartFileLines(const Run& run, std::string_view resta
   number("MRINAddedCtr", c.MRINAddedCtr);
   number("NoteAddedCtr", c.NoteAddedCtr);
   number("NPush", m.NPush);
+  number("DecisionsAsked", c.DecisionsAsked);
+  number("DecisionsRemembered", c.DecisionsRemembered);
+  number("DecisionsUse", m.decisions.Use);
+  number("DecisionsFrom", m.decisions.From);
   text("DefaultFile$", defaultFile);
   number("XError", c.XError);
   number("Warning", c.Warning);

@@ -138,6 +138,8 @@ std::vector<std::string> FinalSummaryLines(const Run& run) {
       OneCount("##### RIN Entries Changed.                   ", c.RINChangeCtr),
       OneCount("##### MRIN Entries Changed.                  ", c.MRINChangeCtr),
       OneCount("##### Identical individuals paired unasked.  ", c.IdenticalPairedCtr),
+      OneCount("##### Pairing & adding questions asked.      ", c.DecisionsAsked),
+      OneCount("##### Answers taken from the decisions file. ", c.DecisionsRemembered),
       "",
       CountsLine(c),
       std::string(79, '*'),

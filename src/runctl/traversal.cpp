@@ -5,6 +5,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "match/cross_ref.h"
+#include "match/decisions.h"
 #include "match/family_stack.h"
 #include "merge/compare_family.h"
 #include "merge/compare_indiv.h"
@@ -112,6 +113,7 @@ void RestartedRun(Run& run) {
   LogLine(run);
   LogGuardNotes(run);
   if (!ctl.RestartNotice.empty()) DisplayWarning(run, 15, ctl.RestartNotice);
+  OpenDecisions(run, true);
 }
 
 void FreshRun(Run& run) {
@@ -138,6 +140,7 @@ void FreshRun(Run& run) {
   h.Date = run.clock.date();
   PtTotals(run, h);
   LogGuardNotes(run);
+  OpenDecisions(run, false);
 
   std::vector<IndivRec> list2(1), list1(1);
   ReadIndiv(run, fileno::Indiv2, s.StartRin2, list2[0]);

@@ -81,6 +81,10 @@ void FillState(Run& run) {
   m.MarrCmpd.Set(4, -2);
   m.NumStack = 2;
   m.NPush = 4;
+  m.decisions.Use = 1;
+  m.decisions.From = 17;
+  run.counters.DecisionsAsked = 6;
+  run.counters.DecisionsRemembered = 3;
   m.FamilyStack[1] = {2, 4};
   m.FamilyStack[2] = {0, 2};
 }
@@ -149,6 +153,10 @@ TEST_F(Restart, StatePartHasTheExactLayout) {
       "MRINAddedCtr = 0 ",
       "NoteAddedCtr = 12345 ",
       "NPush = 4 ",
+      "DecisionsAsked = 6 ",
+      "DecisionsRemembered = 3 ",
+      "DecisionsUse = 1 ",
+      "DecisionsFrom = 17 ",
       "DefaultFile$ =VARK.DEF",
       "XError = 1 ",
       "Warning = 2 ",
@@ -245,6 +253,10 @@ TEST_F(Restart, ReaderTakesLfLinesAndRestoresEveryValue) {
   EXPECT_EQ(fresh.counters.Warning, 2);
   EXPECT_EQ(fresh.ctl.ANote, 3);
   EXPECT_EQ(fresh.match.NPush, 4);
+  EXPECT_EQ(fresh.match.decisions.Use, 1);
+  EXPECT_EQ(fresh.match.decisions.From, 17);
+  EXPECT_EQ(fresh.counters.DecisionsAsked, 6);
+  EXPECT_EQ(fresh.counters.DecisionsRemembered, 3);
   EXPECT_EQ(fresh.paf.NameCross[2], 9);
   EXPECT_EQ(fresh.match.IndivCmpd[5], 6);
   EXPECT_EQ(fresh.match.IndivCmpd[2], 0) << "a pair not yet compared starts again";

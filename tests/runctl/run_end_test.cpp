@@ -52,6 +52,7 @@ void Counts(Run& run) {
   c.NoteAddedCtr = -32768;  // wrapped past the 16 bits: six characters
   c.RINChangeCtr = 2, c.MRINChangeCtr = 1;
   c.IdenticalPairedCtr = 5;
+  c.DecisionsAsked = 7, c.DecisionsRemembered = 40;
   c.XError = 1, c.Warning = 12;
 }
 
@@ -83,6 +84,8 @@ TEST(FinalSummary, EveryLineInItsFormat) {
       "    2 RIN Entries Changed.                   ",
       "    1 MRIN Entries Changed.                  ",
       "    5 Identical individuals paired unasked.  ",
+      "    7 Pairing & adding questions asked.      ",
+      "   40 Answers taken from the decisions file. ",
       "",
       " 1  Errors  &   12  Warnings   ",
       std::string(79, '*'),
