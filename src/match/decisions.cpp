@@ -124,6 +124,13 @@ void StopRecording(Run& run, const std::string& why) {
   st.path.clear();
 }
 
+// Appends one answer to the file of the run, if it has one.
+void Keep(Run& run, const Decision& d) {
+  const std::string& path = run.match.decisions.path;
+  std::string why;
+  if (!path.empty() && !AppendLine(path, DecisionLine(d), why)) StopRecording(run, why);
+}
+
 }  // namespace
 
 std::string DecisionLine(const Decision& d) {
@@ -131,9 +138,13 @@ std::string DecisionLine(const Decision& d) {
   s += static_cast<char>(d.kind);
   s += d.yes ? " Y " : " N ";
   s += std::to_string(d.a) + ' ' + std::to_string(d.b) + ' ' + Hex8(d.printA) + ' ' + Hex8(d.printB);
-  std::string note = d.note;
-  std::replace(note.begin(), note.end(), '\r', ' ');
-  std::replace(note.begin(), note.end(), '\n', ' ');
+  // Names come padded with blanks; one blank between words reads better.
+  std::string note;
+  for (char c : d.note) {
+    if (c == '\r' || c == '\n') c = ' ';
+    if (c != ' ' || (!note.empty() && note.back() != ' ')) note += c;
+  }
+  while (!note.empty() && note.back() == ' ') note.pop_back();
   s += " ; " + note;
   return s + " #" + Hex8(Fnv(s));
 }
@@ -317,6 +328,8 @@ void OpenDecisions(Run& run, bool restarted) {
   const int32_t firstLine = st.Use == 1 || !restarted ? 0 : st.From;
   for (const auto& [line, d] : file.decisions)
     if (line > firstLine) st.remembered[d.key()] = d;
+  // A "yes" to adding only replaces an earlier "no"; it is not an answer taken again.
+  std::erase_if(st.remembered, [](const auto& e) { return e.second.yes && !RemembersYes(e.second.kind); });
   if (FitOfHead(file.head, now) == HeadFit::Grown)
     LogLine(run, "The databases have more records than when the decisions file was begun; an answer is taken "
                  "only while its records are unchanged");
@@ -334,6 +347,15 @@ void OpenDecisions(Run& run, bool restarted) {
     LogLine(run, "Decisions file " + st.path + ":" + NumText(static_cast<int32_t>(st.remembered.size())) +
                      " answers held, " + (st.Use == 1 || restarted ? "used" : "not used"));
   if (!restarted && st.Use != 1) st.remembered.clear();
+}
+
+void KeepAddedPair(Run& run, const IndivRec& rec2, const IndivRec& added) {
+  DecisionsState& st = run.match.decisions;
+  if (st.path.empty() || run.settings.CompareMode == 1) return;
+  Decision d = MatchQuestion(run, rec2, added);
+  d.yes = true;
+  d.note += " (added)";
+  Keep(run, d);
 }
 
 Answer Decide(Run& run, const Decision& question, const std::function<bool()>& ask, std::string_view what,
@@ -358,11 +380,10 @@ Answer Decide(Run& run, const Decision& question, const std::function<bool()>& a
   // A Compare run's own additions exist only in its working copies.
   const bool copyOnly = run.settings.CompareMode == 1 && question.kind == DecisionKind::Match &&
                         question.b > st.startIndiv1;
-  if (!st.path.empty() && !copyOnly) {
+  if (!copyOnly) {
     Decision d = question;
     d.yes = a.yes;
-    std::string why;
-    if (!AppendLine(st.path, DecisionLine(d), why)) StopRecording(run, why);
+    Keep(run, d);
   }
   return a;
 }

@@ -102,6 +102,11 @@ Answer Decide(Run& run, const Decision& question, const std::function<bool()>& a
 // The question "Are these two individuals the same?" about Indiv2 and Candidate.
 Decision MatchQuestion(Run& run, const IndivRec& indiv2, const IndivRec& candidate);
 
+// A person a Merge run added: Source #1 now holds Added as the copy of Rec2. Kept as a
+// pairing, so that the merge of an updated Source #2 does not ask whether the two
+// are the same. Not kept in Compare mode: the copy lives in the working files only.
+void KeepAddedPair(Run& run, const IndivRec& rec2, const IndivRec& added);
+
 // Run-wide state of the decisions file.
 struct DecisionsState {
   std::string path;    // empty: no file this run (none set, refused, or failed)

@@ -228,6 +228,7 @@ void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
   newRec.Rin = IndivRecNumber(run);
   run.match.IndivCmpd.Set(rec2.Rin, newRec.Rin);
   run.match.Indiv1To2Ptr.Set(newRec.Rin, rec2.Rin);
+  KeepAddedPair(run, rec2, newRec);
   addOne(run.counters.RINAddedCtr);
   doc(run, "* Added " + roleText + ":  Source #2, RIN #" + NumText(rec2.Rin) + ": " + name + " as Source #1, RIN #" +
                NumText(newRec.Rin) + " to Source #1, MRIN #" + NumText(marr1.Mrin) + ": " + std::string(couple));

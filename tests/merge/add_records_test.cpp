@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compare_family_fixture.h"
+#include "match/decisions.h"
 #include "match/family_queries.h"
 #include "match/match_state.h"
 #include "paf/indiv.h"
@@ -457,6 +462,80 @@ TEST_F(AddRecordsTest, AddChildMakesTheNewYoungestChildAndAddFatherTheHusband) {
   EXPECT_EQ(img.indivRec(father.Rin).ParentMrin, 0);
   EXPECT_EQ(NameOn(img, child.Rin), "Brook Cora");
   EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kl::test
+
+namespace kl::test {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Two runs of the same pair over one decisions file: the first declines, the second
+// takes those answers; a person the first adds is kept as a pair for later merges.
+TEST(AddRecordsDecisions, DeclinesAreTakenAgainAndAdditionsKeptAsPairs) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("kl_add_" + std::to_string(std::random_device{}()) + ".DEC");
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> declinedBefore;
+  {
+    AnsweringTerminal t;
+    FamilySets s(&t);
+    s.Open(kOneUnrelated, kFamilyOfThree);
+    s.run.settings.DecisionsFile = file.string();
+    OpenDecisions(s.run, false);
+    Family2 f = Read2(s.run, 1);
+    IndivRec newRec;
+    int16_t added = 0;
+    t.keys({'n', 'n'});  // Cora not added; the family not added
+    AddIndividual(s.run, 5, "Child", newRec, f.kids[0], f.marr, "the couple", added);
+    EXPECT_EQ(added, 0);
+    MarrRec newMarr;
+    IndivRec father1;
+    std::vector<IndivRec> kids1;
+    int16_t n1 = 0;
+    EXPECT_EQ(AddFamilyOf(s.run, 1, newMarr, father1, kids1, n1), 0);
+    EXPECT_EQ(t.pending(), 0u);
+    t.keys({'y'});  // Ben added
+    AddIndividual(s.run, 5, "Child", newRec, f.kids[1], f.marr, "the couple", added);
+    EXPECT_EQ(added, 1);
+    s.Close();
+    const std::string text = ReadAll(file);
+    EXPECT_NE(text.find("M Y 4 " + std::to_string(newRec.Rin) + " "), std::string::npos) << text;
+  }
+  {
+    AnsweringTerminal t;
+    FamilySets s(&t);
+    s.Open(kOneUnrelated, kFamilyOfThree);
+    s.run.settings.DecisionsFile = file.string();
+    t.keys({'y'});  // use the answers held
+    OpenDecisions(s.run, false);
+    const auto before = s.Bytes(s.dir1());
+    Family2 f = Read2(s.run, 1);
+    IndivRec newRec;
+    int16_t added = 7;
+    AddIndividual(s.run, 5, "Child", newRec, f.kids[0], f.marr, "the couple", added);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(s.run.match.IndivCmpd[5], kDeclined);
+    MarrRec newMarr;
+    IndivRec father1;
+    std::vector<IndivRec> kids1;
+    int16_t n1 = 0;
+    EXPECT_EQ(AddFamilyOf(s.run, 1, newMarr, father1, kids1, n1), 0);
+    EXPECT_EQ(s.run.match.MarrCmpd[1], kDeclined);
+    EXPECT_EQ(t.pending(), 0u);
+    EXPECT_EQ(t.answered(), 1) << "only the question whether to use them";
+    EXPECT_EQ(s.run.counters.DecisionsRemembered, 2);
+    EXPECT_TRUE(Logged(s, "= Remembered No  Add Child: Source #2, RIN # 5"));
+    s.Close();
+    EXPECT_EQ(s.Bytes(s.dir1()), before) << "nothing written for a remembered no";
+  }
+  std::filesystem::remove(file);
 }
 
 }  // namespace
