@@ -193,6 +193,8 @@ int64_t msSince(Clock::time_point t) {
 
 }  // namespace
 
+static_assert(sizeof(Cell) == 2, "a row of cells is compared as bytes");
+
 struct CursesTerminal::Impl {
   FILE* tty = nullptr;
   SCREEN* screen = nullptr;
@@ -205,6 +207,7 @@ struct CursesTerminal::Impl {
   // Per PC attribute: everything from plain text, and the two colour parts alone.
   std::array<std::string, 256> attrFull, attrFg, attrBg;
   std::array<uint8_t, 256> attrModes{};  // bold and reverse: only sgr0 takes them off
+  std::vector<std::string> moves;        // cursor moves by cell of the window, made when first used
 };
 
 // ------------------------------------------------------------------ opening
@@ -472,7 +475,15 @@ void CursesTerminal::send(const std::string& bytes) {
 }
 
 void CursesTerminal::moveTo(int y, int x) {
-  frame_ += param(impl_->cup, y, x);
+  // Moves are made from the terminal description once per cell of the window.
+  std::vector<std::string>& moves = impl_->moves;
+  const size_t at = static_cast<size_t>(y) * static_cast<size_t>(std::max(COLS, 1)) + static_cast<size_t>(x);
+  if (at < moves.size()) {
+    if (moves[at].empty()) moves[at] = param(impl_->cup, y, x);
+    frame_ += moves[at];
+  } else {
+    frame_ += param(impl_->cup, y, x);
+  }
   atRow_ = y;
   atCol_ = x;
 }
@@ -529,6 +540,7 @@ void CursesTerminal::draw() {
     const int y = rowOrigin_ + r;
     const Cell* want = &page_.cells[static_cast<size_t>(r) * kCols];
     Cell* shown = &onScreen_[static_cast<size_t>(r) * kCols];
+    if (!full && std::memcmp(want, shown, sizeof(Cell) * kCols) == 0) continue;
     for (int c = 0; c < kCols; ++c) {
       const Cell w = want[c];
       if (!full && shown[c].ch == w.ch && shown[c].attr == w.attr) continue;
@@ -607,6 +619,7 @@ void CursesTerminal::onResize() {
   if (!open_) return;
   layoutLines_ = LINES;
   layoutCols_ = COLS;
+  impl_->moves.assign(static_cast<size_t>(std::max(LINES, 0)) * static_cast<size_t>(std::max(COLS, 0)), std::string());
   tooSmall_ = LINES < kRows || COLS < kCols;
   rowOrigin_ = tooSmall_ ? 0 : (LINES - kRows) / 2;
   colOrigin_ = tooSmall_ ? 0 : (COLS - kCols) / 2;
