@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     for (const std::string& p : asked) total += kl::ResolvePath(p).size();
   const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
   const double n = static_cast<double>(rounds) * static_cast<double>(asked.size());
-  std::printf("| path resolution | %.0f lookups, %.2f us each | | (%zu) |\n", n, us / n, total % 10);
+  if (total == 0) return 1;  // (the lookups' results are used)
+  std::printf("| path resolution | %.0f lookups, %.2f us each | | |\n", n, us / n);
   fs::remove_all(root.parent_path().parent_path());
   return 0;
 }
