@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "royal_run.h"
 #include "core/program_end.h"
 #include "core/run.h"
 #include "match/match_tables.h"
@@ -27,12 +26,15 @@
 #include "runctl/open_files.h"
 #include "runctl/run_end.h"
 #include "runctl/traversal.h"
+#include "royal_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace kl;
 using Clock = std::chrono::steady_clock;
+
+const fs::path kRoyal = bench::RoyalPath();
 
 // Renders each frame the way a terminal is fed (characters as UTF-8, a colour change
 // where the attribute changes) and answers each question from the screen shown last.
@@ -64,7 +66,7 @@ class AnsweringTerminal : public Terminal {
     if (timeoutMs == 0) return 0;
     ++answers;
     if (answers > 200000) throw ProgramEnd{1, "the run keeps asking: " + text_.substr(0, 160)};
-    return royal::Answer(text_);
+    return Answer();
   }
   bool mousePresent() override { return false; }
   MouseState mouse() override { return {}; }
@@ -77,15 +79,45 @@ class AnsweringTerminal : public Terminal {
   size_t bytes = 0;
 
  private:
+  int16_t Answer() const { return bench::AnswerFor(text_); }
+
   std::string out_, text_;
 };
 
+// The poorer copy: every seventh person without a birth date, and every ninth family
+// with two or more children without its youngest child when that child has no
+// family of its own (the person is not in the copy at all).
+std::string PoorerCopy(const std::vector<std::string>& lines) {
+  return bench::ResearcherCopy(lines, bench::Researcher{7, 0, 9, 0});
+}
+
+struct Sets {
+  fs::path root, one, two;
+  bool ok = false;
+};
+
+const Sets& Prepared() {
+  static Sets s = [] {
+    Sets r;
+    r.root = fs::temp_directory_path() / "kinloom_bench_compare_run";
+    fs::remove_all(r.root);
+    r.one = r.root / "one";
+    r.two = r.root / "two";
+    const fs::path poorer = r.root / "poorer.ged";
+    fs::create_directories(r.root);
+    std::ofstream(poorer, std::ios::binary) << PoorerCopy(bench::Lines(kRoyal));
+    r.ok = bench::MakeSet(poorer, r.one) && bench::MakeSet(kRoyal, r.two);
+    return r;
+  }();
+  return s;
+}
+
 void BM_CompareRun(benchmark::State& state) {
-  if (!fs::exists(royal::kRoyal)) {
+  if (!fs::exists(kRoyal)) {
     state.SkipWithError("royal92.ged is not beside the clone");
     return;
   }
-  const royal::Sets& sets = royal::Prepared();
+  const Sets& sets = Prepared();
   if (!sets.ok) {
     state.SkipWithError("pafmake could not build the two databases");
     return;
@@ -95,8 +127,15 @@ void BM_CompareRun(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const fs::path work = bench::WorkingCopy(sets.one);
     AnsweringTerminal term;
-    auto run = royal::CompareRun(sets, &term);
+    auto run = std::make_unique<Run>(&term);
+    bench::CompareRunSettings(run->settings, work, sets.two, sets.root, "COMPARE.LOG");
+    run->ctl.StartDir = sets.root;
+    run->hooks.closeAllFiles = [r = run.get()] { CloseAllFiles(*r); };
+    OpenDataFiles(*run);
+    CreateNameTables(*run);
+    AllocateMatchTables(*run);
     state.ResumeTiming();
 
     const auto t0 = Clock::now();

@@ -76,8 +76,8 @@ Result Measure(int copies) {
   fs::remove_all(root);
   fs::create_directories(root);
   const fs::path ged = root / "data.ged";
-  std::ofstream(ged, std::ios::binary) << Copies(royal::Lines(royal::kRoyal), copies);
-  if (!royal::MakeSet(ged, root / "one") || !royal::MakeSet(ged, root / "two")) return r;
+  std::ofstream(ged, std::ios::binary) << Copies(bench::Lines(bench::RoyalPath()), copies);
+  if (!bench::MakeSet(ged, root / "one") || !bench::MakeSet(ged, root / "two")) return r;
 
   SilentTerminal term;
   auto run = std::make_unique<Run>(&term);
@@ -129,7 +129,7 @@ Result Measure(int copies) {
 }  // namespace
 
 int main() {
-  if (!fs::exists(royal::kRoyal)) {
+  if (!fs::exists(bench::RoyalPath())) {
     std::printf("| counterpart search | skipped: royal92.ged not found | | |\n");
     return 0;
   }

@@ -23,11 +23,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/curses_terminal.h"
+#include "core/program_end.h"
+#include "match/match_tables.h"
+#include "paf/names.h"
 #include "royal_run.h"
+#include "runctl/open_files.h"
+#include "runctl/run_end.h"
+#include "runctl/traversal.h"
 #include "ui/console.h"
 
 namespace {
@@ -167,7 +176,7 @@ class PtyAnswering : public Terminal {
     if (timeoutMs == 0) return real_ ? real_->readKey(0) : 0;
     ++answers;
     if (answers > 200000) throw ProgramEnd{1, "the run keeps asking"};
-    return royal::Answer(text_);
+    return bench::AnswerFor(text_);
   }
   bool mousePresent() override { return false; }
   MouseState mouse() override { return {}; }
@@ -181,6 +190,39 @@ class PtyAnswering : public Terminal {
   std::string text_;
 };
 
+struct Sets {
+  std::filesystem::path root, one, two;
+  bool ok = false;
+};
+
+// Source #2 royal data as it is, Source #1 a poorer copy of it, as in bench_compare_run.
+Sets prepare() {
+  namespace fs = std::filesystem;
+  Sets r;
+  r.root = fs::temp_directory_path() / "kinloom_bench_terminal_frames";
+  fs::remove_all(r.root);
+  r.one = r.root / "one";
+  r.two = r.root / "two";
+  fs::create_directories(r.root);
+  const fs::path poorer = r.root / "poorer.ged";
+  const fs::path royal = bench::RoyalPath();
+  std::ofstream(poorer, std::ios::binary) << bench::ResearcherCopy(bench::Lines(royal), bench::Researcher{7, 0, 9, 0});
+  r.ok = bench::MakeSet(poorer, r.one) && bench::MakeSet(royal, r.two);
+  return r;
+}
+
+std::unique_ptr<Run> compareRunOn(const Sets& sets, Terminal* term) {
+  const std::filesystem::path work = bench::WorkingCopy(sets.one);
+  auto run = std::make_unique<Run>(term);
+  bench::CompareRunSettings(run->settings, work, sets.two, sets.root, "COMPARE.LOG");
+  run->ctl.StartDir = sets.root;
+  run->hooks.closeAllFiles = [r = run.get()] { CloseAllFiles(*r); };
+  OpenDataFiles(*run);
+  CreateNameTables(*run);
+  AllocateMatchTables(*run);
+  return run;
+}
+
 struct RunFigure {
   double cpuPerAnswerMs = 0, floorMs = 0, bytesPerFrame = 0, writesPerFrame = 0;
   long answers = 0;
@@ -189,12 +231,12 @@ struct RunFigure {
 
 RunFigure compareRun(CursesTerminal* term) {
   RunFigure f;
-  if (!std::filesystem::exists(royal::kRoyal)) return f;
-  const royal::Sets& sets = royal::Prepared();
+  if (!std::filesystem::exists(bench::RoyalPath())) return f;
+  static const Sets sets = prepare();
   if (!sets.ok) return f;
   for (int pass = 0; pass < 2; ++pass) {
     PtyAnswering answering(pass == 0 ? term : nullptr);
-    auto run = royal::CompareRun(sets, &answering);
+    auto run = compareRunOn(sets, &answering);
     gWrites = gBytes = 0;
     gCounting = true;
     const double c0 = cpuSeconds();

@@ -3,6 +3,7 @@
 // reading every record, also after records were written during the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ struct SearchCase {
   // Written after a first search has built the index: RIN and record.
   std::vector<std::pair<int16_t, Person>> during{};
   int16_t found = 0;
+  // Several pass: the user is shown them (all declined here).
+  std::vector<int16_t> offered{};
 };
 
 const Person kJohn = P('M', "SMITH", "John", "", 1850);
@@ -50,14 +53,15 @@ const Person kJohn = P('M', "SMITH", "John", "", 1850);
 const SearchCase kSearchCases[] = {
     {"the one namesake born the same day", {P('F', "SMITH", "John", "", 1850), P('M', "SMITH", "Jon", "", 1850), kJohn},
      kJohn, {}, 3},
-    {"two equal namesakes: not for the program to choose", {kJohn, P('M', "JONES", "Ann"), kJohn}, kJohn, {}, 0},
+    {"two equal namesakes: not for the program to choose", {kJohn, P('M', "JONES", "Ann"), kJohn}, kJohn, {}, 0,
+     {1, 3}},
     {"another birth date", {P('M', "SMITH", "John", "", 1851)}, kJohn, {}, 0},
     {"a deleted record that once was the person", {P('D', "SMITH", "John", "", 1850)}, kJohn, {}, 0},
     {"added during the run", {P('M', "JONES", "Ann")}, kJohn, {{2, kJohn}}, 2},
     {"renamed into the key during the run", {P('M', "SMYTHE", "John", "", 1850)}, kJohn, {{1, kJohn}}, 1},
     {"renamed out of the key during the run", {kJohn}, kJohn, {{1, P('M', "SMYTHE", "John", "", 1850)}}, 0},
     {"deleted during the run", {kJohn}, kJohn, {{1, P('D', "SMITH", "John", "", 1850)}}, 0},
-    {"a namesake added during the run", {kJohn}, kJohn, {{2, kJohn}}, 0},
+    {"a namesake added during the run", {kJohn}, kJohn, {{2, kJohn}}, 0, {1, 2}},
 };
 
 TEST(ExactCounterpartInFile, AnswersAsAScanOfTheWholeFile) {
@@ -72,7 +76,12 @@ TEST(ExactCounterpartInFile, AnswersAsAScanOfTheWholeFile) {
     ASSERT_EQ(ExactCounterpartInFile(f.run, probe, false, found), 0);  // builds the index
     for (const auto& [rin, p] : c.during) Write(f, rin, p);
 
+    // Each offered one declined, then not shown again.
+    if (!c.offered.empty()) f.term.type(std::string(c.offered.size() + 1, 'n'));
     EXPECT_EQ(ExactCounterpartInFile(f.run, wanted, false, found), c.found);
+    std::vector<int16_t> offered = f.OfferedRins();
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, c.offered);
     if (c.found != 0) {
       EXPECT_EQ(found.Rin, c.found);
       EXPECT_EQ(f.run.match.Indiv1To2Ptr[c.found], wanted.Rin);
