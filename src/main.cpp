@@ -40,6 +40,11 @@ int main(int argc, char** argv) {
       std::puts(kVersion);
       return 0;
     }
+    // A configuration file is not named with a leading '-': this is a mistyped option.
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      std::fprintf(stderr, "kinloom: unknown option %s (kinloom --help lists them)\n", argv[i]);
+      return 1;
+    }
     if (!arg.empty()) arg += ' ';
     arg += argv[i];
   }
