@@ -446,7 +446,8 @@ TEST_F(MadeFileSet, LettersTheDataFilesLackAreWrittenAsTheNearestOnesAndNamed) {
       {"Юлия /Щербакова/", "Shcherbakova", "Yuliya", true},
       {"Γεώργιος /Παπαδόπουλος/", "Papadopoulos", "Georgios", true},
       {"Ștefan /Ionescu/", "Ionescu", "Stefan", true},
-      {"Rene\u0301 /Dupont/", "Dupont", "Rene", true},  // an accent written as a mark of its own
+      {"Rene\u0301 /Dupont/", "Dupont", "René", false},  // an accent as a mark of its own: the letter the code page has
+      {"Zo\u0306e /Dupont/", "Dupont", "Zoe", true},     // ... or the bare letter
       {"محمد /علي/", "???", "????", true},                 // no Latin form here: still named
   };
   cases[0] = {"Søren /Rønne/", "Ronne", "Soren", true};
@@ -472,6 +473,31 @@ TEST_F(MadeFileSet, LettersTheDataFilesLackAreWrittenAsTheNearestOnesAndNamed) {
   EXPECT_NE(stderr_.find(std::to_string(changed) + " people have texts with letters written as the nearest ones"),
             std::string::npos)
       << stderr_;
+}
+
+// The older character sets of GEDCOM files go the same way: ANSEL writes its accents
+// before their letters, Windows-1252 is the usual meaning of ANSI.
+TEST_F(MadeFileSet, AnselAndAnsiTextsKeepTheirLettersOrTheNearestOnes) {
+  struct Case {
+    const char* charset;
+    const char* surname;  // as written, in the file's own bytes
+    const char* stored;   // as stored, shown as UTF-8
+  } cases[] = {
+      {"ANSEL", "M\xE8uller", "Müller"}, {"ANSEL", "Jos\xE2" "e", "José"},  {"ANSEL", "Wa\xB1\xF1" "esa", "Walesa"},
+      {"ANSEL", "R\xB2nne", "Ronne"},    {"ANSI", "M\xFCller", "Müller"}, {"ANSI", "R\xF8nne", "Ronne"},
+      {"ANSI", "\x8Akoda", "Skoda"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir in;
+    WriteText(in / "old.ged", std::string("0 HEAD\n1 CHAR ") + c.charset + "\n0 @I1@ INDI\n1 NAME Ann /" + c.surname +
+                                  "/\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n");
+    make(in / "old.ged");
+    EXPECT_EQ(cp437ToUtf8(nameText(indiv(1).NameNo[0])), c.stored) << c.charset << " " << c.stored;
+    EXPECT_EQ(stderr_.find("1 person has texts with letters written as the nearest ones") != std::string::npos,
+              std::string_view(c.stored) != "Müller" && std::string_view(c.stored) != "José")
+        << stderr_;
+    CloseDataFiles(run);
+  }
 }
 
 TEST_F(MadeFileSet, ASuffixOrPrefixWrittenTwiceIsOneTitle) {

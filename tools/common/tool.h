@@ -22,9 +22,9 @@ inline void PrintVersion(const char* tool) { std::printf("%s (Kinloom) %s\n", to
 
 // Why DIR cannot be read as a data-file set folder ("no such folder", ...), or "" when it can.
 inline std::string FolderProblem(const std::string& dir) {
+  if (dir.empty()) return "an empty folder name";
   std::error_code ec;
   const std::filesystem::file_status st = std::filesystem::status(dir, ec);
-  if (dir.empty()) return "an empty folder name";
   if (!std::filesystem::exists(st)) return dir + ": no such folder";
   if (!std::filesystem::is_directory(st)) return dir + ": not a folder";
   return "";

@@ -242,7 +242,8 @@ class Reader {
   std::vector<size_t> kids(size_t i) const;
   size_t recordEnd(size_t i) const;
 
-  std::string text(const Line& l);  // the value as PC bytes
+  PcText toPc(std::string_view v) const;
+  std::string text(const Line& l);  // the value as PC bytes; letters changed on the way are warned of
   void warnNearestPeople();
   std::string cut(const std::string& s, size_t width, const Line& l, const std::string& what);
   void unknown(const Line& l, const std::string& where);
@@ -268,7 +269,7 @@ class Reader {
   Diagnostics& diag_;
   std::vector<Line> lines_;
   Charset charset_ = Charset::Utf8;
-  bool anselWarned_ = false;
+  bool asciiWarned_ = false;
   // Lines whose letters were written as the nearest PC ones, and the people they belong to.
   std::set<int> nearestWarned_;
   std::map<std::string, std::string> nearestPeople_;  // xref, NAME as written
@@ -377,32 +378,24 @@ size_t Reader::recordEnd(size_t i) const {
   return k;
 }
 
-std::string Reader::text(const Line& l) {
-  PcText pc;
+PcText Reader::toPc(std::string_view v) const {
   switch (charset_) {
-    case Charset::Utf8:
-      pc = Utf8ToNearestPc(l.value);
-      break;
-    case Charset::Pc:
-      return l.value;
-    case Charset::Latin1:
-      pc = Latin1ToNearestPc(l.value);
-      break;
-    case Charset::Ascii:
-    case Charset::Ansel: {
-      std::string out;
-      for (char c : l.value) {
-        if (static_cast<uint8_t>(c) < 0x80) out += c;
-        else {
-          if (!anselWarned_)
-            diag_.warn(l.lineNo, "letters outside ASCII",
-                       "letters outside ASCII in an ASCII or ANSEL file are stored as '?'");
-          anselWarned_ = true;
-          out += '?';
-        }
-      }
-      return out;
-    }
+    case Charset::Utf8: return Utf8ToNearestPc(v);
+    case Charset::Latin1: return Latin1ToNearestPc(v);
+    case Charset::Ansel: return AnselToNearestPc(v);
+    case Charset::Pc: return {std::string(v), false};
+    case Charset::Ascii: break;
+  }
+  PcText out;
+  for (char c : v) out.text += static_cast<uint8_t>(c) < 0x80 ? c : '?';
+  return out;
+}
+
+std::string Reader::text(const Line& l) {
+  const PcText pc = toPc(l.value);
+  if (charset_ == Charset::Ascii && !asciiWarned_ && pc.text != l.value) {
+    diag_.warn(l.lineNo, "letters outside ASCII", "letters outside ASCII in an ASCII file are stored as '?'");
+    asciiWarned_ = true;
   }
   if (pc.changed && nearestWarned_.insert(l.lineNo).second) {
     std::string what = l.tag + (charset_ == Charset::Utf8 ? " \"" + std::string(Trim(l.value)) + "\"" : "") +
@@ -663,10 +656,8 @@ void Reader::readPerson(size_t i) {
   personName_.clear();
   for (size_t k : kids(i))
     if (lines_[k].tag == "NAME") {
-      const std::string raw(Trim(lines_[k].value));
-      personName_ = charset_ == Charset::Pc       ? cp437ToUtf8(raw)
-                    : charset_ == Charset::Latin1 ? cp437ToUtf8(Latin1ToNearestPc(raw).text)
-                                                  : raw;
+      const std::string_view raw = Trim(lines_[k].value);
+      personName_ = charset_ == Charset::Utf8 ? std::string(raw) : cp437ToUtf8(toPc(raw).text);
       break;
     }
   for (size_t k : kids(i)) {

@@ -111,6 +111,10 @@ int main(int argc, char** argv) {
 
   // Only the last folder of OUTDIR is made: a mistyped path must not become a tree of new folders.
   std::error_code ec;
+  if (outDir.empty()) {
+    std::cerr << "pafmake: " << kl::tool::FolderProblem("") << "\n";
+    return kl::tool::kExitUsage;
+  }
   if (!fs::exists(outDir, ec)) {
     fs::path parent = outDir.parent_path();
     if (outDir.filename().empty()) parent = parent.parent_path();  // "a/b/" names the folder b

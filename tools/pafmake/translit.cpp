@@ -88,7 +88,7 @@ const char* Table(char32_t u) {
 
 bool Transliterated(char32_t u) { return (u >= 0x0386 && u <= 0x03CE) || (u >= 0x0400 && u <= 0x045F); }
 
-bool IsCombiningMark(char32_t u) { return u >= 0x0300 && u <= 0x036F; }
+bool IsCombiningMark(char32_t u) { return (u >= 0x0300 && u <= 0x036F) || (u >= 0xFE20 && u <= 0xFE2F); }
 
 bool IsGreekO(char32_t u) { return u == 0x039F || u == 0x03BF || u == 0x038C || u == 0x03CC; }
 bool IsGreekU(char32_t u) { return u == 0x03A5 || u == 0x03C5 || u == 0x038E || u == 0x03CD; }
@@ -101,6 +101,31 @@ int LetterCase(char32_t u) {
   const auto c0 = static_cast<unsigned char>(t[0]);
   if (std::islower(c0)) return -1;
   return std::isupper(c0) && (t[1] == '\0' || std::islower(static_cast<unsigned char>(t[1]))) ? 1 : 0;
+}
+
+// A letter and a combining accent as the one character of Latin-1 that they make,
+// or 0: decomposed text keeps the accented letters that code page 437 has.
+char32_t Composed(char32_t base, char32_t mark) {
+  struct Row {
+    char32_t mark;
+    const char* bases;
+    char32_t composed[16];
+  };
+  static const Row kRows[] = {
+      {0x0300, "AEIOUaeiou", {0xC0, 0xC8, 0xCC, 0xD2, 0xD9, 0xE0, 0xE8, 0xEC, 0xF2, 0xF9}},
+      {0x0301, "AEIOUYaeiouy", {0xC1, 0xC9, 0xCD, 0xD3, 0xDA, 0xDD, 0xE1, 0xE9, 0xED, 0xF3, 0xFA, 0xFD}},
+      {0x0302, "AEIOUaeiou", {0xC2, 0xCA, 0xCE, 0xD4, 0xDB, 0xE2, 0xEA, 0xEE, 0xF4, 0xFB}},
+      {0x0303, "ANOano", {0xC3, 0xD1, 0xD5, 0xE3, 0xF1, 0xF5}},
+      {0x0308, "AEIOUaeiouy", {0xC4, 0xCB, 0xCF, 0xD6, 0xDC, 0xE4, 0xEB, 0xEF, 0xF6, 0xFC, 0xFF}},
+      {0x030A, "Aa", {0xC5, 0xE5}},
+      {0x0327, "Cc", {0xC7, 0xE7}},
+  };
+  if (base >= 0x80) return 0;
+  for (const Row& r : kRows)
+    if (r.mark == mark)
+      for (size_t k = 0; r.bases[k]; ++k)
+        if (static_cast<char32_t>(r.bases[k]) == base) return r.composed[k];
+  return 0;
 }
 
 // Bytes that are not valid UTF-8 travel as these values, to be written as the PC bytes they are.
@@ -116,6 +141,11 @@ PcText Convert(Next next) {
   while (haveAfter) {
     u = after;
     haveAfter = next(after);
+    if (haveAfter && IsCombiningMark(after))
+      if (char32_t c = Composed(u, after)) {
+        u = c;
+        haveAfter = next(after);
+      }
     if (u >= kRawByte) {
       out.text += static_cast<char>(u - kRawByte);
       prevCase = 0;
@@ -139,6 +169,19 @@ PcText Convert(Next next) {
   }
   return out;
 }
+
+// ANSEL 0xA1 to 0xC8: the special letters and signs.
+const char32_t kAnselSpecial[40] = {
+    0x0141, 0x00D8, 0x0110, 0x00DE, 0x00C6, 0x0152, 0x02B9, 0x00B7, 0x266D, 0x00AE, 0x00B1, 0x01A0, 0x01AF, 0x02BC,
+    0,      0x02BB, 0x0142, 0x00F8, 0x0111, 0x00FE, 0x00E6, 0x0153, 0x02BA, 0x0131, 0x00A3, 0x00F0, 0,      0x01A1,
+    0x01B0, 0,      0,      0x00B0, 0x2113, 0x2117, 0x00A9, 0x266F, 0x00BF, 0x00A1, 0x00DF, 0x20AC,
+};
+// ANSEL 0xE0 to 0xFE: accents, written before the letter they go on.
+const char32_t kAnselMarks[31] = {
+    0x0309, 0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0306, 0x0307, 0x0308, 0x030C, 0x030A,
+    0xFE20, 0xFE21, 0x0315, 0x030B, 0x0310, 0x0327, 0x0328, 0x0323, 0x0324, 0x0325, 0x0333,
+    0x0332, 0x0326, 0x031C, 0x032E, 0xFE22, 0xFE23, 0,      0,      0x0313,
+};
 
 }  // namespace
 
@@ -174,6 +217,31 @@ PcText Latin1ToNearestPc(std::string_view latin1) {
     const auto b = static_cast<unsigned char>(latin1[i++]);
     u = b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b;
     if (u == 0) u = 0xFFFD;  // no character at this place of Windows-1252
+    return true;
+  });
+}
+
+PcText AnselToNearestPc(std::string_view ansel) {
+  // In Unicode order: the letter first, then its accents.
+  std::u32string chars, marks;
+  for (char ch : ansel) {
+    const auto b = static_cast<unsigned char>(ch);
+    char32_t u = b < 0x80 ? b : b >= 0xA1 && b <= 0xC8 ? kAnselSpecial[b - 0xA1] : 0xFFFD;
+    if (b >= 0xE0 && b <= 0xFE) {
+      if (char32_t m = kAnselMarks[b - 0xE0]) marks += m;
+      continue;
+    }
+    if (b == 0x88 || b == 0x89 || b == 0x8D || b == 0x8E) continue;  // sorting and joining controls
+    if (u == 0) u = 0xFFFD;
+    chars += u;
+    chars += marks;
+    marks.clear();
+  }
+  chars += marks;
+  size_t i = 0;
+  return Convert([&](char32_t& u) {
+    if (i >= chars.size()) return false;
+    u = chars[i++];
     return true;
   });
 }

@@ -8,6 +8,8 @@ namespace kl::ged {
 
 // The PC form of one Unicode character: its own byte when code page 437 has it,
 // else the nearest letters (ø -> "o", Ж -> "Zh", combining accents -> ""), else "?".
+// A letter followed by a combining accent is first made the one accented letter
+// when code page 437 has it (e + U+0301 -> é).
 // Cyrillic and Greek are always written in Latin letters, even the few Greek
 // letters the code page has, so that a word is not half Greek and half Latin.
 // InCapitals: the letter stands in a word written in capitals, so that a letter
@@ -23,5 +25,7 @@ struct PcText {
 PcText Utf8ToNearestPc(std::string_view utf8);
 // Latin-1 / Windows-1252 text as PC bytes by NearestPc.
 PcText Latin1ToNearestPc(std::string_view latin1);
+// ANSEL (the accents before their letters) as PC bytes by NearestPc.
+PcText AnselToNearestPc(std::string_view ansel);
 
 }  // namespace kl::ged
