@@ -6,6 +6,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "paf/files.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "report/format.h"
@@ -39,6 +40,15 @@ std::uintmax_t freeSpaceOf(Run& run, const std::string& dir) {
   DisplayWindow(run, 15, "", {" Sorry, Can't Continue "}, "", 0);
   run.console.present();
   throw ProgramEnd{1, "Sorry, can't continue: " + reason};
+}
+
+// The *.DAT files of a working directory, then the directory if nothing else is left
+// in it (it may be a TEMPVARK the user already had).
+void removeWorkDir(const std::string& work) {
+  std::vector<std::string> files;
+  if (ListFiles(work, "*.DAT", files))
+    for (const std::string& f : files) RemoveFile(work + f);
+  RemoveEmptyDirectory(work);
 }
 
 [[noreturn]] void notEnoughSpace(Run& run, std::string reason) {
@@ -99,6 +109,7 @@ bool MakeTempCopies(Run& run, std::string_view subDirName) {
     if (IoResult copied = CopyFile(source + f, work + f); !copied) notEnoughSpace(run, copied.message);
   }
   run.console.print("        " + std::to_string(files.size()) + " file(s) copied", true);
+  run.ctl.CopiesMadeIn.push_back(work);
 
   path1 += std::string(subDirName) + sep;
   return true;
@@ -110,13 +121,21 @@ void RemoveTempDir(Run& run, std::string_view subDirName) {
     DisplayError(run, 15, " Couldn't remove sub-directory in 'Compare' mode.");
     throw ProgramEnd{1, "PATH1 " + path1 + " is not a working directory"};
   }
-  std::string work = HostPath(path1);
-  std::vector<std::string> files;
-  if (ListFiles(work, "*.DAT", files))
-    for (const std::string& f : files) RemoveFile(work + f);
-  // Only an empty directory goes: anything else in it is the user's.
-  RemoveEmptyDirectory(work);
+  removeWorkDir(HostPath(path1));
   path1.resize(path1.size() - 1 - subDirName.size());
+}
+
+void RemoveUnneededCopies(Run& run) noexcept {
+  if (run.ctl.RestartWritten || run.ctl.CopiesMadeIn.empty()) return;
+  try {
+    CloseDataFiles(run);  // they may be open on the copies
+    for (const std::string& work : run.ctl.CopiesMadeIn)
+      if (DirectoryExists(work)) removeWorkDir(work);
+    run.ctl.CopiesMadeIn.clear();
+  } catch (...) {
+    // Called while the program ends, also by an error: a copy left behind is all that
+    // can go wrong here, and it must not replace the reason the program ends.
+  }
 }
 
 void StartRinList(Run& run) {
