@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     // A configuration file is not named with a leading '-': this is a mistyped option.
     if (argv[i][0] == '-' && argv[i][1] != '\0') {
       std::fprintf(stderr, "kinloom: unknown option %s (kinloom --help lists them)\n", argv[i]);
-      return 1;
+      return kl::kExitError;
     }
     if (!arg.empty()) arg += ' ';
     arg += argv[i];

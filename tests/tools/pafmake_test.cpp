@@ -392,7 +392,7 @@ TEST(PafmakeFiles, MakesTheLastFolderOnlyAndOnlyWhenTheInputIsSound) {
   const std::string deep = scratch / "typo/deep/dir";
   const test::ToolRun typo = RunTool("pafmake", {"--quiet", kFixture, deep});
   EXPECT_EQ(typo.status, 2);
-  EXPECT_EQ(typo.err, "pafmake: " + scratch / "typo/deep" + ": no such folder; " + deep + " is not made\n");
+  EXPECT_EQ(typo.err, "pafmake: " + scratch / "typo/deep" + ": no such folder; " + deep + " is not made (make the folder above it first)\n");
   EXPECT_FALSE(std::filesystem::exists(scratch / "typo"));
   // Input with an error: the new folder is not left behind empty.
   WriteText(scratch / "bad.ged", "0 HEAD\n0 @I1@ INDI\n1 BIRT\n2 DATE 32 JAN 1900\n0 TRLR\n");

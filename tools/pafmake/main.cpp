@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     fs::path parent = outDir.parent_path();
     if (outDir.filename().empty()) parent = parent.parent_path();  // "a/b/" names the folder b
     if (std::string why = parent.empty() ? "" : kl::tool::FolderProblem(parent.string()); !why.empty()) {
-      std::cerr << "pafmake: " << why << "; " << outDir.string() << " is not made\n";
+      std::cerr << "pafmake: " << why << "; " << outDir.string() << " is not made (make the folder above it first)\n";
       return kl::tool::kExitUsage;
     }
   } else if (!fs::is_directory(outDir, ec)) {
