@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "paf/indiv_index.h"
 #include "platform/fs.h"
 
 namespace kl {
@@ -56,6 +57,13 @@ struct PafState {
   // instead of giving the same record twice.
   std::array<std::vector<bool>, 6> handedOut;
   bool allocatingNote = false;
+
+  // Header counts that did not fit their files at opening (see CheckHeaderCounts).
+  std::vector<std::string> HeaderMisfits;
+
+  // Source #1 individuals by sex, surname and first given name (the exact-counterpart
+  // search); kept current by every write of an individual.
+  Indiv1Index Indiv1ByName;
 };
 
 }  // namespace kl

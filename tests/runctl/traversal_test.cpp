@@ -259,7 +259,10 @@ TEST_F(Traversal, DebugModeSavesTheStateBeforeEachFamily) {
     const FamilyPair& popped = r.match.FamilyStack[static_cast<size_t>(r.match.NumStack + 1)];
     const std::string top = " " + std::to_string(popped.Marr1) + "             " + std::to_string(popped.Marr2) +
                             " \r\n";
-    EXPECT_EQ(file.substr(file.size() - top.size()), top);
+    // The stack's top entry is the last line before the closing check sum.
+    const std::string body = file.substr(0, file.rfind("StateChecksum ="));
+    ASSERT_GE(body.size(), top.size());
+    EXPECT_EQ(body.substr(body.size() - top.size()), top);
     ++checked;
   };
   const std::vector<Step> seen = FreshRunBy("DESCENDANTS");

@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include <random>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,7 +37,7 @@ struct Dialog {
 
   Dialog() {
     dir = fs::temp_directory_path() /
-          ("kinloom-dialogs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+          ("kinloom-dialogs-" + std::to_string(std::random_device{}()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -1,5 +1,6 @@
 #include "ui/windows.h"
 
+#include <random>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -595,7 +596,7 @@ class LogWatchingTerminal : public test::ScriptedTerminal {
 struct LogDir {
   LogDir()
       : dir(std::filesystem::temp_directory_path() /
-            ("kinloom-keylog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ("kinloom-keylog-" + std::to_string(std::random_device{}()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::create_directories(dir);
   }

@@ -10,6 +10,7 @@
 #include "paf/records.h"
 #include "common/tool.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -33,26 +34,11 @@ std::string Utf8(const std::string& pc) { return kl::cp437ToUtf8(pc); }
 
 std::string Quoted(const std::string& pc) { return "\"" + Utf8(pc) + "\""; }
 
-// Runs of blanks as one, none at the ends: the display texts of dates are aligned in columns.
-std::string Squeeze(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
+std::string Squeeze(const std::string& s) { return kl::SqueezeBlanks(s); }
 
 template <size_t N>
 std::string Hex(const std::array<char, N>& b) {
-  std::string s;
-  char buf[4];
-  for (size_t i = 0; i < N; ++i) {
-    std::snprintf(buf, sizeof buf, "%s%02X", i ? " " : "", static_cast<unsigned char>(b[i]));
-    s += buf;
-  }
-  return s;
+  return kl::HexBytes(std::string_view(b.data(), N));
 }
 
 bool AllZero(std::string_view b) {

@@ -233,7 +233,7 @@ struct Line {
 
 class Reader {
  public:
-  Reader(Model& m, Diagnostics& d) : model_(m), diag_(d) {}
+  Reader(Model& m, Diagnostics& d, bool keepRin) : model_(m), diag_(d), keepRin_(keepRin) {}
   void run(std::string_view text);
 
  private:
@@ -267,6 +267,7 @@ class Reader {
 
   Model& model_;
   Diagnostics& diag_;
+  bool keepRin_ = false;
   std::vector<Line> lines_;
   Charset charset_ = Charset::Utf8;
   bool asciiWarned_ = false;
@@ -603,21 +604,23 @@ void Reader::readName(size_t i, Person& p, std::vector<std::string>& titles) {
 }
 
 void Reader::readHead(size_t i) {
-  std::string file;
+  std::string file, note;
   for (size_t k : kids(i)) {
     const Line& l = lines_[k];
     if (l.tag == "TITL" || l.tag == "_TITL") model_.title = cut(std::string(Trim(text(l))), kTitleWidth, l, "title");
     else if (l.tag == "FILE") file = Trim(text(l));
+    else if (l.tag == "NOTE" && note.empty()) note = Trim(text(l));
     else if (l.tag == "SUBM") {
       Ref r;
       if (readPointer(l, r)) submitterXref_ = r.xref;
     } else if (l.tag == "CHAR" || l.tag == "SOUR" || l.tag == "DEST" || l.tag == "DATE" ||
-               l.tag == "GEDC" || l.tag == "COPR" || l.tag == "LANG" || l.tag == "NOTE" ||
+               l.tag == "GEDC" || l.tag == "COPR" || l.tag == "LANG" ||
                l.tag == "PLAC" || l.tag == "SUBN") {
       // Known, and of no use to the data files.
     } else unknown(l, "HEAD");
   }
-  if (model_.title.empty()) model_.title = cut(file, kTitleWidth, lines_[i], "title");
+  // The header's note is what pafged writes the title as.
+  if (model_.title.empty()) model_.title = cut(file.empty() ? note : file, kTitleWidth, lines_[i], "title");
 }
 
 void Reader::readSubmitter(size_t i) {
@@ -664,6 +667,11 @@ void Reader::readPerson(size_t i) {
     const Line& l = lines_[k];
     if (l.tag == "_DEL") { p.deleted = true; continue; }
     if (l.tag == "_RIN") { readNumber(l, p.rin); continue; }
+    if (l.tag == "RIN") {
+      // Another program's record id; a number of this set only when asked for.
+      if (keepRin_) readNumber(l, p.rin);
+      continue;
+    }
     contentLines.push_back(k);
     if (l.tag == "NAME") {
       if (named) diag_.warn(l.lineNo, "further NAME skipped", "only the first NAME is kept");
@@ -741,6 +749,10 @@ void Reader::readFamily(size_t i) {
     const Line& l = lines_[k];
     if (l.tag == "_DEL") { f.deleted = true; continue; }
     if (l.tag == "_MRIN") { readNumber(l, f.mrin); continue; }
+    if (l.tag == "RIN") {
+      if (keepRin_) readNumber(l, f.mrin);
+      continue;
+    }
     contentLines.push_back(k);
     if (l.tag == "HUSB" || l.tag == "WIFE") {
       Ref& r = l.tag == "HUSB" ? f.husband : f.wife;
@@ -888,9 +900,9 @@ void Reader::run(std::string_view input) {
 
 }  // namespace
 
-void ReadGedcom(std::string_view text, Model& model, Diagnostics& diag) {
+void ReadGedcom(std::string_view text, Model& model, Diagnostics& diag, bool keepRin) {
   model = Model{};
-  Reader(model, diag).run(text);
+  Reader(model, diag, keepRin).run(text);
 }
 
 }  // namespace kl::ged

@@ -129,6 +129,8 @@ struct Model {
 
 // Parses a whole GEDCOM text. Problems go to `diag`; the model is complete only
 // when diag.failed() is false.
-void ReadGedcom(std::string_view text, Model& model, Diagnostics& diag);
+// KeepRin: RIN lines of INDI and FAM records give the record numbers (as _RIN and
+// _MRIN do), so that a file written from a data-file set comes back to the same numbers.
+void ReadGedcom(std::string_view text, Model& model, Diagnostics& diag, bool keepRin = false);
 
 }  // namespace kl::ged

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kUsage[] =
-    "Usage: pafmake [--quiet] GEDFILE OUTDIR\n"
+    "Usage: pafmake [--quiet] [--keep-rin] GEDFILE OUTDIR\n"
     "Builds a PAF 2.x data-file set (INDIV2.DAT, MARR2.DAT, NAME2.DAT, NOTES2.DAT,\n"
     "REPTITL2.DAT, NAMADD2.DAT) in OUTDIR from the GEDCOM 5.5 file GEDFILE. OUTDIR\n"
     "is made if it is missing, but its parent folder must exist.\n"
@@ -45,6 +45,8 @@ const char kUsage[] =
     "in the input, 2 wrong arguments or a missing GEDFILE or parent folder of\n"
     "OUTDIR, 3 the files could not be written.\n"
     "  --quiet       do not print warnings\n"
+    "  --keep-rin    RIN lines of INDI and FAM records give the record numbers (as\n"
+    "                _RIN and _MRIN do): a file written by pafged comes back whole\n"
     "  --help        this text\n"
     "  --version     print the version\n";
 
@@ -85,6 +87,7 @@ bool WriteAll(const fs::path& dir, const kl::ged::FileSet& set, std::string& err
 
 int main(int argc, char** argv) {
   bool quiet = false;
+  bool keepRin = false;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
       return kl::tool::kExitOk;
     }
     if (a == "--quiet" || a == "-q") quiet = true;
+    else if (a == "--keep-rin") keepRin = true;
     else if (a.size() > 1 && a[0] == '-') {
       std::cerr << "pafmake: unknown option " << a << "\n" << kUsage;
       return kl::tool::kExitUsage;
@@ -139,7 +143,7 @@ int main(int argc, char** argv) {
 
   kl::ged::Diagnostics diag(gedFile);
   kl::ged::Model model;
-  kl::ged::ReadGedcom(text, model, diag);
+  kl::ged::ReadGedcom(text, model, diag, keepRin);
   kl::ged::FileSet set;
   if (!diag.failed()) set = kl::ged::BuildFileSet(model, diag);
 
