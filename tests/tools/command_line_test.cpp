@@ -1,4 +1,4 @@
-// What the four programs share on the command line: --version, one answer to a
+// What the programs share on the command line: --version, one answer to a
 // missing or empty folder, and a --help that says what the manual page says.
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@ using test::ReadText;
 using test::RunTool;
 using test::ScratchDir;
 
-const std::vector<std::string> kPrograms = {"kinloom", "pafmake", "pafdump", "vetck"};
+const std::vector<std::string> kPrograms = {"kinloom", "pafmake", "pafged", "pafdump", "vetck"};
 
-TEST(CommandLine, EveryProgramNamesItselfAndTheRelease) {
+TEST(CommandLine, EveryProgramNamesItselfAndItsVersion) {
   for (const std::string& p : kPrograms) {
     const test::ToolRun r = RunTool(p, {"--version"});
     EXPECT_EQ(r.status, 0) << p << r.err;
-    EXPECT_NE(r.out.find("2.03"), std::string::npos) << p << ": " << r.out;
-    EXPECT_NE(r.out.find(p == "kinloom" ? "Kinloom" : p), std::string::npos) << r.out;
+    // One release number for all of them.
+    EXPECT_EQ(r.out, (p == "kinloom" ? "Kinloom" : p + " (Kinloom)") + " 2.03\n");
   }
 }
 
