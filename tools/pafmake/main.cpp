@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "build.h"
+#include "convert.h"
 #include "platform/fs.h"
 #include "gedcom.h"
 
@@ -35,44 +36,14 @@ const char kUsage[] =
     "\n"
     "Names, places and temples go into NAME2.DAT in file order of the records. Notes\n"
     "take NOTES2.DAT records from 2 on (record 1 heads the free chain).\n"
+    "A GEDFILE of more than 64 MiB is refused unread (no set of PAF 2.x files holds\n"
+    "that much). The old files in OUTDIR are replaced only once all six new ones\n"
+    "are written; if that fails part-way the old ones are put back.\n"
     "Nothing is written when the input has an error. Exit status: 0 done, 1 errors\n"
     "in the input, 2 wrong arguments, 3 the files could not be written.\n"
     "  --quiet       do not print warnings\n"
     "  --keep-rin    RIN lines of INDI and FAM records give the record numbers (as\n"
     "                _RIN and _MRIN do): a file written by pafged comes back whole\n";
-
-bool WriteAll(const fs::path& dir, const kl::ged::FileSet& set, std::string& error) {
-  const std::vector<uint8_t>* files[6] = {&set.indiv, &set.marr, &set.names, &set.notes, &set.title, &set.submitter};
-  std::vector<fs::path> temps;
-  auto cleanUp = [&] {
-    std::error_code ec;
-    for (const auto& t : temps) fs::remove(t, ec);
-  };
-  // Every file is written in full under a temporary name before any is replaced.
-  for (int i = 0; i < 6; ++i) {
-    fs::path tmp = dir / (std::string(".pafmake-") + kl::ged::kFileNames[i]);
-    temps.push_back(tmp);
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(files[i]->data()), static_cast<std::streamsize>(files[i]->size()));
-    out.close();
-    if (!out) {
-      error = "cannot write " + tmp.string();
-      cleanUp();
-      return false;
-    }
-  }
-  for (int i = 0; i < 6; ++i) {
-    std::error_code ec;
-    // An existing file of the same name in other letter case is replaced, not doubled.
-    fs::rename(temps[i], kl::ResolvePath((dir / kl::ged::kFileNames[i]).string()), ec);
-    if (ec) {
-      error = "cannot replace " + (dir / kl::ged::kFileNames[i]).string() + ": " + ec.message();
-      cleanUp();
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -100,20 +71,16 @@ int main(int argc, char** argv) {
   const std::string gedFile = args[0];
   const fs::path outDir = args[1];
 
-  std::ifstream in(gedFile, std::ios::binary);
-  if (!in) {
-    std::cerr << "pafmake: cannot read " << gedFile << "\n";
+  std::string text, readError;
+  const kl::ged::ReadStatus read = kl::ged::ReadGedcomFile(gedFile, text, readError);
+  if (read != kl::ged::ReadStatus::Ok) {
+    std::cerr << "pafmake: " << readError << "\n";
+    if (read == kl::ged::ReadStatus::TooLarge) std::cerr << "pafmake: nothing written\n";
     return 1;
   }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  const std::string text = buf.str();
 
   kl::ged::Diagnostics diag(gedFile);
-  kl::ged::Model model;
-  kl::ged::ReadGedcom(text, model, diag, keepRin);
-  kl::ged::FileSet set;
-  if (!diag.failed()) set = kl::ged::BuildFileSet(model, diag);
+  const kl::ged::FileSet set = kl::ged::ConvertGedcom(text, diag, keepRin);
 
   if (!quiet)
     for (const std::string& w : diag.warnings(10)) std::cerr << w << "\n";
@@ -132,7 +99,7 @@ int main(int argc, char** argv) {
     return 3;
   }
   std::string error;
-  if (!WriteAll(outDir, set, error)) {
+  if (!kl::ged::WriteFileSet(outDir, set, error)) {
     std::cerr << "pafmake: " << error << "\n";
     return 3;
   }
