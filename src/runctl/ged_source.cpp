@@ -91,8 +91,9 @@ bool MakeConversionFolder(fs::path& dir, std::string& why) {
 // program; nothing of the run has been written yet.
 [[noreturn]] void RefuseGedcom(Run& run, const std::string& file, const std::vector<std::string>& msgs,
                               const std::string& heading) {
-  DisplayWindow(run, 4, " GEDCOM file not used ", WindowLines(heading, msgs, "(all printed when Kinloom ends)"),
-                " Press a key ", 1);
+  std::vector<std::string> lines = WindowLines(heading, msgs, "(all printed when Kinloom ends)");
+  lines.insert(lines.end(), {"", " Nothing was written. Kinloom ends; correct the file and start it again. "});
+  DisplayWindow(run, 4, " GEDCOM file not used ", lines, " Press a key ", 1);
   std::string reason = heading;
   for (size_t i = 0; i < msgs.size() && i < kLoggedMessages; ++i) reason += "\n" + msgs[i];
   if (msgs.size() > kLoggedMessages) reason += "\n" + std::to_string(msgs.size() - kLoggedMessages) + " more errors";
@@ -103,7 +104,9 @@ bool MakeConversionFolder(fs::path& dir, std::string& why) {
 void ConvertGedcomSource2(Run& run) {
   Settings& s = run.settings;
   RunCtlState& ctl = run.ctl;
-  const fs::path gedPath = ResolveDosPath(WithoutSeparator(s.PATH2));
+  std::error_code ec;
+  // Named in full in the log and in the folder's marker, which a restart may read elsewhere.
+  const fs::path gedPath = fs::absolute(ResolveDosPath(WithoutSeparator(s.PATH2)), ec);
   const std::string shortName = gedPath.filename().string();
 
   DisplayWindow(run, 10, " Please Wait ", {" Converting the GEDCOM file " + shortName + " "}, "", 0);
@@ -123,7 +126,6 @@ void ConvertGedcomSource2(Run& run) {
   fs::path dir;
   std::string why;
   if (!MakeConversionFolder(dir, why) || !ged::WriteFileSet(dir, set, why)) {
-    std::error_code ec;
     if (!dir.empty()) fs::remove_all(dir, ec);
     RefuseGedcom(run, gedPath.string(), {why}, "The converted files cannot be written:");
   }
@@ -132,7 +134,6 @@ void ConvertGedcomSource2(Run& run) {
     marker << gedPath.string() << "\r\n";
   }
   // Source #2 is only read: its converted files say so too.
-  std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec))
     fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                     fs::perm_options::replace, ec);
@@ -150,8 +151,8 @@ void ConvertGedcomSource2(Run& run) {
     const size_t n = diag.warningCount();
     DisplayWindow(run, 4, " GEDCOM file converted ",
                   WindowLines(std::to_string(n) + (n == 1 ? " warning" : " warnings") + " in " + shortName +
-                                  " (all in the log):",
-                              warnings, "(all in the log)"),
+                                  " (also in the log):",
+                              warnings, "(also in the log)"),
                   " Press a key ", 1);
   }
 }
