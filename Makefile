@@ -28,6 +28,7 @@ bench:
 	@scripts/deps.sh bench
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINLOOM_TESTS=OFF -DKINLOOM_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
+	@scripts/bench.sh build-bench
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) build-bench build-fuzz

@@ -283,6 +283,7 @@ void OpenMarrFile(Run& run, int16_t fileNo, const std::string& dir) {
   openMainFile(run, 1, fileNo, dir, "OpenMarrFile");
 }
 void OpenIndivFile(Run& run, int16_t fileNo, const std::string& dir) {
+  if (fileNo == fileno::Indiv1) run.paf.Indiv1ByName.Clear();  // another file: built again when needed
   openMainFile(run, 2, fileNo, dir, "OpenIndivFile");
 }
 void OpenNotesFile(Run& run, int16_t fileNo, const std::string& dir) {
