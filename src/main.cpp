@@ -78,6 +78,11 @@ int main(int argc, char** argv) {
       std::fprintf(status == kl::kExitDone ? stdout : stderr, "%s\n", message.c_str());
       return status;
     }
+    // A configuration file is not named with a leading '-': this is a mistyped option.
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      std::fprintf(stderr, "kinloom: unknown option %s (kinloom --help lists them)\n", argv[i]);
+      return kl::kExitError;
+    }
     if (!arg.empty()) arg += ' ';
     arg += argv[i];
   }

@@ -386,7 +386,7 @@ int RollbackCommand(Run& run, std::string_view defFile, std::istream& in, std::o
   std::ifstream def;
   if (OpenDefFile(path, def) != 0) {
     out << "kinloom: the configuration file " << name << " cannot be read\n";
-    return 2;
+    return kExitError;  // not kExitStopped: no run is waiting to be continued
   }
   Settings& s = run.settings;
   DefTargets to{s, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile};

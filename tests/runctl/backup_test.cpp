@@ -244,6 +244,12 @@ TEST_F(Backup, TheRollbackCommandAsksThenRestoresAndLogs) {
   std::ostringstream out3;
   EXPECT_EQ(RollbackCommand(r3, configPath(), none, out3), 1);
   EXPECT_NE(out3.str().find("There is no backup of Source #1"), std::string::npos) << out3.str();
+
+  // No configuration: an error (status 2 would say a stopped run waits to be continued).
+  kl::Run r5;
+  std::istringstream none5("");
+  std::ostringstream out5;
+  EXPECT_EQ(RollbackCommand(r5, (root_ / "NONE.DEF").string(), none5, out5), kExitError);
 }
 
 }  // namespace

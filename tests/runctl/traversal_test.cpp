@@ -250,7 +250,7 @@ TEST_F(Traversal, ARestartOverFilesThatMovedOnSaysSoAndKeepsTheirCounts) {
 TEST_F(Traversal, DebugModeSavesTheStateBeforeEachFamily) {
   run.settings.DebugFlag = 1;
   int checked = 0;
-  atStep = [this, &checked](kl::Run& r, int) {
+  atStep = [&checked](kl::Run& r, int) {
     // On disk: the stack as it was before this family was popped.
     const std::string file = Slurp(r.settings.RestartFile);
     const std::string depth = "\r\nNumStack # =" + std::string(r.match.NumStack + 1 >= 0 ? " " : "") +

@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "common/tool.h"
 #include "gedcom/export.h"
 
 namespace {
-
-const char kVersion[] = "pafged (Kinloom) 1.0\n";
 
 const char kUsage[] =
     "Usage: pafged [--ascii] [-o FILE] DIR\n"
@@ -19,7 +18,8 @@ const char kUsage[] =
     "MRIN as RIN). Deleted records are left out. `pafmake --keep-rin` reads the\n"
     "file back into the same record numbers.\n"
     "\n"
-    "  -o FILE   write to FILE (replaced whole only when all is written); default:\n"
+    "  -o FILE, --output FILE\n"
+    "            write to FILE (replaced whole only when all is written); default:\n"
     "            standard output\n"
     "  --ascii   7-bit ASCII: letters outside ASCII lose their accents (a warning\n"
     "            for every text changed)\n"
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--version") {
-      std::cout << kVersion;
+      kl::tool::PrintVersion("pafged");
       return 0;
     }
     if (a == "--ascii") options.ascii = true;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "build.h"
+#include "common/tool.h"
 #include "convert.h"
 #include "platform/fs.h"
 #include "gedcom.h"
@@ -19,7 +20,8 @@ namespace {
 const char kUsage[] =
     "Usage: pafmake [--quiet] [--keep-rin] GEDFILE OUTDIR\n"
     "Builds a PAF 2.x data-file set (INDIV2.DAT, MARR2.DAT, NAME2.DAT, NOTES2.DAT,\n"
-    "REPTITL2.DAT, NAMADD2.DAT) in OUTDIR from the GEDCOM 5.5 file GEDFILE.\n"
+    "REPTITL2.DAT, NAMADD2.DAT) in OUTDIR from the GEDCOM 5.5 file GEDFILE. OUTDIR\n"
+    "is made if it is missing, but its parent folder must exist.\n"
     "\n"
     "Read: INDI with NAME (given names /surname/, NPFX, NSFX; TITL as the fifth name\n"
     "part), SEX, BIRT CHR DEAT BURI with DATE and PLAC (four comma-separated levels),\n"
@@ -36,14 +38,21 @@ const char kUsage[] =
     "\n"
     "Names, places and temples go into NAME2.DAT in file order of the records. Notes\n"
     "take NOTES2.DAT records from 2 on (record 1 heads the free chain).\n"
+    "Letters that code page 437 lacks are written as the nearest ones (ø as o,\n"
+    "Cyrillic and Greek in Latin letters), each such text named in a warning.\n"
+    "Warnings and errors are printed in the order of their lines.\n"
     "A GEDFILE of more than 64 MiB is refused unread (no set of PAF 2.x files holds\n"
     "that much). The old files in OUTDIR are replaced only once all six new ones\n"
     "are written; if that fails part-way the old ones are put back.\n"
+    "\n"
     "Nothing is written when the input has an error. Exit status: 0 done, 1 errors\n"
-    "in the input, 2 wrong arguments, 3 the files could not be written.\n"
+    "in the input, 2 wrong arguments or a missing GEDFILE or parent folder of\n"
+    "OUTDIR, 3 the files could not be written.\n"
     "  --quiet       do not print warnings\n"
     "  --keep-rin    RIN lines of INDI and FAM records give the record numbers (as\n"
-    "                _RIN and _MRIN do): a file written by pafged comes back whole\n";
+    "                _RIN and _MRIN do): a file written by pafged comes back whole\n"
+    "  --help        this text\n"
+    "  --version     print the version\n";
 
 }  // namespace
 
@@ -57,26 +66,48 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
+    if (a == "--version") {
+      kl::tool::PrintVersion("pafmake");
+      return kl::tool::kExitOk;
+    }
     if (a == "--quiet" || a == "-q") quiet = true;
     else if (a == "--keep-rin") keepRin = true;
     else if (a.size() > 1 && a[0] == '-') {
       std::cerr << "pafmake: unknown option " << a << "\n" << kUsage;
-      return 2;
+      return kl::tool::kExitUsage;
     } else args.push_back(a);
   }
   if (args.size() != 2) {
     std::cerr << kUsage;
-    return 2;
+    return kl::tool::kExitUsage;
   }
   const std::string gedFile = args[0];
   const fs::path outDir = args[1];
+
+  // Only the last folder of OUTDIR is made: a mistyped path must not become a tree of new folders.
+  std::error_code ec;
+  if (outDir.empty()) {
+    std::cerr << "pafmake: " << kl::tool::FolderProblem("") << "\n";
+    return kl::tool::kExitUsage;
+  }
+  if (!fs::exists(outDir, ec)) {
+    fs::path parent = outDir.parent_path();
+    if (outDir.filename().empty()) parent = parent.parent_path();  // "a/b/" names the folder b
+    if (std::string why = parent.empty() ? "" : kl::tool::FolderProblem(parent.string()); !why.empty()) {
+      std::cerr << "pafmake: " << why << "; " << outDir.string() << " is not made (make the folder above it first)\n";
+      return kl::tool::kExitUsage;
+    }
+  } else if (!fs::is_directory(outDir, ec)) {
+    std::cerr << "pafmake: " << outDir.string() << ": not a folder\n";
+    return kl::tool::kExitUsage;
+  }
 
   std::string text, readError;
   const kl::ged::ReadStatus read = kl::ged::ReadGedcomFile(gedFile, text, readError);
   if (read != kl::ged::ReadStatus::Ok) {
     std::cerr << "pafmake: " << readError << "\n";
     if (read == kl::ged::ReadStatus::TooLarge) std::cerr << "pafmake: nothing written\n";
-    return 1;
+    return read == kl::ged::ReadStatus::TooLarge ? kl::tool::kExitProblems : kl::tool::kExitUsage;
   }
 
   kl::ged::Diagnostics diag(gedFile);
@@ -89,19 +120,18 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < errors.size() && i < 50; ++i) std::cerr << errors[i] << "\n";
     if (errors.size() > 50) std::cerr << gedFile << ": " << errors.size() - 50 << " more errors\n";
     std::cerr << "pafmake: nothing written\n";
-    return 1;
+    return kl::tool::kExitProblems;
   }
 
-  std::error_code ec;
-  fs::create_directories(outDir, ec);
-  if (ec || !fs::is_directory(outDir)) {
-    std::cerr << "pafmake: cannot make the directory " << outDir.string() << "\n";
-    return 3;
+  if (!fs::is_directory(outDir, ec) && (!fs::create_directory(outDir, ec) || ec)) {
+    std::cerr << "pafmake: " << outDir.string() << ": cannot make the folder"
+              << (ec ? ": " + ec.message() : std::string()) << "\n";
+    return kl::tool::kExitWriteFailed;
   }
   std::string error;
   if (!kl::ged::WriteFileSet(outDir, set, error)) {
     std::cerr << "pafmake: " << error << "\n";
-    return 3;
+    return kl::tool::kExitWriteFailed;
   }
   std::cout << "pafmake: " << outDir.string() << ": " << set.indiv.size() / 92 - 1 << " individuals, "
             << set.marr.size() / 28 - 1 << " marriages, " << set.names.size() / 21 - 1 << " names, "
