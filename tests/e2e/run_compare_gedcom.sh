@@ -20,7 +20,8 @@ summary() { sed -n '/FINAL SUMMARY/,/Execution time/p' "$1" | grep -v 'Execution
 folder_summary=$(summary "$work/COMPARE.LOG")
 [ -n "$folder_summary" ] || e2e_fail "no final summary in the folder form's log"
 e2e_end
-rm -f "$work/COMPARE.LOG"
+# Its answers too: the .ged form is to ask the same questions, not take them remembered.
+rm -f "$work/COMPARE.LOG" "$work/COMPARE.DEC"
 
 cp "$src/share/demo/demo2.ged" "$work/Demo2.ged"
 sed -i -e 's|^PATH2\$ = .*|PATH2$ = Demo2.ged|' "$work/VARK.DEF"
