@@ -2,13 +2,18 @@
 
 #include <string>
 
+#include "core/program_end.h"
+
 #include "core/run.h"
 #include "paf/files.h"
+#include "paf/journal.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "runctl/config.h"
+#include "runctl/paths.h"
 #include "runctl/work_copies.h"
 #include "ui/dialogs.h"
+#include "ui/windows.h"
 
 namespace kl {
 
@@ -20,6 +25,41 @@ namespace {
 void FailedCheck(Run& run, const std::string& msg) {
   DisplayError(run, 15, msg);
   EditDefaults(run, run.ctl.ConfigFileToEdit());
+}
+
+// A journal left in Source #1 by a Merge run that died in the middle of a family is
+// put back before anything of Source #1 is read. One that does not fit these files
+// is refused and the program ends without writing.
+void RecoverSource1(Run& run, const std::string& dir) {
+  std::string why;
+  switch (RecoverJournal(dir, why)) {
+    case Recovery::None:
+      return;
+    case Recovery::Committed:
+      run.paf.journal.notice = "The last Merge run into Source #1 stopped right after a family was saved; nothing was undone";
+      return;
+    case Recovery::RolledBack:
+      run.paf.journal.notice =
+          "The last Merge run into Source #1 stopped in the middle of a family; the family's changes were undone";
+      DisplayWindow(run, 12, " Source #1 ",
+                    {" The last Merge run into Source #1 stopped in the middle of a family; ",
+                     " the family's changes were undone. Menu R continues that run.        "},
+                    " Press a key ", 1);
+      RestoreScreen(run);
+      return;
+    case Recovery::Refused:
+      DisplayWindow(run, 12, " Error: ", {" The journal in Source #1 was refused; nothing was written: ", " " + why.substr(0, 74)},
+                    " Press a key ", 1);
+      RestoreScreen(run);
+      throw ProgramEnd{1, "The journal in Source #1 was refused, nothing was written: " + why};
+    case Recovery::Failed:
+      DisplayWindow(run, 12, " Error: ",
+                    {" The last Merge run into Source #1 stopped in the middle of a family, ",
+                     " and its changes cannot be undone now: ", " " + why.substr(0, 74)},
+                    " Press a key ", 1);
+      RestoreScreen(run);
+      throw ProgramEnd{1, "The journal in Source #1 cannot be put back: " + why};
+  }
 }
 
 }  // namespace
@@ -36,6 +76,11 @@ void OpenDataFiles(Run& run) {
   paf.Title2 = ReadReportTitle(run, s.PATH2, extra, baseRin, baseMrin);
   paf.Submitter2 = ReadSubmitter(run, s.PATH2, l1, l2, l3, l4, l5);
 
+  // Compare runs work on copies and keep no journal.
+  if (s.CompareMode == 0) {
+    RecoverSource1(run, s.PATH1);
+    StartJournal(run, s.PATH1, ResolveDosPath(s.RestartFile).string());
+  }
   OpenMarrFile(run, fileno::Marr1, s.PATH1);
   OpenIndivFile(run, fileno::Indiv1, s.PATH1);
   OpenNameFile(run, fileno::Name1, s.PATH1);
