@@ -171,9 +171,26 @@ Recovery rollBack(const std::string& dir, const std::string& journalPath, std::s
   return Recovery::RolledBack;
 }
 
+// Lines cut at blanks to fit a box on the screen (long paths at any byte).
+std::vector<std::string> boxLines(const std::vector<std::string>& lines) {
+  constexpr size_t kWidth = 70;
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    size_t at = 0;
+    while (l.size() - at > kWidth) {
+      size_t cut = l.rfind(' ', at + kWidth);
+      if (cut == std::string::npos || cut <= at) cut = at + kWidth;
+      out.push_back(" " + l.substr(at, cut - at) + " ");
+      at = cut < l.size() && l[cut] == ' ' ? cut + 1 : cut;
+    }
+    out.push_back(" " + l.substr(at) + " ");
+  }
+  return out;
+}
+
 [[noreturn]] void endRun(Run& run, const std::vector<std::string>& lines) {
   for (const std::string& l : lines) LogLine(run, l);
-  DisplayWindow(run, 10, " Error: ", lines, " Press a key ", 1);
+  DisplayWindow(run, 8, " Error: ", boxLines(lines), " Press a key ", 1);
   RestoreScreen(run);
   std::string reason;
   for (const std::string& l : lines) reason += (reason.empty() ? "" : " ") + l;

@@ -48,14 +48,14 @@ void RecoverSource1(Run& run, const std::string& dir) {
       RestoreScreen(run);
       return;
     case Recovery::Refused:
-      DisplayWindow(run, 12, " Error: ", {" The journal in Source #1 was refused; nothing was written: ", " " + why.substr(0, 74)},
+      DisplayWindow(run, 12, " Error: ", {" The journal in Source #1 was refused; nothing was written: ", " " + why.substr(0, 68)},
                     " Press a key ", 1);
       RestoreScreen(run);
       throw ProgramEnd{1, "The journal in Source #1 was refused, nothing was written: " + why};
     case Recovery::Failed:
       DisplayWindow(run, 12, " Error: ",
                     {" The last Merge run into Source #1 stopped in the middle of a family, ",
-                     " and its changes cannot be undone now: ", " " + why.substr(0, 74)},
+                     " and its changes cannot be undone now: ", " " + why.substr(0, 68)},
                     " Press a key ", 1);
       RestoreScreen(run);
       throw ProgramEnd{1, "The journal in Source #1 cannot be put back: " + why};
