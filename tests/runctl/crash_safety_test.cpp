@@ -5,6 +5,7 @@
 // must end with the same Source #1 as the run that was never interrupted, and the
 // link check must find nothing at any point. The same with a full disk at every
 // write: the run stops with a message naming the file, and nothing is damaged.
+// Both ways round: demo2 merged into demo1, and demo1 into demo2 with the debug flag on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -90,7 +91,7 @@ struct Outcome {
 };
 
 class CrashSafety : public ::testing::Test {
- protected:
+ public:
   static void SetUpTestSuite() {
     root_ = fs::temp_directory_path() / ("kl_crash_safety_" + std::to_string(::getpid()));
     fs::remove_all(root_);
@@ -111,7 +112,8 @@ class CrashSafety : public ::testing::Test {
   void TearDown() override { TestWriteFaults() = WriteFaults{}; }
 
   static fs::path work() { return root_ / "work"; }
-  static fs::path one() { return work() / "demo1"; }
+  static fs::path one() { return work() / (swapped_ ? "demo2" : "demo1"); }
+  static fs::path two() { return work() / (swapped_ ? "demo1" : "demo2"); }
   static fs::path restartFile() { return work() / "RESTART.VRK"; }
 
   // Source #1 and Source #2 as pafmake made them; no restart file, log or journal.
@@ -139,7 +141,8 @@ class CrashSafety : public ::testing::Test {
     s.DocInNotes = 1;
     s.CompareNotes = 1;
     s.PATH1 = one().string() + "/";
-    s.PATH2 = (work() / "demo2").string() + "/";
+    s.PATH2 = two().string() + "/";
+    s.DebugFlag = swapped_ ? 1 : 0;
     s.LogFile = (work() / "COMPARE.LOG").string();
     s.RestartFile = restartFile().string();
     s.StartRin1 = 1;
@@ -204,71 +207,90 @@ class CrashSafety : public ::testing::Test {
   }
 
   static fs::path root_;
+  static bool swapped_;
 };
 
 fs::path CrashSafety::root_;
+bool CrashSafety::swapped_ = false;
 
-TEST_F(CrashSafety, EveryCrashPointRecoversAndContinuesToTheUninterruptedResult) {
+// Demo2 merged into demo1 at every crash point: counts the points and the
+// openings that undid a family.
+void CrashAtEveryWrite(int64_t& tried, int64_t& rolledBack) {
   std::vector<std::string> expected;
   int64_t writes = 0;
-  Uninterrupted(expected, writes);
-  ASSERT_TRUE(Problems().empty()) << Problems();
+  CrashSafety::Uninterrupted(expected, writes);
+  ASSERT_EQ(CrashSafety::Problems(), "");
   ASSERT_GT(writes, 50);
-  const std::vector<std::string> original = [] {
-    Reset();
-    return Source1();
-  }();
-  ASSERT_NE(expected, original) << "the merge changes nothing";
-
-  int64_t rolledBack = 0, tried = 0;
+  CrashSafety::Reset();
+  ASSERT_NE(expected, CrashSafety::Source1()) << "the merge changes nothing";
   for (int64_t point = 1; point <= writes; ++point) {
     SCOPED_TRACE("crash at write " + std::to_string(point) + " of " + std::to_string(writes));
-    Reset();
+    CrashSafety::Reset();
     WriteFaults& f = TestWriteFaults();
     f = WriteFaults{};
     f.armed = true;
     f.crashAfter = point - 1;
     f.onCrash = [] { throw ProgramEnd{kCrashed, "killed"}; };
-    const Outcome crashed = Run1(false);
+    const Outcome crashed = CrashSafety::Run1(false);
     f = WriteFaults{};
     ASSERT_EQ(crashed.code, kCrashed) << crashed.reason;
     ++tried;
 
-    const Outcome resumed = Continue();
+    const Outcome resumed = CrashSafety::Continue();
     ASSERT_EQ(resumed.code, 0) << resumed.reason;
     if (!resumed.notice.empty()) ++rolledBack;
-    ASSERT_FALSE(fs::exists(one() / kJournalName)) << "the journal is left after a completed run";
-    ASSERT_EQ(Problems(), "");
-    ASSERT_TRUE(Source1() == expected) << "the continued run differs from the uninterrupted one";
+    ASSERT_FALSE(fs::exists(CrashSafety::one() / kJournalName)) << "the journal is left after a completed run";
+    ASSERT_EQ(CrashSafety::Problems(), "");
+    ASSERT_TRUE(CrashSafety::Source1() == expected) << "the continued run differs from the uninterrupted one";
+  }
+}
+
+// The same with the N-th write failing as on a full disk.
+void FailEveryWrite(int64_t& tried) {
+  std::vector<std::string> expected;
+  int64_t writes = 0;
+  CrashSafety::Uninterrupted(expected, writes);
+  for (int64_t point = 1; point <= writes; ++point) {
+    SCOPED_TRACE("disk full at write " + std::to_string(point) + " of " + std::to_string(writes));
+    CrashSafety::Reset();
+    WriteFaults& f = TestWriteFaults();
+    f = WriteFaults{};
+    f.armed = true;
+    f.failAt = point;
+    const Outcome failed = CrashSafety::Run1(false);
+    f = WriteFaults{};
+    ++tried;
+    ASSERT_EQ(failed.code, 1) << failed.reason;
+    // The message names the file and the cause; the family is undone at once.
+    EXPECT_NE(failed.reason.find("No space left on device"), std::string::npos) << failed.reason;
+    EXPECT_NE(failed.reason.find(CrashSafety::one().string()), std::string::npos) << failed.reason;
+    ASSERT_EQ(CrashSafety::Problems(), "");
+
+    const Outcome resumed = CrashSafety::Continue();
+    ASSERT_EQ(resumed.code, 0) << resumed.reason;
+    ASSERT_TRUE(CrashSafety::Source1() == expected) << "the continued run differs from the uninterrupted one";
+  }
+}
+
+TEST_F(CrashSafety, EveryCrashPointRecoversAndContinuesToTheUninterruptedResult) {
+  int64_t tried = 0, rolledBack = 0;
+  for (bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "demo1 into demo2, debug flag on" : "demo2 into demo1");
+    swapped_ = swapped;
+    CrashAtEveryWrite(tried, rolledBack);
   }
   std::cout << "[ crash points tried: " << tried << ", families undone at the opening: " << rolledBack << " ]\n";
   EXPECT_GT(rolledBack, 0);
 }
 
 TEST_F(CrashSafety, AFullDiskAtEveryWriteStopsCleanlyAndTheRunContinues) {
-  std::vector<std::string> expected;
-  int64_t writes = 0;
-  Uninterrupted(expected, writes);
-  for (int64_t point = 1; point <= writes; ++point) {
-    SCOPED_TRACE("disk full at write " + std::to_string(point) + " of " + std::to_string(writes));
-    Reset();
-    WriteFaults& f = TestWriteFaults();
-    f = WriteFaults{};
-    f.armed = true;
-    f.failAt = point;
-    const Outcome failed = Run1(false);
-    f = WriteFaults{};
-    ASSERT_EQ(failed.code, 1) << failed.reason;
-    // The message names the file and the cause; the family is undone at once.
-    EXPECT_NE(failed.reason.find("No space left on device"), std::string::npos) << failed.reason;
-    EXPECT_TRUE(failed.reason.find(one().string()) != std::string::npos) << failed.reason;
-    ASSERT_EQ(Problems(), "");
-
-    const Outcome resumed = Continue();
-    ASSERT_EQ(resumed.code, 0) << resumed.reason;
-    ASSERT_TRUE(Source1() == expected) << "the continued run differs from the uninterrupted one";
+  int64_t tried = 0;
+  for (bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "demo1 into demo2, debug flag on" : "demo2 into demo1");
+    swapped_ = swapped;
+    FailEveryWrite(tried);
   }
-  std::cout << "[ disk-full points tried: " << writes << " ]\n";
+  std::cout << "[ disk-full points tried: " << tried << " ]\n";
 }
 
 }  // namespace
