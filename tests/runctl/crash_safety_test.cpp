@@ -238,7 +238,11 @@ void CrashAtEveryWrite(int64_t& tried, int64_t& rolledBack) {
 
     const Outcome resumed = CrashSafety::Continue();
     ASSERT_EQ(resumed.code, 0) << resumed.reason;
-    if (!resumed.notice.empty()) ++rolledBack;
+    if (!resumed.notice.empty()) {
+      ++rolledBack;
+      ASSERT_NE(Slurp(CrashSafety::work() / "COMPARE.LOG").find(resumed.notice), std::string::npos)
+          << "the log does not say what the opening undid";
+    }
     ASSERT_FALSE(fs::exists(CrashSafety::one() / kJournalName)) << "the journal is left after a completed run";
     ASSERT_EQ(CrashSafety::Problems(), "");
     ASSERT_TRUE(CrashSafety::Source1() == expected) << "the continued run differs from the uninterrupted one";
@@ -291,6 +295,32 @@ TEST_F(CrashSafety, AFullDiskAtEveryWriteStopsCleanlyAndTheRunContinues) {
     FailEveryWrite(tried);
   }
   std::cout << "[ disk-full points tried: " << tried << " ]\n";
+}
+
+TEST_F(CrashSafety, AJournalFromOtherFilesIsRefusedAtTheOpeningAndNothingIsWritten) {
+  // A journal left by a crash of the run into demo2, then put beside demo1's files.
+  swapped_ = true;
+  Reset();
+  WriteFaults& f = TestWriteFaults();
+  f = WriteFaults{};
+  f.armed = true;
+  f.crashAfter = 20;
+  f.onCrash = [] { throw ProgramEnd{kCrashed, "killed"}; };
+  ASSERT_EQ(Run1(false).code, kCrashed);
+  f = WriteFaults{};
+  const std::string journal = Slurp(one() / kJournalName);
+  ASSERT_FALSE(journal.empty());
+
+  swapped_ = false;
+  Reset();
+  std::ofstream(one() / kJournalName, std::ios::binary) << journal;
+  const std::vector<std::string> before = Source1();
+  const Outcome refused = Run1(false);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.reason.find("refused, nothing was written"), std::string::npos) << refused.reason;
+  EXPECT_NE(refused.reason.find("belongs to another database"), std::string::npos) << refused.reason;
+  EXPECT_TRUE(Source1() == before);
+  EXPECT_EQ(Slurp(one() / kJournalName), journal);
 }
 
 }  // namespace
