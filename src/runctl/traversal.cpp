@@ -11,6 +11,7 @@
 #include "paf/indiv.h"
 #include "paf/journal.h"
 #include "paf/names.h"
+#include "platform/process.h"
 #include "report/doc.h"
 #include "report/format.h"
 #include "report/log.h"
@@ -59,6 +60,15 @@ void Boundary(Run& run) {
     return SaveCommonArrays(run, s.RestartFile, run.ctl.DefaultFile, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath,
                             why);
   });
+  // SIGTERM or SIGHUP came during the family: this is the safe stop it waited for.
+  if (const int sig = StopRequested()) {
+    StopRequestHonoured();
+    const std::string line = "Stopped by signal" + NumText(static_cast<int16_t>(sig)) +
+                             " at the end of a family; menu R continues the run from " + s.RestartFile;
+    LogLine(run, line);
+    CloseAllFiles(run);
+    throw ProgramEnd{128 + sig, line};
+  }
 }
 
 // What the opening of Source #1 put back, once the log is open.
@@ -218,6 +228,8 @@ void FamilyLoop(Run& run) {
 
 void Traverse(Run& run) {
   StartTraversal(run);
+  // A Merge run stops at a family boundary when told to end.
+  AllowStopRequests(JournalActive(run));
   if (run.ctl.RestartRequested == 1)
     RestartedRun(run);
   else
@@ -225,6 +237,7 @@ void Traverse(Run& run) {
   FamilyLoop(run);
   // The last family is committed before the run end.
   if (JournalActive(run)) Boundary(run);
+  AllowStopRequests(false);
 }
 
 }  // namespace kl

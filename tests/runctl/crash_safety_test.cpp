@@ -8,7 +8,9 @@
 // Both ways round: demo2 merged into demo1, and demo1 into demo2 with the debug flag on.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -44,6 +46,7 @@ class AnsweringTerminal : public Terminal {
   int16_t readKey(int timeoutMs) override {
     if (timeoutMs == 0) return 0;  // a step point: no key typed meanwhile
     if (++answers > 20000) throw ProgramEnd{98, "the run keeps asking: " + text_.substr(0, 160)};
+    if (onAnswer) onAnswer(answers);
     return answer();
   }
   bool mousePresent() override { return false; }
@@ -54,6 +57,7 @@ class AnsweringTerminal : public Terminal {
 
   bool shows(const std::string& s) const { return text_.find(s) != std::string::npos; }
   int answers = 0;
+  std::function<void(int answer)> onAnswer;
   std::vector<std::string> boxes;  // screens with " Error: " boxes
 
  private:
@@ -125,8 +129,9 @@ class CrashSafety : public ::testing::Test {
 
   // One run from the start (or, with Restart, from the restart file, as menu R
   // does), to its end or to the simulated crash.
-  static Outcome Run1(bool restart) {
+  static Outcome Run1(bool restart, std::function<void(int)> onAnswer = {}) {
     AnsweringTerminal term;
+    term.onAnswer = std::move(onAnswer);
     auto run = std::make_unique<kl::Run>(&term);
     Settings& s = run->settings;
     s.MaxNameSize = 8000;
@@ -295,6 +300,34 @@ TEST_F(CrashSafety, AFullDiskAtEveryWriteStopsCleanlyAndTheRunContinues) {
     FailEveryWrite(tried);
   }
   std::cout << "[ disk-full points tried: " << tried << " ]\n";
+}
+
+TEST_F(CrashSafety, SigtermInAFamilyStopsAtTheNextBoundaryAndTheRunContinues) {
+  swapped_ = false;
+  std::vector<std::string> expected;
+  int64_t writes = 0;
+  Uninterrupted(expected, writes);
+  Reset();
+  // The second a kept SIGTERM has must not end the test when the machine is slow.
+  auto oldAlarm = std::signal(SIGALRM, SIG_IGN);
+  int familiesAtSignal = -1;
+  const Outcome stopped = Run1(false, [&familiesAtSignal](int answer) {
+    // Some answers into the run: among a family's questions.
+    if (answer == 12) familiesAtSignal = DeferStopSignal(SIGTERM) ? 1 : 0;
+  });
+  std::signal(SIGALRM, oldAlarm);
+  ASSERT_EQ(familiesAtSignal, 1);
+  EXPECT_EQ(stopped.code, 128 + SIGTERM) << stopped.reason;
+  EXPECT_NE(stopped.reason.find("at the end of a family"), std::string::npos) << stopped.reason;
+  EXPECT_EQ(StopRequested(), 0);
+  EXPECT_FALSE(fs::exists(one() / kJournalName));
+  ASSERT_EQ(Problems(), "");
+  ASSERT_TRUE(fs::exists(restartFile()));
+
+  const Outcome resumed = Continue();
+  ASSERT_EQ(resumed.code, 0) << resumed.reason;
+  EXPECT_TRUE(resumed.notice.empty()) << "a safe stop leaves nothing to undo";
+  EXPECT_TRUE(Source1() == expected);
 }
 
 TEST_F(CrashSafety, AJournalFromOtherFilesIsRefusedAtTheOpeningAndNothingIsWritten) {
