@@ -263,7 +263,7 @@ bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_
   const int64_t off = static_cast<int64_t>(recNo) * RecordLength(fileNo);
   // In a Merge run the old image goes to the journal first.
   const bool journalled = JournalActive(run) && !IsSource2(fileNo);
-  if (journalled) JournalBeforeWrite(run, fileNo, off, in.size());
+  if (journalled) JournalBeforeWrite(run, fileNo, off, in);
   const IoResult r = run.paf.files[fileNo].writeAt(off, in.data(), in.size());
   // The other database's file may be the same file on disk: its blocks must show
   // what was written (or, when that cannot be told, be read again).

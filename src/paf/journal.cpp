@@ -18,6 +18,7 @@ constexpr char kMagic[8] = {'K', 'L', 'J', 'R', 'N', 'L', '0', '1'};
 constexpr uint8_t kImage = 1, kCommit = 2;
 constexpr size_t kEntryHead = 1 + 1 + 8 + 4;
 constexpr int kExitFailure = 1;
+constexpr size_t kHead = kHeaderFieldsLen;  // the bytes a header write changes
 
 const char* lowerName(int16_t fileNo) {
   switch (fileNo) {
@@ -104,16 +105,13 @@ Recovery rollBack(const std::string& dir, const std::string& journalPath, std::s
             " bytes, the journal says at least " + std::to_string(j.header.size[k]) + ")";
       return Recovery::Refused;
     }
-    // The header as it will be once the journal is put back must hold the count the
-    // family began with.
+    // Counts only grow within a family: a smaller one is another state of the files.
     std::vector<uint8_t> rec0(static_cast<size_t>(RecordLength(f)), 0);
     if (FileExists(path)) {
       RecordFile r;
       if (r.open(path, RecordFile::Mode::ReadOnly)) r.readAt(0, rec0.data(), rec0.size());
     }
-    for (const JournalImage& im : j.images)
-      if (im.fileNo == f && im.offset == 0) std::memcpy(rec0.data(), im.bytes.data(), std::min(rec0.size(), im.bytes.size()));
-    if (j.header.size[k] > 0 && DecodeHeader(rec0).RecordCount != j.header.count[k]) {
+    if (j.header.size[k] > 0 && DecodeHeader(rec0).RecordCount < j.header.count[k]) {
       why = "the journal " + journalPath + " does not fit " + ResolvePath(path) + " (record count " +
             std::to_string(DecodeHeader(rec0).RecordCount) + ", the journal says " +
             std::to_string(j.header.count[k]) + ")";
@@ -127,7 +125,7 @@ Recovery rollBack(const std::string& dir, const std::string& journalPath, std::s
       return Recovery::Refused;
     }
   }
-  if (j.committed) {
+  {
     int64_t size = -1;
     uint32_t crc = 0;
     FileIdentity(j.header.restartPath, size, crc);
@@ -158,7 +156,10 @@ Recovery rollBack(const std::string& dir, const std::string& journalPath, std::s
   for (size_t k = 0; k < 4; ++k) {
     if (!files[k].isOpen()) continue;
     int64_t size = 0;
-    IoResult r = files[k].size(size);
+    IoResult r;
+    if (j.header.size[k] >= static_cast<int64_t>(kHead))
+      r = files[k].writeAt(0, j.header.head[k].data(), kHead);
+    if (r) r = files[k].size(size);
     if (r && size > j.header.size[k]) r = files[k].truncate(j.header.size[k]);
     if (r) r = files[k].syncData();
     if (r) r = files[k].close();
@@ -203,6 +204,7 @@ void forgetFamily(JournalState& j) {
   j.end = 0;
   for (auto& s : j.saved) s.clear();
   j.written = {};
+  j.pending.clear();
 }
 
 // Ends the run after a host failure, with the family rolled back when it can be.
@@ -229,11 +231,21 @@ void forgetFamily(JournalState& j) {
   endRun(run, lines);
 }
 
+// Writes what is pending (the family's header) and E in one write.
 void appendEntry(Run& run, const std::vector<uint8_t>& e) {
   JournalState& j = run.paf.journal;
-  const IoResult r = j.file.writeAt(j.end, e.data(), e.size());
+  std::vector<uint8_t> buf;
+  const std::vector<uint8_t>* out = &e;
+  if (!j.pending.empty()) {
+    buf = std::move(j.pending);
+    j.pending.clear();
+    buf.insert(buf.end(), e.begin(), e.end());
+    out = &buf;
+  }
+  if (out->empty()) return;
+  const IoResult r = j.file.writeAt(j.end, out->data(), out->size());
   if (!r) failFamily(run, "Writing the journal failed: " + describe(r));
-  j.end += static_cast<int64_t>(e.size());
+  j.end += static_cast<int64_t>(out->size());
   j.unsynced = true;
 }
 
@@ -247,31 +259,56 @@ void syncJournal(Run& run) {
   j.unsynced = false;
 }
 
+// A file's length and header count when not yet known: from the open file, or from
+// the disk for one the run has closed (it is not written any more).
+void learnFile(Run& run, int16_t f) {
+  JournalState& j = run.paf.journal;
+  const size_t i = static_cast<size_t>(f);
+  RecordFile& file = run.paf.files[i];
+  int64_t size = 0;
+  std::vector<uint8_t> rec0(static_cast<size_t>(RecordLength(f)), 0);
+  if (file.isOpen()) {
+    IoResult r = file.size(size);
+    if (r) r = file.readAt(0, rec0.data(), rec0.size());
+    if (!r) failFamily(run, "Reading " + file.path() + " failed: " + describe(r));
+  } else {
+    const std::string path = j.dir + lowerName(f);
+    if (FileExists(path)) {
+      FileSize(path, size);
+      RecordFile other;
+      if (other.open(path, RecordFile::Mode::ReadOnly)) other.readAt(0, rec0.data(), rec0.size());
+    }
+  }
+  j.size[i] = size;
+  j.count[i] = DecodeHeader(rec0).RecordCount;
+  std::copy_n(rec0.begin(), kHead, j.head[i].begin());
+  j.sizeKnown[i] = true;
+}
+
+// Whether a write of record 0 changes nothing but the two header fields.
+bool headerFieldsOnly(Run& run, int16_t fileNo, std::span<const uint8_t> bytes) {
+  if (bytes.size() != static_cast<size_t>(RecordLength(fileNo))) return false;
+  std::vector<uint8_t> old(bytes.size(), 0);
+  if (!PeekRecord(run, fileNo, 0, old)) {
+    const IoResult r = run.paf.files[static_cast<size_t>(fileNo)].readAt(0, old.data(), old.size());
+    if (!r) return false;
+  }
+  return std::equal(bytes.begin() + kHead, bytes.end(), old.begin() + kHead);
+}
+
 void beginFamily(Run& run) {
   JournalState& j = run.paf.journal;
   JournalHeader h;
   for (size_t k = 0; k < 4; ++k) {
     const int16_t f = kJournalFiles[k];
-    RecordFile& file = run.paf.files[f];
-    int64_t size = 0;
-    std::vector<uint8_t> rec0(static_cast<size_t>(RecordLength(f)), 0);
-    if (file.isOpen()) {
-      IoResult r = file.size(size);
-      if (r) r = file.readAt(0, rec0.data(), rec0.size());
-      if (!r) failFamily(run, "Reading " + file.path() + " failed: " + describe(r));
-    } else {
-      const std::string path = j.dir + lowerName(f);
-      if (FileExists(path)) {
-        FileSize(path, size);
-        RecordFile other;
-        if (other.open(path, RecordFile::Mode::ReadOnly)) other.readAt(0, rec0.data(), rec0.size());
-      }
-    }
-    h.size[k] = size;
-    h.count[k] = DecodeHeader(rec0).RecordCount;
-    j.startSize[static_cast<size_t>(f)] = size;
+    const size_t i = static_cast<size_t>(f);
+    if (!j.sizeKnown[i]) learnFile(run, f);
+    h.size[k] = j.size[i];
+    h.count[k] = j.count[i];
+    h.head[k] = j.head[i];
+    j.startSize[i] = j.size[i];
   }
-  h.identity = databaseIdentity(j.dir);
+  h.identity = j.identity;
   if (!j.restartKnown) {
     FileIdentity(j.restartPath, j.restartSize, j.restartCrc);
     j.restartKnown = true;
@@ -284,9 +321,11 @@ void beginFamily(Run& run) {
     if (!r) failFamily(run, "The journal cannot be made: " + describe(r));
     if (j.sync) SyncDirectory(j.dir);
   }
+  h.sequence = ++j.sequence;
   j.begun = true;
   j.end = 0;
-  appendEntry(run, EncodeJournalHeader(h));
+  j.pending = EncodeJournalHeader(h);
+  j.seed = Crc32(j.pending.data() + 12, j.pending.size() - 16);
 }
 
 }  // namespace
@@ -311,10 +350,12 @@ std::vector<uint8_t> EncodeJournalHeader(const JournalHeader& h) {
   for (size_t k = 0; k < 4; ++k) {
     put(body, static_cast<uint64_t>(h.size[k]), 8);
     put(body, static_cast<uint16_t>(h.count[k]), 2);
+    body.insert(body.end(), h.head[k].begin(), h.head[k].end());
   }
   put(body, h.identity, 4);
   put(body, static_cast<uint64_t>(h.restartSize), 8);
   put(body, h.restartCrc, 4);
+  put(body, h.sequence, 4);
   put(body, h.restartPath.size(), 2);
   body.insert(body.end(), h.restartPath.begin(), h.restartPath.end());
   std::vector<uint8_t> out(kMagic, kMagic + 8);
@@ -325,19 +366,21 @@ std::vector<uint8_t> EncodeJournalHeader(const JournalHeader& h) {
 }
 
 std::vector<uint8_t> EncodeJournalEntry(uint8_t kind, int16_t fileNo, int64_t offset, const uint8_t* bytes,
-                                        size_t len) {
+                                        size_t len, uint32_t seed) {
   std::vector<uint8_t> out;
   out.push_back(kind);
   out.push_back(static_cast<uint8_t>(fileNo));
   put(out, static_cast<uint64_t>(offset), 8);
   put(out, len, 4);
   if (len) out.insert(out.end(), bytes, bytes + len);
-  put(out, Crc32(out.data(), out.size()), 4);
+  put(out, Crc32(out.data(), out.size(), seed), 4);
   return out;
 }
 
 JournalParse ParseJournal(const std::vector<uint8_t>& b, JournalContents& out, std::string& why) {
   out = JournalContents{};
+  static constexpr uint8_t kCleared[8] = {};
+  if (std::memcmp(b.data(), kCleared, std::min<size_t>(b.size(), 8)) == 0) return JournalParse::TornHeader;
   if (b.size() < 12) {
     if (std::memcmp(b.data(), kMagic, std::min<size_t>(b.size(), 8)) == 0) return JournalParse::TornHeader;
     why = "not a journal";
@@ -348,26 +391,23 @@ JournalParse ParseJournal(const std::vector<uint8_t>& b, JournalContents& out, s
     return JournalParse::Damaged;
   }
   const size_t bodyLen = get(b.data() + 8, 4);
-  constexpr size_t kFixed = 4 * 10 + 4 + 8 + 4 + 2;
+  constexpr size_t kFixed = 4 * (10 + kHead) + 4 + 8 + 4 + 4 + 2;
   if (bodyLen < kFixed || bodyLen > 4096) {
     why = "header of impossible length";
     return JournalParse::Damaged;
   }
   if (b.size() < 12 + bodyLen + 4) return JournalParse::TornHeader;
   const uint8_t* body = b.data() + 12;
-  if (Crc32(body, bodyLen) != get(body + bodyLen, 4)) {
-    // A complete header is synced before any data write: one that fails is damage,
-    // unless nothing follows it (its own write was cut short).
-    if (b.size() == 12 + bodyLen + 4) return JournalParse::TornHeader;
-    why = "header checksum";
-    return JournalParse::Damaged;
-  }
+  // A header is on the disk before the first data write of its family: one that
+  // fails its checksum was being written (over the cleared one) when the program died.
+  if (Crc32(body, bodyLen) != get(body + bodyLen, 4)) return JournalParse::TornHeader;
   JournalHeader& h = out.header;
   const uint8_t* p = body;
   for (size_t k = 0; k < 4; ++k) {
     h.size[k] = static_cast<int64_t>(get(p, 8));
     h.count[k] = static_cast<int16_t>(get(p + 8, 2));
-    p += 10;
+    std::copy_n(p + 10, kHead, h.head[k].begin());
+    p += 10 + kHead;
     if (h.size[k] < 0) {
       why = "negative file length";
       return JournalParse::Damaged;
@@ -376,12 +416,14 @@ JournalParse ParseJournal(const std::vector<uint8_t>& b, JournalContents& out, s
   h.identity = static_cast<uint32_t>(get(p, 4));
   h.restartSize = static_cast<int64_t>(get(p + 4, 8));
   h.restartCrc = static_cast<uint32_t>(get(p + 12, 4));
-  const size_t pathLen = get(p + 16, 2);
+  h.sequence = static_cast<uint32_t>(get(p + 16, 4));
+  const size_t pathLen = get(p + 20, 2);
   if (kFixed + pathLen != bodyLen) {
     why = "header of impossible length";
     return JournalParse::Damaged;
   }
-  h.restartPath.assign(reinterpret_cast<const char*>(p + 18), pathLen);
+  h.restartPath.assign(reinterpret_cast<const char*>(p + 22), pathLen);
+  const uint32_t seed = Crc32(body, bodyLen);
 
   size_t pos = 12 + bodyLen + 4;
   while (pos < b.size()) {
@@ -389,21 +431,15 @@ JournalParse ParseJournal(const std::vector<uint8_t>& b, JournalContents& out, s
     const uint8_t* e = b.data() + pos;
     const size_t len = left >= kEntryHead ? get(e + 10, 4) : 0;
     if (left < kEntryHead || len > 65536 || left < kEntryHead + len + 4) {
-      if (len > 65536) {
-        why = "an entry of impossible length";
-        return JournalParse::Damaged;
-      }
       out.tornTail = true;
       break;
     }
     const size_t whole = kEntryHead + len + 4;
-    if (Crc32(e, kEntryHead + len) != get(e + kEntryHead + len, 4)) {
-      if (whole == left) {
-        out.tornTail = true;
-        break;
-      }
-      why = "entry checksum at byte " + std::to_string(pos);
-      return JournalParse::Damaged;
+    // The journal is reused from family to family: what follows the first entry that
+    // is not this family's (or was cut short) is left from an earlier one.
+    if (Crc32(e, kEntryHead + len, seed) != get(e + kEntryHead + len, 4)) {
+      out.tornTail = true;
+      break;
     }
     const uint8_t kind = e[0];
     const int16_t fileNo = e[1];
@@ -451,6 +487,8 @@ void StartJournal(Run& run, const std::string& dir, const std::string& restartPa
   j.path = ResolvePath(dir + kJournalName);
   j.restartPath = restartPath;
   j.restartKnown = false;
+  j.sizeKnown = {};
+  j.identity = databaseIdentity(dir);
   forgetFamily(j);
 }
 
@@ -470,12 +508,9 @@ void StopJournal(Run& run) {
       LogLine(run, "The run ended in the middle of a family; its changes are undone when Source #1 is opened next (" +
                        why + ")");
   } else if (!j.begun) {
+    // Cleared at the last boundary: nothing in it is needed.
     j.file.close();
-    if (FileExists(j.path)) {
-      int64_t size = -1;
-      FileSize(j.path, size);
-      if (size == 0) RemoveFile(j.path);
-    }
+    if (FileExists(j.path)) RemoveFile(j.path);
   }
   j.file.close();
   forgetFamily(j);
@@ -484,23 +519,41 @@ void StopJournal(Run& run) {
 
 bool JournalActive(const Run& run) { return run.paf.journal.active; }
 
-void JournalBeforeWrite(Run& run, int16_t fileNo, int64_t offset, size_t len) {
+void JournalBeforeWrite(Run& run, int16_t fileNo, int64_t offset, std::span<const uint8_t> bytes) {
+  const size_t len = bytes.size();
   JournalState& j = run.paf.journal;
   if (!j.active || j.failing || IsSource2(fileNo)) return;
   if (!j.begun) beginFamily(run);
   const size_t f = static_cast<size_t>(fileNo);
   const int64_t oldEnd = j.startSize[f];
-  if (offset < oldEnd && !j.saved[f].count(offset)) {
+  if (offset == 0 && oldEnd >= static_cast<int64_t>(kHead) && !j.saved[f].count(0) &&
+      headerFieldsOnly(run, fileNo, bytes)) {
+    // The family's header holds these bytes already.
+    appendEntry(run, {});
+    j.saved[f].insert(0);
+  } else if (offset < oldEnd && !j.saved[f].count(offset)) {
     const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(len), oldEnd - offset));
     std::vector<uint8_t> old(n, 0);
-    const IoResult r = run.paf.files[f].readAt(offset, old.data(), n);
-    if (!r) failFamily(run, "Reading " + run.paf.files[f].path() + " failed: " + describe(r));
-    appendEntry(run, EncodeJournalEntry(kImage, fileNo, offset, old.data(), n));
+    // The read cache holds what the file holds (every write goes through it).
+    const int recLen = RecordLength(fileNo);
+    if (n != static_cast<size_t>(recLen) || !PeekRecord(run, fileNo, static_cast<int32_t>(offset / recLen), old)) {
+      const IoResult r = run.paf.files[f].readAt(offset, old.data(), n);
+      if (!r) failFamily(run, "Reading " + run.paf.files[f].path() + " failed: " + describe(r));
+    }
+    appendEntry(run, EncodeJournalEntry(kImage, fileNo, offset, old.data(), n, j.seed));
     j.saved[f].insert(offset);
+  } else {
+    // Only the header, when the family's first write lies beyond the old end.
+    appendEntry(run, {});
   }
   // The old image must be on the disk before the record is overwritten.
   syncJournal(run);
   j.written[f] = true;
+  j.size[f] = std::max(j.size[f], offset + static_cast<int64_t>(len));
+  if (offset == 0 && len >= kHead) {
+    j.count[f] = DecodeHeader(bytes).RecordCount;
+    std::copy_n(bytes.begin(), kHead, j.head[f].begin());
+  }
 }
 
 void JournalWriteFailed(Run& run, const std::string& what) { failFamily(run, what); }
@@ -514,8 +567,6 @@ void CommitFamily(Run& run, const std::function<bool(std::string& why)>& saveSta
       const IoResult r = file.syncData();
       if (!r) failFamily(run, "Writing " + file.path() + " failed: " + describe(r));
     }
-    appendEntry(run, EncodeJournalEntry(kCommit, 0, 0, nullptr, 0));
-    syncJournal(run);
   }
   std::string why;
   if (!saveState(why)) failFamily(run, "The restart file cannot be written: " + why);
@@ -528,8 +579,10 @@ void CommitFamily(Run& run, const std::function<bool(std::string& why)>& saveSta
     SyncDirectory(slash == std::string::npos ? "." : j.restartPath.substr(0, slash + 1));
   }
   if (!j.begun) return;
-  // The family is complete: the state after it is saved, so the journal goes.
-  IoResult r = j.file.truncate(0);
+  // The family is complete: the state after it is saved, so the journal goes. It is
+  // cleared in place (cutting the file costs more than the rest of the journal).
+  static constexpr uint8_t kCleared[8] = {};
+  IoResult r = j.file.writeAt(0, kCleared, sizeof kCleared);
   if (r && j.sync) r = j.file.syncData();
   forgetFamily(j);
   if (!r) {

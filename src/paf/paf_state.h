@@ -47,6 +47,16 @@ struct JournalState {
   bool failing = false;     // ending after a failure: no second rollback
   int64_t end = 0;          // bytes in the journal
   std::array<int64_t, 9> startSize{};  // by file number, when the family began
+  // Each file's length and header count as the run's writes left them (every
+  // Source #1 write passes the journal), so a family begins without asking the disk.
+  std::array<int64_t, 9> size{};
+  std::array<int16_t, 9> count{};
+  std::array<std::array<uint8_t, 21>, 9> head{};  // bytes 0-20 of record 0 (the header fields)
+  std::array<bool, 9> sizeKnown{};
+  uint32_t identity = 0;
+  uint32_t sequence = 0;  // families begun in this run
+  uint32_t seed = 0;      // the current family's header checksum
+  std::vector<uint8_t> pending;  // the family's header, written with its first entry
   std::array<std::set<int64_t>, 9> saved;  // offsets whose old image is journalled
   std::array<bool, 9> written{};
   int64_t restartSize = -1;  // the restart state the current family started from

@@ -37,8 +37,10 @@ Pieces SampleJournal() {
   h.count = {2, 1, 0, 0};
   h.restartPath = "/tmp/RESTART.VRK";
   const Bytes marr(28, 0x11), indiv(92, 0x22);
-  return {EncodeJournalHeader(h), EncodeJournalEntry(1, 1, 28, marr.data(), marr.size()),
-          EncodeJournalEntry(1, 3, 92, indiv.data(), indiv.size()), EncodeJournalEntry(2, 0, 0, nullptr, 0)};
+  const Bytes head = EncodeJournalHeader(h);
+  const uint32_t seed = Crc32(head.data() + 12, head.size() - 16);
+  return {head, EncodeJournalEntry(1, 1, 28, marr.data(), marr.size(), seed),
+          EncodeJournalEntry(1, 3, 92, indiv.data(), indiv.size(), seed), EncodeJournalEntry(2, 0, 0, nullptr, 0, seed)};
 }
 
 TEST(ParseJournal, CutShortOrDamagedJournals) {
@@ -54,10 +56,15 @@ TEST(ParseJournal, CutShortOrDamagedJournals) {
   headerCut.resize(30);
   Bytes otherMagic = whole;
   otherMagic[0] = 'X';
+  const Bytes rec(92, 0x33);
+  const Bytes stale = EncodeJournalEntry(1, 3, 184, rec.data(), rec.size(), 12345);
+  Bytes cleared = whole;
+  std::fill_n(cleared.begin(), 8, uint8_t{0});
   Bytes source2 = Concat({j.header, j.first});
   source2[j.header.size() + 1] = 2;  // the file number, its checksum made again
   source2.resize(source2.size() - 4);
-  const uint32_t crc = Crc32(source2.data() + j.header.size(), source2.size() - j.header.size());
+  const uint32_t crc = Crc32(source2.data() + j.header.size(), source2.size() - j.header.size(),
+                             Crc32(j.header.data() + 12, j.header.size() - 16));
   for (int i = 0; i < 4; ++i) source2.push_back(static_cast<uint8_t>(crc >> (8 * i)));
 
   struct Case {
@@ -71,7 +78,11 @@ TEST(ParseJournal, CutShortOrDamagedJournals) {
       {"whole", whole, JournalParse::Ok, 2, true, false},
       {"last entry cut short", cutInSecond, JournalParse::Ok, 1, false, true},
       {"last entry failing its checksum", lastFlipped, JournalParse::Ok, 1, false, true},
-      {"entry failing its checksum before another", middleFlipped, JournalParse::Damaged, 0, false, false},
+      // What follows a failing entry is taken as left from an earlier family.
+      {"entry failing its checksum before another", middleFlipped, JournalParse::Ok, 0, false, true},
+      {"entries of an earlier family after the last one", Concat({j.header, j.first, stale}), JournalParse::Ok, 1,
+       false, true},
+      {"cleared", cleared, JournalParse::TornHeader, 0, false, false},
       {"header cut short", headerCut, JournalParse::TornHeader, 0, false, false},
       {"another file's magic", otherMagic, JournalParse::Damaged, 0, false, false},
       {"an image of a Source #2 file", source2, JournalParse::Damaged, 0, false, false},
@@ -108,7 +119,8 @@ class JournalRecovery : public PafTest {
   Bytes changed() const {
     return Concat({HeaderBytes(" 3         0", 28), Bytes(28, 0x55), Bytes(28, 0x12), Bytes(28, 0x13)});
   }
-  // The journal the family left: the old header and the old marriage 1.
+  // The journal the family left: the old header fields, the old header record and
+  // the old marriage 1.
   Bytes journal(int16_t count, uint32_t identity) const {
     JournalHeader h;
     h.size = {28 * 3, 0, 0, 0};
@@ -116,8 +128,11 @@ class JournalRecovery : public PafTest {
     h.identity = identity;
     h.restartPath = dir1() + "RESTART.VRK";
     const Bytes o = original();
-    return Concat({EncodeJournalHeader(h), EncodeJournalEntry(1, 1, 0, o.data(), 28),
-                   EncodeJournalEntry(1, 1, 28, o.data() + 28, 28)});
+    std::copy_n(o.begin(), kHeaderFieldsLen, h.head[0].begin());
+    const Bytes head = EncodeJournalHeader(h);
+    const uint32_t seed = Crc32(head.data() + 12, head.size() - 16);
+    return Concat({head, EncodeJournalEntry(1, 1, 0, o.data(), 28, seed),
+                   EncodeJournalEntry(1, 1, 28, o.data() + 28, 28, seed)});
   }
   // Title and submitter records absent: both read as zeros.
   static uint32_t noTitles() {
@@ -175,9 +190,11 @@ TEST_F(JournalRecovery, AJournalThatDoesNotFitIsRefusedAndNothingWritten) {
   }
 }
 
-TEST_F(JournalRecovery, EmptyOrHeaderlessJournalsAreDroppedWithoutWriting) {
+TEST_F(JournalRecovery, EmptyClearedOrHeaderlessJournalsAreDroppedWithoutWriting) {
   put(marr(), changed());
-  for (const Bytes& j : {Bytes{}, Bytes{'K', 'L', 'J'}}) {
+  Bytes cleared = journal(2, noTitles());
+  std::fill_n(cleared.begin(), 8, uint8_t{0});
+  for (const Bytes& j : {Bytes{}, Bytes{'K', 'L', 'J'}, cleared}) {
     put(jnl(), j);
     std::string why;
     EXPECT_EQ(RecoverJournal(dir1(), why), Recovery::None);

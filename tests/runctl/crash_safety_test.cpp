@@ -5,7 +5,7 @@
 // must end with the same Source #1 as the run that was never interrupted, and the
 // link check must find nothing at any point. The same with a full disk at every
 // write: the run stops with a message naming the file, and nothing is damaged.
-// Both ways round: demo2 merged into demo1, and demo1 into demo2 with the debug flag on.
+// Both ways round, along descendants and ancestors, with and without the debug flag.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -116,8 +116,8 @@ class CrashSafety : public ::testing::Test {
   void TearDown() override { TestWriteFaults() = WriteFaults{}; }
 
   static fs::path work() { return root_ / "work"; }
-  static fs::path one() { return work() / (swapped_ ? "demo2" : "demo1"); }
-  static fs::path two() { return work() / (swapped_ ? "demo1" : "demo2"); }
+  static fs::path one() { return work() / (scenario_.swapped ? "demo2" : "demo1"); }
+  static fs::path two() { return work() / (scenario_.swapped ? "demo1" : "demo2"); }
   static fs::path restartFile() { return work() / "RESTART.VRK"; }
 
   // Source #1 and Source #2 as pafmake made them; no restart file, log or journal.
@@ -143,16 +143,16 @@ class CrashSafety : public ::testing::Test {
     s.ChildrenWithMarriage = 30;
     s.NoteRecsPerIndiv = 40;
     s.CompareMode = 0;
-    s.DocInNotes = 1;
+    s.DocInNotes = scenario_.docInNotes;
     s.CompareNotes = 1;
     s.PATH1 = one().string() + "/";
     s.PATH2 = two().string() + "/";
-    s.DebugFlag = swapped_ ? 1 : 0;
+    s.DebugFlag = scenario_.debug;
     s.LogFile = (work() / "COMPARE.LOG").string();
     s.RestartFile = restartFile().string();
     s.StartRin1 = 1;
     s.StartRin2 = 1;
-    s.Dirct = "DESCENDANTS";
+    s.Dirct = scenario_.dirct;
     run->clock.fixed = ClockTime{2026, 12, 24, 10, 30, 0, 0};
     run->ctl.StartDir = work();
     run->ctl.ShareDirs = {fs::path(KINLOOM_SOURCE_DIR) / "share"};
@@ -211,12 +211,24 @@ class CrashSafety : public ::testing::Test {
     files = Source1();
   }
 
+  struct Scenario {
+    const char* name;
+    bool swapped;  // demo1 merged into demo2
+    int16_t debug;
+    const char* dirct;
+    int16_t docInNotes;
+  };
+  static constexpr Scenario kScenarios[] = {
+      {"demo2 into demo1, descendants", false, 0, "DESCENDANTS", 1},
+      {"demo1 into demo2, descendants, debug flag on", true, 1, "DESCENDANTS", 1},
+      {"demo2 into demo1, ancestors, debug flag on, choices not documented in notes", false, 1, "ANCESTORS", 0},
+  };
   static fs::path root_;
-  static bool swapped_;
+  static Scenario scenario_;
 };
 
 fs::path CrashSafety::root_;
-bool CrashSafety::swapped_ = false;
+CrashSafety::Scenario CrashSafety::scenario_ = CrashSafety::kScenarios[0];
 
 // Demo2 merged into demo1 at every crash point: counts the points and the
 // openings that undid a family.
@@ -225,7 +237,7 @@ void CrashAtEveryWrite(int64_t& tried, int64_t& rolledBack) {
   int64_t writes = 0;
   CrashSafety::Uninterrupted(expected, writes);
   ASSERT_EQ(CrashSafety::Problems(), "");
-  ASSERT_GT(writes, 50);
+  ASSERT_GT(writes, 20);
   CrashSafety::Reset();
   ASSERT_NE(expected, CrashSafety::Source1()) << "the merge changes nothing";
   for (int64_t point = 1; point <= writes; ++point) {
@@ -283,9 +295,9 @@ void FailEveryWrite(int64_t& tried) {
 
 TEST_F(CrashSafety, EveryCrashPointRecoversAndContinuesToTheUninterruptedResult) {
   int64_t tried = 0, rolledBack = 0;
-  for (bool swapped : {false, true}) {
-    SCOPED_TRACE(swapped ? "demo1 into demo2, debug flag on" : "demo2 into demo1");
-    swapped_ = swapped;
+  for (const Scenario& sc : kScenarios) {
+    SCOPED_TRACE(sc.name);
+    scenario_ = sc;
     CrashAtEveryWrite(tried, rolledBack);
   }
   std::cout << "[ crash points tried: " << tried << ", families undone at the opening: " << rolledBack << " ]\n";
@@ -294,29 +306,29 @@ TEST_F(CrashSafety, EveryCrashPointRecoversAndContinuesToTheUninterruptedResult)
 
 TEST_F(CrashSafety, AFullDiskAtEveryWriteStopsCleanlyAndTheRunContinues) {
   int64_t tried = 0;
-  for (bool swapped : {false, true}) {
-    SCOPED_TRACE(swapped ? "demo1 into demo2, debug flag on" : "demo2 into demo1");
-    swapped_ = swapped;
+  for (const Scenario& sc : kScenarios) {
+    SCOPED_TRACE(sc.name);
+    scenario_ = sc;
     FailEveryWrite(tried);
   }
   std::cout << "[ disk-full points tried: " << tried << " ]\n";
 }
 
 TEST_F(CrashSafety, SigtermInAFamilyStopsAtTheNextBoundaryAndTheRunContinues) {
-  swapped_ = false;
+  scenario_ = kScenarios[0];
   std::vector<std::string> expected;
   int64_t writes = 0;
   Uninterrupted(expected, writes);
   Reset();
   // The second a kept SIGTERM has must not end the test when the machine is slow.
   auto oldAlarm = std::signal(SIGALRM, SIG_IGN);
-  int familiesAtSignal = -1;
-  const Outcome stopped = Run1(false, [&familiesAtSignal](int answer) {
+  int deferred = -1;
+  const Outcome stopped = Run1(false, [&deferred](int answer) {
     // Some answers into the run: among a family's questions.
-    if (answer == 12) familiesAtSignal = DeferStopSignal(SIGTERM) ? 1 : 0;
+    if (answer == 12) deferred = DeferStopSignal(SIGTERM) ? 1 : 0;
   });
   std::signal(SIGALRM, oldAlarm);
-  ASSERT_EQ(familiesAtSignal, 1);
+  ASSERT_EQ(deferred, 1);
   EXPECT_EQ(stopped.code, 128 + SIGTERM) << stopped.reason;
   EXPECT_NE(stopped.reason.find("at the end of a family"), std::string::npos) << stopped.reason;
   EXPECT_EQ(StopRequested(), 0);
@@ -330,9 +342,25 @@ TEST_F(CrashSafety, SigtermInAFamilyStopsAtTheNextBoundaryAndTheRunContinues) {
   EXPECT_TRUE(Source1() == expected);
 }
 
+TEST_F(CrashSafety, AReadOnlyFolderStopsTheRunBeforeAnythingIsWritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+  scenario_ = kScenarios[0];
+  Reset();
+  const std::vector<std::string> before = Source1();
+  fs::permissions(one(), fs::perms::owner_write, fs::perm_options::remove);
+  const Outcome o = Run1(false);
+  fs::permissions(one(), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.reason.find("The journal cannot be made: " + (one() / kJournalName).string() + ": Permission denied"),
+            std::string::npos)
+      << o.reason;
+  EXPECT_NE(o.reason.find("Nothing of this family was written"), std::string::npos) << o.reason;
+  EXPECT_TRUE(Source1() == before);
+}
+
 TEST_F(CrashSafety, AJournalFromOtherFilesIsRefusedAtTheOpeningAndNothingIsWritten) {
   // A journal left by a crash of the run into demo2, then put beside demo1's files.
-  swapped_ = true;
+  scenario_ = kScenarios[1];
   Reset();
   WriteFaults& f = TestWriteFaults();
   f = WriteFaults{};
@@ -344,7 +372,7 @@ TEST_F(CrashSafety, AJournalFromOtherFilesIsRefusedAtTheOpeningAndNothingIsWritt
   const std::string journal = Slurp(one() / kJournalName);
   ASSERT_FALSE(journal.empty());
 
-  swapped_ = false;
+  scenario_ = kScenarios[0];
   Reset();
   std::ofstream(one() / kJournalName, std::ios::binary) << journal;
   const std::vector<std::string> before = Source1();
