@@ -215,8 +215,9 @@ void BM_CompareAndMergeJournalled(benchmark::State& state) {
     if (sets.run.counters.RINChangeCtr != kPeople) state.SkipWithError("not every individual was merged");
   }
   state.SetItemsProcessed(state.iterations() * kPeople);
-  state.counters["us_per_family"] = benchmark::Counter(static_cast<double>(state.iterations() * kPeople) / 1e6,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Seconds per family (one pair here).
+  state.counters["per_family"] = benchmark::Counter(static_cast<double>(state.iterations() * kPeople),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
