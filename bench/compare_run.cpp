@@ -26,6 +26,7 @@
 #include "runctl/open_files.h"
 #include "runctl/run_end.h"
 #include "runctl/traversal.h"
+#include "royal_run.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ namespace fs = std::filesystem;
 using namespace kl;
 using Clock = std::chrono::steady_clock;
 
-// Beside the clone, or where KINLOOM_ROYAL92 says (a worktree elsewhere).
-fs::path RoyalPath() {
-  if (const char* p = std::getenv("KINLOOM_ROYAL92"); p && *p) return p;
-  return fs::path(KINLOOM_SOURCE_DIR) / ".." / "shared" / "data" / "royal92.ged";
-}
-const fs::path kRoyal = RoyalPath();
+const fs::path kRoyal = bench::RoyalPath();
 
 // Renders each frame the way a terminal is fed (characters as UTF-8, a colour change
 // where the attribute changes) and answers each question from the screen shown last.
@@ -83,83 +79,16 @@ class AnsweringTerminal : public Terminal {
   size_t bytes = 0;
 
  private:
-  bool Shows(const char* s) const { return text_.find(s) != std::string::npos; }
-  int16_t Answer() const {
-    if (Shows("Are these two individuals the same?")) return 'y';
-    if (Shows("Do you want to see the list of Individuals again?")) return 'n';
-    if (Shows("Do you want to truncate this family line?")) return 'n';
-    if (Shows("Press S/Q/[R]")) return 'r';
-    if (Shows("Press s/q/c")) return 'c';
-    if (Shows("Press 'S' to skip viewing")) return 's';
-    if (Shows("(ESC) to end")) return key::Esc;
-    if (Shows("F2 - SAVE")) return key::F2;
-    if (Shows(" y/n ")) return 'y';
-    return key::Enter;
-  }
+  int16_t Answer() const { return bench::AnswerFor(text_); }
 
   std::string out_, text_;
 };
-
-std::vector<std::string> Lines(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
-  return lines;
-}
 
 // The poorer copy: every seventh person without a birth date, and every ninth family
 // with two or more children without its youngest child when that child has no
 // family of its own (the person is not in the copy at all).
 std::string PoorerCopy(const std::vector<std::string>& lines) {
-  // Who has a family of their own.
-  std::set<std::string> spouses;
-  std::string id;
-  for (const std::string& l : lines) {
-    if (l.rfind("0 @", 0) == 0) id = l.substr(2, l.find(' ', 2) - 2);
-    if (l.rfind("1 FAMS ", 0) == 0) spouses.insert(id);
-  }
-  std::set<std::string> dropped;
-  std::set<size_t> dropLine;
-  int families = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].rfind("0 @F", 0) != 0) continue;
-    size_t lastChild = 0, children = 0;
-    for (size_t j = i + 1; j < lines.size() && lines[j][0] != '0'; ++j)
-      if (lines[j].rfind("1 CHIL ", 0) == 0) lastChild = j, ++children;
-    if (++families % 9 == 4 && children >= 2 && !spouses.count(lines[lastChild].substr(7))) {
-      dropLine.insert(lastChild);
-      dropped.insert(lines[lastChild].substr(7));
-    }
-  }
-  std::ostringstream out;
-  int persons = 0;
-  bool inBirth = false, dropBirthDate = false, skipping = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& l = lines[i];
-    if (dropLine.count(i)) continue;
-    if (l.rfind("0 ", 0) == 0) {
-      skipping = false;
-      if (l.find(" INDI") != std::string::npos) {
-        skipping = dropped.count(l.substr(2, l.find(' ', 2) - 2)) > 0;
-        dropBirthDate = ++persons % 7 == 3;
-      }
-    }
-    if (skipping) continue;
-    if (l.rfind("1 ", 0) == 0) inBirth = l == "1 BIRT";
-    if (inBirth && dropBirthDate && l.rfind("2 DATE ", 0) == 0) continue;
-    out << l << "\n";
-  }
-  return out.str();
-}
-
-bool MakeSet(const fs::path& ged, const fs::path& dir) {
-  fs::create_directories(dir);
-  const std::string cmd = std::string("'") + KINLOOM_BINARY_DIR + "/pafmake' --quiet '" + ged.string() + "' '" +
-                          dir.string() + "' >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
+  return bench::ResearcherCopy(lines, bench::Researcher{7, 0, 9, 0});
 }
 
 struct Sets {
@@ -176,8 +105,8 @@ const Sets& Prepared() {
     r.two = r.root / "two";
     const fs::path poorer = r.root / "poorer.ged";
     fs::create_directories(r.root);
-    std::ofstream(poorer, std::ios::binary) << PoorerCopy(Lines(kRoyal));
-    r.ok = MakeSet(poorer, r.one) && MakeSet(kRoyal, r.two);
+    std::ofstream(poorer, std::ios::binary) << PoorerCopy(bench::Lines(kRoyal));
+    r.ok = bench::MakeSet(poorer, r.one) && bench::MakeSet(kRoyal, r.two);
     return r;
   }();
   return s;
@@ -198,32 +127,10 @@ void BM_CompareRun(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const fs::path work = sets.root / "one" / "TEMPVARK";
-    fs::remove_all(work);
-    fs::create_directories(work);
-    for (const auto& e : fs::directory_iterator(sets.one))
-      if (e.is_regular_file()) fs::copy_file(e.path(), work / e.path().filename());
+    const fs::path work = bench::WorkingCopy(sets.one);
     AnsweringTerminal term;
     auto run = std::make_unique<Run>(&term);
-    Settings& s = run->settings;
-    s.MaxNameSize = 8000;
-    s.MaxIndivSize = 8000;
-    s.MaxMarrSize = 4000;
-    s.NoteLines = 200;
-    s.HelpLines = 200;
-    s.MarriagesPerIndiv = 20;
-    s.ChildrenWithMarriage = 30;
-    s.NoteRecsPerIndiv = 40;
-    s.CompareMode = 1;
-    s.DocInNotes = 1;
-    s.CompareNotes = 1;
-    s.PATH1 = work.string() + "/";
-    s.PATH2 = sets.two.string() + "/";
-    s.LogFile = (sets.root / "COMPARE.LOG").string();
-    s.RestartFile = (sets.root / "RESTART.VRK").string();
-    s.StartRin1 = 1;
-    s.StartRin2 = 1;
-    s.Dirct = "DESCENDANTS";
+    bench::CompareRunSettings(run->settings, work, sets.two, sets.root, "COMPARE.LOG");
     run->ctl.StartDir = sets.root;
     run->hooks.closeAllFiles = [r = run.get()] { CloseAllFiles(*r); };
     OpenDataFiles(*run);

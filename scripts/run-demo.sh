@@ -5,7 +5,9 @@
 # demo1/ and demo2/ built by pafmake from share/demo/*.ged, and a copy of share/VARK.DEF
 # pointing at them (so menu entry E edits the copy, not the shipped file). A stopped run
 # is kept: while its restart file is there, the folder is left as it is, so that menu
-# entry R can continue it (KINLOOM_DEMO_FRESH=1 starts afresh all the same).
+# entry R can continue it (Kinloom removes the file once the continued run completes).
+# KINLOOM_DEMO_FRESH=1 starts afresh all the same: the old run's restart file, log and
+# RIN list go too.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
@@ -22,6 +24,9 @@ if [ -z "${KINLOOM_DEMO_FRESH:-}" ] && [ -n "$(find "$demo" -maxdepth 1 -iname r
   cd "$demo"
   exec "$build/kinloom" "$@"
 fi
+# What an earlier run left: a fresh start must not offer to continue it.
+find "$demo" -maxdepth 1 -type f \( -iname 'restart.vrk' -o -iname 'restart.vrk.new' -o -iname 'compare.log' \
+  -o -iname 'rins2chg.dat' \) -delete
 for g in "$top"/share/demo/*.ged; do
   [ -e "$g" ] || continue
   n=$(basename "$g" .ged)

@@ -7,6 +7,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "platform/curses_terminal.h"
+#include "runctl/new_config.h"
 #include "runctl/program.h"
 
 namespace {
@@ -16,15 +17,24 @@ constexpr const char* kVersion = "Kinloom 2.03";
 void PrintUsage() {
   std::puts(
       "Usage: kinloom [CONFIGURATION-FILE]\n"
+      "       kinloom --new-config DIR1 DIR2 [FILE]\n"
       "\n"
       "Compares two family-tree databases stored as PAF 2.x data-file sets and merges\n"
       "the second (Source #2) into the first (Source #1), on an 80 x 25 text screen.\n"
-      "CONFIGURATION-FILE names the settings file (default VARK.DEF, looked for in the\n"
-      "current directory, then among the installed files). A restart file written by a\n"
-      "stopped run can serve as the configuration file too.\n"
+      "CONFIGURATION-FILE names the settings file (default VARK.DEF in the current\n"
+      "directory; without one, Kinloom offers to make it here from the installed copy).\n"
+      "A restart file written by a stopped run can serve as the configuration file too.\n"
       "\n"
+      "  --new-config DIR1 DIR2 [FILE]\n"
+      "             write FILE (default VARK.DEF) for Source #1 in DIR1 and Source #2 in\n"
+      "             DIR2, with table sizes for both, in Compare mode; never replaces a file\n"
       "  --help     show this text and exit\n"
-      "  --version  show the version and exit");
+      "  --version  show the version and exit\n"
+      "\n"
+      "Exit status:\n"
+      "  0  the run completed, or you quit\n"
+      "  1  an error ended the program (or you ended it at an error box)\n"
+      "  2  the run was stopped safely; menu entry R continues it from its restart file");
 }
 
 }  // namespace
@@ -34,11 +44,21 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       PrintUsage();
-      return 0;
+      return kl::kExitDone;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
       std::puts(kVersion);
-      return 0;
+      return kl::kExitDone;
+    }
+    if (std::strcmp(argv[i], "--new-config") == 0) {
+      if (argc - i - 1 < 2 || argc - i - 1 > 3) {
+        std::fputs("Usage: kinloom --new-config DIR1 DIR2 [FILE]\n", stderr);
+        return kl::kExitError;
+      }
+      std::string message;
+      int status = kl::WriteNewConfig(argv[i + 1], argv[i + 2], argc - i - 1 == 3 ? argv[i + 3] : "", message);
+      std::fprintf(status == kl::kExitDone ? stdout : stderr, "%s\n", message.c_str());
+      return status;
     }
     if (!arg.empty()) arg += ' ';
     arg += argv[i];
@@ -48,14 +68,20 @@ int main(int argc, char** argv) {
     std::unique_ptr<kl::CursesTerminal> terminal = kl::CursesTerminal::open(error);
     if (!terminal) {
       std::fprintf(stderr, "kinloom: %s\n", error.c_str());
-      return 2;
+      return kl::kExitError;
     }
     kl::Run run(terminal.get());
     kl::RunProgram(run, argc > 0 ? argv[0] : "kinloom", arg);
   } catch (const kl::ProgramEnd& end) {
-    // The terminal has been restored by its destructor by now.
-    if (!end.reason.empty()) std::fprintf(stderr, "kinloom: %s\n", end.reason.c_str());
+    // The terminal has been restored by its destructor by now. A normal end says
+    // so plainly; a failure is an error message.
+    if (!end.reason.empty()) {
+      if (end.exitCode == kl::kExitError)
+        std::fprintf(stderr, "kinloom: %s\n", end.reason.c_str());
+      else
+        std::printf("%s\n", end.reason.c_str());
+    }
     return end.exitCode;
   }
-  return 0;
+  return kl::kExitDone;
 }

@@ -17,6 +17,7 @@ struct Counters {
   int16_t RINAddedCtr = 0;
   int16_t MRINAddedCtr = 0;
   int16_t NoteAddedCtr = 0;
+  int16_t IdenticalPairedCtr = 0;  // pairs made without asking, the records being identical
   int16_t XError = 0;
   int16_t Warning = 0;
 };

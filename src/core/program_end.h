@@ -6,6 +6,11 @@
 
 namespace kl {
 
+// The program's exit statuses, as --help and the README list them.
+constexpr int kExitDone = 0;     // the run completed, or the user quit
+constexpr int kExitError = 1;    // an error ended the program (or the user ended it at an error box)
+constexpr int kExitStopped = 2;  // the run was stopped safely: its restart file continues it (menu R)
+
 struct ProgramEnd {
   int exitCode = 0;
   std::string reason;  // one line for the console after the terminal is restored; may be empty

@@ -28,6 +28,9 @@ struct Settings {
   int16_t CompareNotes = 0;
   int16_t DisplayFreeMemory = 0;
   int16_t CompareMode = 0;
+  // 1 = a candidate equal to the Source #2 record in names, sex, every date and
+  // place is paired without asking when it is the only such candidate.
+  int16_t PairIdentical = 0;
 
   // Kept by the caller of ReadDefFile rather than in the settings record proper,
   // but they live for the whole run, so they sit here.

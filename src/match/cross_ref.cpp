@@ -11,6 +11,7 @@
 #include "paf/files.h"
 #include "paf/names.h"
 #include "platform/text.h"
+#include "report/format.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
 
@@ -51,7 +52,45 @@ void MakePair(Run& run, const IndivRec& indiv2, const IndivRec& indiv1) {
   run.match.Indiv1To2Ptr.Set(indiv1.Rin, indiv2.Rin);
 }
 
+bool Pairable(const Run& run, const IndivRec& c) { return run.match.Indiv1To2Ptr[c.Rin] == 0 && IsIndividual(c); }
+
+// The manual step: with PAIR IDENTICAL RECORDS the one candidate identical to Indiv2
+// is paired without asking; otherwise the user chooses among candidates 1..Shown.
+void ChooseCandidate(Run& run, const IndivRec& indiv2, std::string_view name2, int16_t shown,
+                     std::vector<IndivRec>& candidates, int16_t& result) {
+  result = 0;
+  if (run.settings.PairIdentical == 1) {
+    int identical = 0, same = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (!Pairable(run, candidates[i]) || !IdenticalRecords(candidates[i], indiv2)) continue;
+      if (++same == 1) identical = static_cast<int>(i + 1);
+    }
+    if (same == 1) {
+      const IndivRec& c = candidates[static_cast<size_t>(identical - 1)];
+      MakePair(run, indiv2, c);
+      result = static_cast<int16_t>(identical);
+      Counters& k = run.counters;
+      if (k.IdenticalPairedCtr < INT16_MAX) ++k.IdenticalPairedCtr;
+      LogLine(run, FormatUsing("= Identical    RIN #### <=I=> ", {double(c.Rin)}) +
+                       FormatUsing("####: ", {double(indiv2.Rin)}) + std::string(name2));
+      return;
+    }
+  }
+  ManXIndv(run, indiv2, shown, candidates, name2, result);
+  if (result > 0 && result <= static_cast<int16_t>(candidates.size()))
+    MakePair(run, indiv2, candidates[static_cast<size_t>(result - 1)]);
+}
+
 }  // namespace
+
+bool IdenticalRecords(const IndivRec& a, const IndivRec& b) {
+  if (a.NameNo != b.NameNo || (a.NameNo[0] == 0 && a.NameNo[1] == 0)) return false;
+  return a.Sex == b.Sex && a.BirthDate == b.BirthDate && a.BirthPlace == b.BirthPlace && a.ChrDate == b.ChrDate &&
+         a.ChrPlace == b.ChrPlace && a.DeathDate == b.DeathDate && a.DeathPlace == b.DeathPlace &&
+         a.BurialDate == b.BurialDate && a.BurialPlace == b.BurialPlace && a.BaptDate == b.BaptDate &&
+         a.BaptTemple == b.BaptTemple && a.EndowDate == b.EndowDate && a.EndowTemple == b.EndowTemple &&
+         a.SealParDate == b.SealParDate && a.SealParTemple == b.SealParTemple;
+}
 
 void CrossRefIndiv(Run& run, const IndivRec& indiv2, std::string_view name2, int16_t count,
                    std::vector<IndivRec>& candidates, int16_t& result, int16_t askFlag) {
@@ -145,8 +184,10 @@ void CrossRefIndiv(Run& run, const IndivRec& indiv2, std::string_view name2, int
   for (int k : order) reordered.push_back(candidates[static_cast<size_t>(k)]);
   std::copy(reordered.begin(), reordered.end(), candidates.begin());
 
-  ManXIndv(run, indiv2, static_cast<int16_t>(shown), candidates, name2, result);
-  if (result > 0 && result <= n) MakePair(run, indiv2, candidates[static_cast<size_t>(result - 1)]);
+  // Only the list handed in is looked at.
+  std::vector<IndivRec> offered(candidates.begin(), candidates.begin() + n);
+  ChooseCandidate(run, indiv2, name2, static_cast<int16_t>(shown), offered, result);
+  std::copy(offered.begin(), offered.end(), candidates.begin());
 }
 
 int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutParents, IndivRec& found) {
@@ -159,7 +200,7 @@ int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutPar
   const bool useId = run.settings.UseIdNumber == 1 && !id2.empty();
   if (refKind == 0 && !useId) return 0;  // no test could pass
 
-  int16_t hit = 0;
+  std::vector<IndivRec> hits;
   IndivImage img;
   for (int32_t rin = 1; rin <= run.paf.NumIndiv1; ++rin) {
     if (!ReadRecord(run, fileno::Indiv1, rin, img)) return 0;
@@ -172,13 +213,19 @@ int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutPar
       const int32_t d = EventDate(run, refKind, c);
       passes = d != 0 && d == refDate;
     }
-    if (!passes) continue;
-    if (hit != 0) return 0;
-    hit = static_cast<int16_t>(rin);
-    found = c;
+    if (passes) hits.push_back(c);
   }
-  if (hit != 0) MakePair(run, indiv2, found);
-  return hit;
+  if (hits.empty()) return 0;
+  int16_t result = 1;
+  if (hits.size() == 1) {
+    MakePair(run, indiv2, hits[0]);
+  } else {
+    const int16_t shown = static_cast<int16_t>(std::min<size_t>(hits.size(), INT16_MAX));
+    ChooseCandidate(run, indiv2, IndivName(run, indiv2, 1), shown, hits, result);
+    if (result <= 0) return 0;
+  }
+  found = hits[static_cast<size_t>(result - 1)];
+  return found.Rin;
 }
 
 }  // namespace kl

@@ -20,12 +20,17 @@ void CrossRefIndiv(Run& run, const IndivRec& indiv2, std::string_view name2, int
                    std::vector<IndivRec>& candidates, int16_t& result, int16_t askFlag);
 
 // A family that Source #1 lacks may still have its members there, without the family
-// links (a marriage missing in one file). Finds the one Source #1 individual, among
-// the whole file, not paired yet that passes the exact tests of CrossRefIndiv against
-// Indiv2 (only individuals without parents when WithoutParents); pairs the two and
-// returns its RIN with the record in Found. 0 when there is none, or more than one:
-// namesakes are not for the program to choose between. Indiv2 not paired yet.
+// links (a marriage missing in one file). Looks, among the whole file, for Source #1
+// individuals not paired yet that pass the exact tests of CrossRefIndiv against
+// Indiv2 (only individuals without parents when WithoutParents). One is paired at
+// once; several are offered to the user as in the manual step of CrossRefIndiv
+// (namesakes are not for the program to choose between). Returns the paired RIN with
+// the record in Found, 0 when none was paired. Indiv2 not paired yet.
 int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutParents, IndivRec& found);
+
+// Whether two records hold the same names (not all empty), sex, dates, places and
+// temples: what PAIR IDENTICAL RECORDS pairs without asking.
+bool IdenticalRecords(const IndivRec& a, const IndivRec& b);
 
 // The candidate order for the manual list: 0-based positions by score, highest
 // first; among equal scores a later candidate comes before an earlier one.

@@ -104,6 +104,19 @@ int16_t CheckIfOtherMarriages(Run& run, const IndivRec& indiv, int16_t marrSel, 
   return count;
 }
 
+int16_t MarriageOfCouple(Run& run, const IndivRec& husband1, const IndivRec& wife1) {
+  std::vector<MarrRec> marriages;
+  int16_t count = 0;
+  if (husband1.Rin > 0)
+    HusbandsOther(run, husband1, 1, 3, count, marriages);
+  else if (wife1.Rin > 0)
+    WifesOther(run, wife1, 1, 3, count, marriages);
+  const size_t n = std::min<size_t>(static_cast<size_t>(std::max<int16_t>(count, 0)), marriages.size());
+  for (size_t k = 0; k < n; ++k)
+    if (marriages[k].Husband == husband1.Rin && marriages[k].Wife == wife1.Rin) return marriages[k].Mrin;
+  return 0;
+}
+
 void ChkChildMultMargPush(Run& run, const IndivRec& child2) {
   Trace trace(run, "ChkChildMultMargPush");
   IndivRec child1;

@@ -28,6 +28,11 @@ void WifesOther(Run& run, const IndivRec& indiv, int16_t marrSel, int16_t indivS
 // The number of marriages of indiv; 0 with a warning when the sex is neither M nor F.
 int16_t CheckIfOtherMarriages(Run& run, const IndivRec& indiv, int16_t marrSel, int16_t indivSel);
 
+// The first Source #1 marriage of Husband1 with Wife1 (either may be the empty
+// record, RIN 0, for a marriage without that spouse, but not both); 0 when the two
+// are not married to each other in Source #1.
+int16_t MarriageOfCouple(Run& run, const IndivRec& husband1, const IndivRec& wife1);
+
 // child2 is a Source #2 child already paired with a Source #1 child (IndivCmpd
 // positive): pushes the pair of their own families unless it was compared, warning
 // and asking first when either child has further marriages.

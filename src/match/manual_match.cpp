@@ -9,6 +9,7 @@
 #include "ui/help.h"
 #include "ui/screens/record_screens.h"
 #include "ui/toolkit.h"
+#include "ui/dialogs.h"
 #include "ui/windows.h"
 
 namespace kl {
@@ -28,6 +29,7 @@ bool OfferCandidate(Run& run, const IndivRec& candidate, const IndivRec& indiv2,
   const std::vector<std::string> question = {
       " CAUTION!  Wrong assignments may cause Family links to be DAMAGED ",
       NumText(shown) + " Possibilities,  Are these two individuals the same?"};
+  const HelpFileFor help(run, kMatchHelp);
   int16_t k = 0;
   do {
     k = DisplayWindow(run, 3, "", question, " y/n ", 1);
@@ -61,6 +63,7 @@ void ManXIndv(Run& run, const IndivRec& indiv2, int16_t shown, const std::vector
       }
     }
     if (result == 0 && anyShown) {
+      const HelpFileFor help(run, kMatchHelp);
       again = IsYes(GetResponse(run, 15, " Do you want to see the list of Individuals again?", " y/[n] "));
     }
   }

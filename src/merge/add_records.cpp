@@ -33,6 +33,7 @@ void doc(Run& run, std::string text) { PrtText2DocFile(run, text, kDocWidth); }
 
 // A question answered only by Y, y, N or n; true for yes.
 bool askYesNo(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& lines) {
+  const HelpFileFor help(run, kAddHelp);
   int16_t k = 0;
   do {
     k = DisplayWindow(run, row, title, lines, " y/n ", 1);
@@ -41,6 +42,7 @@ bool askYesNo(Run& run, int16_t row, std::string_view title, const std::vector<s
 }
 
 bool respondYes(Run& run, int16_t row, std::string_view msg) {
+  const HelpFileFor help(run, kAddHelp);
   int16_t k = 0;
   do {
     k = GetResponse(run, row, msg, " y/n ");
@@ -110,10 +112,15 @@ void addParent(Run& run, const ParentRole& r, int16_t row, IndivRec& newRec, con
 
 // An existing Source #1 parent put into the new marriage. One already married is
 // linked only when the user agrees; the new marriage then heads his (her) chain.
+// Compare mode changes only its working copies and asks nothing about them: the
+// answer is yes, and the log says so.
 void linkExistingParent(Run& run, const ParentRole& r, int16_t questionRow, std::string_view question,
                         IndivRec& parent1, MarrRec& newMarr) {
   if (parent1.OwnMrin > 0) {
-    if (!respondYes(run, questionRow, question)) return;
+    if (run.settings.CompareMode == 1)
+      doc(run, "  " + std::string(question) + " Yes (Compare mode)");
+    else if (!respondYes(run, questionRow, question))
+      return;
     newMarr.*r.nextMrin = parent1.OwnMrin;
   }
   parent1.OwnMrin = newMarr.Mrin;
@@ -128,17 +135,6 @@ bool counterpartOf(Run& run, const IndivRec& rec2, IndivRec& rec1) {
   const int16_t rin1 = run.match.IndivCmpd[rec2.Rin];
   if (rin1 <= 0) return false;
   ReadIndiv(run, fileno::Indiv1, rin1, rec1);
-  return true;
-}
-
-// The same, or else a member of a family that Source #1 lacks who is there all the
-// same, without the family's links: paired by the exact tests and compared, so that
-// the family gets the person Source #1 has instead of a second copy (and the walk goes
-// on from that person's own families, not from copies of them).
-bool counterpartOrExact(Run& run, const IndivRec& rec2, bool withoutParents, IndivRec& rec1) {
-  if (counterpartOf(run, rec2, rec1)) return true;
-  if (ExactCounterpartInFile(run, rec2, withoutParents, rec1) == 0) return false;
-  CompMergeIndiv(run, rec1, rec2, IndivName(run, rec2, 1));
   return true;
 }
 
@@ -161,6 +157,16 @@ class Aut0Scope {
 };
 
 }  // namespace
+
+// A member of a family that Source #1 lacks may be there all the same, without the
+// family's links: the family gets the person Source #1 has instead of a second copy
+// (and the walk goes on from that person's own families, not from copies of them).
+bool CounterpartInSource1(Run& run, const IndivRec& rec2, bool withoutParents, IndivRec& rec1) {
+  if (counterpartOf(run, rec2, rec1)) return true;
+  if (rec2.Rin <= 0 || ExactCounterpartInFile(run, rec2, withoutParents, rec1) == 0) return false;
+  CompMergeIndiv(run, rec1, rec2, IndivName(run, rec2, 1));
+  return true;
+}
 
 std::string RinListEntry(int16_t rin2, std::string_view name) {
   std::string n = std::to_string(rin2);
@@ -236,7 +242,7 @@ void AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, Ma
 }
 
 void AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-              std::string_view couple, int16_t& added) {
+              std::string_view couple, int16_t& added, int16_t youngerSibling) {
   Trace trace(run, "AddChild");
   added = 0;
   if (rec2.Sex == 'Z') {
@@ -250,11 +256,43 @@ void AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, Mar
     newRec = IndivRec{};
     return;
   }
-  newRec.NextOlder = marr1.LastChild;
   newRec.OwnMrin = 0;
-  newRec.ParentMrin = marr1.Mrin;
-  WriteIndiv(run, fileno::Indiv1, newRec.Rin, newRec);
-  marr1.LastChild = newRec.Rin;
+  LinkChild(run, newRec, marr1, youngerSibling);
+}
+
+std::vector<int16_t> ChildChain(Run& run, const MarrRec& marr1) {
+  std::vector<int16_t> chain;
+  const size_t most = static_cast<size_t>(std::max<int16_t>(run.paf.NumIndiv1, 0));
+  for (int16_t next = marr1.LastChild; next > 0 && chain.size() < most;) {
+    if (std::find(chain.begin(), chain.end(), next) != chain.end()) break;
+    chain.push_back(next);
+    IndivRec r;
+    ReadIndiv(run, fileno::Indiv1, next, r);
+    next = r.NextOlder;
+  }
+  return chain;
+}
+
+void LinkChild(Run& run, IndivRec& child, MarrRec& marr1, int16_t youngerSibling) {
+  child.ParentMrin = marr1.Mrin;
+  IndivRec younger;
+  if (youngerSibling > 0 && youngerSibling != child.Rin) {
+    const std::vector<int16_t> chain = ChildChain(run, marr1);
+    if (std::find(chain.begin(), chain.end(), youngerSibling) != chain.end())
+      ReadIndiv(run, fileno::Indiv1, youngerSibling, younger);
+  }
+  if (younger.Rin <= 0) {
+    child.NextOlder = marr1.LastChild;
+    WriteIndiv(run, fileno::Indiv1, child.Rin, child);
+    marr1.LastChild = child.Rin;
+    return;
+  }
+  // Between the younger sibling and the one it pointed at; the child first, so that
+  // the chain never points at a record not yet linked on.
+  child.NextOlder = younger.NextOlder;
+  WriteIndiv(run, fileno::Indiv1, child.Rin, child);
+  younger.NextOlder = child.Rin;
+  WriteIndiv(run, fileno::Indiv1, younger.Rin, younger);
 }
 
 void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, std::string_view couple,
@@ -281,13 +319,13 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
   Aut0Scope automatic(run);  // the members are added without questions and without the editor
 
   int16_t flag = 0;
-  if (counterpartOrExact(run, father2, false, father1))
+  if (CounterpartInSource1(run, father2, false, father1))
     linkExistingParent(run, kFather, 12, "Father #1 is already in another Marriage, Add to Marriage anyway?", father1,
                        newMarr);
   else
     AddFather(run, 19, father1, father2, newMarr, couple, flag);
 
-  if (counterpartOrExact(run, mother2, false, mother1))
+  if (CounterpartInSource1(run, mother2, false, mother1))
     linkExistingParent(run, kMother, 15, "Mother #1 is already in another Marriage, Add to Marriage anyway?", mother1,
                        newMarr);
   else
@@ -299,17 +337,15 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
   for (int16_t m = last; m >= 1; --m) {
     const IndivRec& child2 = kids2[static_cast<size_t>(m - 1)];
     IndivRec k;
-    if (counterpartOrExact(run, child2, true, k)) {
+    if (CounterpartInSource1(run, child2, true, k)) {
       if (k.ParentMrin > 0) {
         DisplayErrorG(run, 15, "Child #1 is already in a Marriage in AddFamily ");
         continue;
       }
-      k.NextOlder = newMarr.LastChild;
       k.ParentMrin = newMarr.Mrin;
       DocInsertIndiv(run, "Child", k, newMarr);
-      WriteIndiv(run, fileno::Indiv1, k.Rin, k);
+      LinkChild(run, k, newMarr, 0);
       storeEntry(kids1, ++numKids1, k);
-      newMarr.LastChild = k.Rin;
     } else {
       AddChild(run, 1, k, child2, newMarr, couple, flag);
       if (flag == 1) storeEntry(kids1, ++numKids1, k);

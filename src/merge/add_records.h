@@ -31,9 +31,20 @@ void AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, Ma
 void AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
                std::string_view couple, int16_t& added);
 
-// Rec2 as the new youngest child of Marr1 (written; Marr1 changed in memory only).
+// Rec2 as a child of Marr1 at the place LinkChild gives it (written; Marr1 changed
+// in memory only).
 void AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-              std::string_view couple, int16_t& added);
+              std::string_view couple, int16_t& added, int16_t youngerSibling = 0);
+
+// Puts the Source #1 individual Child into the chain of Marr1's children and writes
+// it: just older than the child YoungerSibling (a Source #1 RIN), whose record is
+// rewritten to point at it, or as the new youngest when YoungerSibling is 0 or not
+// in that chain. Marr1 is changed in memory only (the caller writes it).
+void LinkChild(Run& run, IndivRec& child, MarrRec& marr1, int16_t youngerSibling);
+
+// The Source #1 RINs of Marr1's children, youngest first, as their links on disk run
+// from Marr1's LastChild (in memory). A damaged chain ends at its first loop.
+std::vector<int16_t> ChildChain(Run& run, const MarrRec& marr1);
 
 // Marr2 and its members (Kids2 youngest first, as the children lists run) as a new
 // Source #1 marriage. Members are written as soon as their links are set, the
@@ -44,6 +55,13 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
                IndivRec& father1, IndivRec& mother1, int16_t& numKids1, std::vector<IndivRec>& kids1,
                const IndivRec& father2, const IndivRec& mother2, int16_t numKids2,
                const std::vector<IndivRec>& kids2, int16_t& added);
+
+// The Source #1 counterpart of a Source #2 individual: the one it was compared with
+// or added as, or else (when it is not paired yet) the one Source #1 has without the
+// family links, found by the exact tests among the whole file (only individuals
+// without parents when WithoutParents; namesakes offered to the user), paired and
+// compared at once. Rec1 receives the Source #1 record; false when there is none.
+bool CounterpartInSource1(Run& run, const IndivRec& rec2, bool withoutParents, IndivRec& rec1);
 
 // The line written to RINS2CHG.DAT for a Source #2 individual that was not added:
 // the RIN right-aligned in six columns, two blanks, the name without trailing blanks.

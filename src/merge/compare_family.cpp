@@ -6,12 +6,15 @@
 #include "match/cross_ref.h"
 #include "match/family_queries.h"
 #include "match/family_stack.h"
+#include "match/manual_match.h"
 #include "match/match_state.h"
 #include "merge/add_records.h"
 #include "merge/compare_indiv.h"
+#include "merge/change_notes.h"
 #include "merge/compare_marriage.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
+#include "report/doc.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
@@ -124,15 +127,85 @@ void CompareAddFather(Run& run, IndivRec& husband1, const IndivRec& husband2, Ma
   compareAddParent(run, kFatherStep, husband1, husband2, marr1Rec, marr2Rec, familyName, changed, changes, ok);
 }
 
+namespace {
+
+// Where Kids2 entry I belongs in the Source #1 family: just older than the
+// counterpart of its nearest younger Source #2 sibling that the family has (the
+// younger ones are dealt with first). 0 = as the youngest.
+int16_t youngerSiblingIn(Run& run, const MarrRec& marr1Rec, const std::vector<IndivRec>& kids2, int16_t i) {
+  const std::vector<int16_t> chain = ChildChain(run, marr1Rec);
+  for (int16_t j = static_cast<int16_t>(i - 1); j >= 1; --j) {
+    const int16_t rin1 = run.match.IndivCmpd[kids2[static_cast<size_t>(j - 1)].Rin];
+    if (rin1 > 0 && std::find(chain.begin(), chain.end(), rin1) != chain.end()) return rin1;
+  }
+  return 0;
+}
+
+// A child the family gained: kept with the other Source #1 children while the list has
+// room, so that later Source #2 children are compared with it as well.
+void keepChild(Run& run, int16_t& n1, std::vector<IndivRec>& kids1, const IndivRec& child, const std::string& name2,
+               const char* what) {
+  if (n1 < run.settings.ChildrenWithMarriage) {
+    storeEntry(kids1, ++n1, child);
+    return;
+  }
+  DisplayWarning(run, 10,
+                 " The Number of children in this marriages is larger than 'NUMBER OF CHILDREN WITH MARRIAGE' "
+                 "in the 'VARK.DEF' file; " + name2 + " was " + what + " but is not compared with the other children ");
+}
+
+// One spouse is known in Source #1 and the other is not, by the exact tests (a person
+// without dates, say): the other may still be the spouse of one of the known one's
+// marriages there. Those spouses are the candidates of the usual pairing; returns the
+// marriage of the one paired, 0 when none was.
+int16_t marriageWithSpouseOf(Run& run, const IndivRec& known1, bool knownIsHusband, const IndivRec& other2) {
+  std::vector<MarrRec> marriages;
+  int16_t count = 0;
+  if (knownIsHusband)
+    HusbandsOther(run, known1, fileno::Marr1, fileno::Indiv1, count, marriages);
+  else
+    WifesOther(run, known1, fileno::Marr1, fileno::Indiv1, count, marriages);
+  std::vector<IndivRec> spouses;
+  std::vector<int16_t> mrins;
+  for (size_t k = 0; k < std::min<size_t>(static_cast<size_t>(std::max<int16_t>(count, 0)), marriages.size()); ++k) {
+    const int16_t rin = knownIsHusband ? marriages[k].Wife : marriages[k].Husband;
+    if (rin <= 0) continue;
+    spouses.emplace_back();
+    ReadIndiv(run, fileno::Indiv1, rin, spouses.back());
+    mrins.push_back(marriages[k].Mrin);
+  }
+  if (spouses.empty()) return 0;
+  const std::vector<IndivRec> asListed = spouses;
+  int16_t result = 0;
+  CrossRefIndiv(run, other2, IndivName(run, other2, 1), static_cast<int16_t>(spouses.size()), spouses, result, 0);
+  if (result <= 0) return 0;
+  for (size_t k = 0; k < asListed.size(); ++k)
+    if (asListed[k].Rin == spouses[static_cast<size_t>(result - 1)].Rin) return mrins[k];
+  return 0;
+}
+
+}  // namespace
+
 void CompareAddChildren(Run& run, int16_t& n1, std::vector<IndivRec>& kids1, int16_t n2,
                         const std::vector<IndivRec>& kids2, MarrRec& marr1Rec, int16_t descend,
                         std::string_view familyName, int16_t& changed, std::string& changes) {
   Trace trace(run, "CompareAddChildren");
   const int16_t count2 = static_cast<int16_t>(std::clamp<size_t>(n2 < 0 ? 0 : n2, 0, kids2.size()));
+  // A Source #1 person without parents who is this child: put into the family.
+  auto insert = [&](IndivRec& k, int16_t i, const std::string& name2) {
+    DocInsertIndiv(run, "Child", k, marr1Rec);
+    LinkChild(run, k, marr1Rec, youngerSiblingIn(run, marr1Rec, kids2, i));
+    keepChild(run, n1, kids1, k, name2, "inserted");
+    changed = 1;
+    changes += "Inserted " + name2 + " as a Child, ";
+  };
   for (int16_t i = 1; i <= count2; ++i) {
     const IndivRec& c = kids2[static_cast<size_t>(i - 1)];
     const int16_t x = run.match.IndivCmpd[c.Rin];
     if (x > 0) {  // compared before, through another family
+      IndivRec k;
+      ReadIndiv(run, fileno::Indiv1, x, k);
+      if (k.ParentMrin == 0 && IsIndividual(k)) insert(k, i, IndivName(run, c, 1));
       if (descend == 1 && c.OwnMrin > 0) ChkChildMultMargPush(run, c);
       continue;
     }
@@ -149,18 +222,17 @@ void CompareAddChildren(Run& run, int16_t& n1, std::vector<IndivRec>& kids1, int
       if (descend == 1 && c.OwnMrin != 0) Push(run, k1.OwnMrin, c.OwnMrin);
       continue;
     }
+    IndivRec k;
+    if (CounterpartInSource1(run, c, true, k)) {
+      insert(k, i, name2);
+      if (descend == 1 && c.OwnMrin != 0) Push(run, k.OwnMrin, c.OwnMrin);
+      continue;
+    }
     IndivRec newRec;
     int16_t done = 0;
-    AddChild(run, 1, newRec, c, marr1Rec, familyName, done);
+    AddChild(run, 1, newRec, c, marr1Rec, familyName, done, youngerSiblingIn(run, marr1Rec, kids2, i));
     if (done != 1) continue;
-    if (n1 < run.settings.ChildrenWithMarriage) {
-      // Later Source #2 children are compared with it as well.
-      storeEntry(kids1, ++n1, newRec);
-    } else {
-      DisplayWarning(run, 10,
-                     " The Number of children in this marriages is larger than 'NUMBER OF CHILDREN WITH MARRIAGE' "
-                     "in the 'VARK.DEF' file; " + name2 + " was added but is not compared with the other children ");
-    }
+    keepChild(run, n1, kids1, newRec, name2, "added");
     changed = 1;
     changes += "Added " + name2 + " as a Child, ";
     if (descend == 1 && c.OwnMrin != 0) Push(run, 0, c.OwnMrin);
@@ -201,6 +273,26 @@ void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t mar
   MarrRec marr1Rec;
   ReadMarrg(run, fileno::Marr1, marr1, marr1Rec);
   IndivRec husband1, wife1;
+  if (marr1Rec.Mrin <= 0) {
+    // The popped pair names no Source #1 family, but the couple may be married there
+    // already (a childless marriage, or one reached first from the other side): then
+    // that marriage is this family, never a second one of the same couple.
+    const bool haveHusband = husband2.Rin > 0 && CounterpartInSource1(run, husband2, false, husband1);
+    const bool haveWife = wife2.Rin > 0 && CounterpartInSource1(run, wife2, false, wife1);
+    int16_t existing = 0;
+    if ((haveHusband || haveWife) && haveHusband == (husband2.Rin > 0) && haveWife == (wife2.Rin > 0))
+      existing = MarriageOfCouple(run, husband1, wife1);
+    else if (haveHusband && wife2.Rin > 0 && !haveWife)
+      existing = marriageWithSpouseOf(run, husband1, true, wife2);
+    else if (haveWife && husband2.Rin > 0 && !haveHusband)
+      existing = marriageWithSpouseOf(run, wife1, false, husband2);
+    if (existing > 0) {
+      ReadMarrg(run, fileno::Marr1, existing, marr1Rec);
+      std::string text = "  Source #2, MRIN #" + NumText(marr2) + ": " + familyName +
+                         " is the couple's marriage Source #1, MRIN #" + NumText(existing);
+      PrtText2DocFile(run, text, 75);
+    }
+  }
 
   if (marr1Rec.Mrin > 0) {
     ReadIndiv(run, fileno::Indiv1, marr1Rec.Husband, husband1);
@@ -226,10 +318,6 @@ void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t mar
   }
 
   // The family is not in Source #1: assemble what is known of it there and offer it.
-  if (husband2.Rin > 0 && run.match.IndivCmpd[husband2.Rin] > 0)
-    ReadIndiv(run, fileno::Indiv1, run.match.IndivCmpd[husband2.Rin], husband1);
-  if (wife2.Rin > 0 && run.match.IndivCmpd[wife2.Rin] > 0)
-    ReadIndiv(run, fileno::Indiv1, run.match.IndivCmpd[wife2.Rin], wife1);
   for (int16_t i = 1; i <= n2; ++i) {
     const int16_t rin1 = run.match.IndivCmpd[kids2[static_cast<size_t>(i - 1)].Rin];
     if (rin1 <= 0) continue;

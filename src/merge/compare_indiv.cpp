@@ -232,6 +232,8 @@ void CompMergeIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, const st
       }
     }
 
+    // Documentation alone is a change too: the notes receive it.
+    if (changed == 0 && doc.NDoc() > 0) changed = 1;
     if (compareMode) break;
     auto undo = [&] {
       indiv1 = backup1;

@@ -126,6 +126,8 @@ void CompMergeMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& w
       }
     });
 
+    // Documentation alone is a change too: the spouses' notes receive it.
+    if (changed == 0 && doc.NDoc() > 0) changed = 1;
     if (compareMode) break;
     if (changed == 1) {
       draw();

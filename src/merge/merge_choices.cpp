@@ -98,16 +98,20 @@ void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, 
   static const std::vector<std::string> kMenu = {"Document;  Source #1 is different from Source #2",
                                                  "Replace;  Source #1 with Source #2",
                                                  "2nd Menu, Each name seperately ", "No change or Documentation "};
+  const HelpFileFor help(run, kMergeHelp);
   DisplayWindow(run, row, m.title, lines({shown(" Source #1: " + oldText), shown(" Source #2: " + newText)}), "", 0);
   const int16_t choice = DisplayWindow(run, static_cast<int16_t>(row + 3), "", kMenu, " Press d/r/n/2/<ESC>", 2);
   switch (choice) {
     case -1:
       changed = -1;
       break;
-    case 1:
-      AddDocLine(run, doc, m.documentAs + oldText);
-      AddDocLine(run, doc, " vs. " + newText);
+    case 1: {
+      const std::string first = m.documentAs + oldText, second = " vs. " + newText;
+      AddDocLine(run, doc, first);
+      AddDocLine(run, doc, second);
+      changes += first + second + ", ";
       break;
+    }
     case 2: {
       parts1 = parts2;
       changed = 1;
@@ -118,18 +122,26 @@ void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, 
       break;
     }
     case 3: {
-      // Part by part, with bookkeeping of its own that is thrown away afterwards:
-      // only the outcome counts, documented as one change of the whole value.
+      // Part by part, with bookkeeping of its own: the replacements are documented
+      // as one change of the whole value, the parts the user documented each by its
+      // own line, so that a Document choice here is not lost either.
       DocList ownDoc(m.privateRoom);
       std::string ownDifferences, ownChanges;
+      std::vector<std::string> documented;
       int16_t outcome = 0;
       for (size_t k = 0; k < m.parts && k < N; ++k) {
         if (parts1[k] == parts2[k]) continue;
         int16_t one = 0;
+        const int16_t before = ownDoc.NDoc();
         MergeNames(run, static_cast<int16_t>(row + 3), parts1[k], parts2[k], m.partLabels[k], one, ownDoc,
                    ownDifferences, ownChanges);
+        if (one == 0 && ownDoc.NDoc() > before) documented.push_back(ownDoc.lines.back());
         if (one != 0) outcome = one;
         if (one == -1) break;
+      }
+      if (outcome == -1) {
+        changed = -1;
+        break;
       }
       if (outcome == 1) {
         const std::string first = m.replaceAs + oldText, second = " to " + Quoted65(textOf(parts1));
@@ -137,8 +149,10 @@ void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, 
         AddDocLine(run, doc, second);
         changes += first + second + ", ";
         changed = 1;
-      } else if (outcome == -1) {
-        changed = -1;
+      }
+      for (std::string& line : documented) {
+        changes += line + ", ";
+        AddDocLine(run, doc, std::move(line));
       }
       break;
     }
@@ -193,6 +207,7 @@ void MergeChoice(Run& run, int16_t row, std::string_view label, std::string& val
   result = 0;
   if (value2.size() <= 2 || !mergeMode(run)) return;
   const std::string lab(label);
+  const HelpFileFor help(run, kMergeHelp);
   const int16_t choice = DisplayWindow(
       run, row, " Merge " + lab + " Information ",
       lines({shown("Document " + value1 + " is different from " + value2 + " "),
@@ -201,7 +216,10 @@ void MergeChoice(Run& run, int16_t row, std::string_view label, std::string& val
   if (choice == -1) {
     result = -1;
   } else if (choice == 1) {
-    AddDocLine(run, doc, "Conflicting " + lab + "; " + value1 + " vs. " + value2);
+    // A documented conflict is a change of the notes: it is logged with the changes.
+    const std::string line = "Conflicting " + lab + "; " + value1 + " vs. " + value2;
+    AddDocLine(run, doc, line);
+    appendItem(changes, line);
   } else if (choice == 2) {
     const std::string line = lab + " Changed from " + value1 + " to " + value2;
     AddDocLine(run, doc, line);

@@ -9,7 +9,10 @@
 //   Changed      set to 1 when a Source #1 value was replaced, -1 on Esc, else left;
 //   Doc          the documentation lines of the pass (NDoc = Doc.NDoc());
 //   Differences  every call appends its label and ", ";
-//   Changes      every replacement appends its change text and ", ".
+//   Changes      every replacement and every documented conflict appends its
+//                text and ", ".
+// A Document choice makes documentation lines without replacing anything: the
+// compare routines save a pass that made any line, so that it is never lost.
 // Values are shown quoted; names and places are cut to 65 characters inside the quotes.
 #include <cstdint>
 #include <string>

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "core/run.h"
@@ -64,6 +66,7 @@ const Key kKeys[] = {
     key("COMPARE THE NOTES", Type::Flag, &Settings::CompareNotes),
     key("DISPLAY FREE MEMORY", Type::Flag, &Settings::DisplayFreeMemory),
     key("COMPARE / MERGE", Type::Flag, &Settings::CompareMode),
+    key("PAIR IDENTICAL RECORDS", Type::Flag, &Settings::PairIdentical),
     keyCaller("LINES TO COMPARE", Type::Text, 3),
     keyCaller("SOURCE#1 FIRST RIN #", Type::Number, 1),
     keyCaller("SOURCE#2 FIRST RIN #", Type::Number, 2),
@@ -267,6 +270,53 @@ void ReadDefFile(Run& run, std::istream& file, int16_t& StartRin1, int16_t& Star
   }
 }
 
+std::string LineEndOf(std::string_view bytes) {
+  const size_t nl = bytes.find('\n');
+  if (nl == std::string_view::npos) return "\n";  // no line end yet: the platform's
+  return nl > 0 && bytes[nl - 1] == '\r' ? "\r\n" : "\n";
+}
+
+bool IsInstalledFile(const Run& run, const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path dir = fs::absolute(file, ec).parent_path();
+  for (const fs::path& share : run.ctl.ShareDirs)
+    if (fs::equivalent(dir, share, ec)) return true;
+  return false;
+}
+
+bool OfferLocalConfig(Run& run) {
+  namespace fs = std::filesystem;
+  RunCtlState& ctl = run.ctl;
+  const std::string installed = ctl.ConfigFileToEdit();
+  std::string shown = installed;
+  if (shown.size() > 66) shown = "..." + shown.substr(shown.size() - 63);
+  const int16_t k = DisplayWindow(run, 8, " No VARK.DEF here ",
+                                  {" There is no " + ctl.DefaultFile + " in this folder.  The installed one is ",
+                                   "   " + shown + " ",
+                                   " and Kinloom never changes it.  Make " + ctl.DefaultFile + " here ",
+                                   " from it, to use and to edit with menu E? "},
+                                  " y/[n] ", 1);
+  if (!IsYes(k)) return false;
+  const fs::path here = (ctl.StartDir.empty() ? fs::current_path() : ctl.StartDir) / ctl.DefaultFile;
+  std::error_code ec;
+  fs::copy_file(installed, here, fs::copy_options::none, ec);
+  if (ec) {
+    DisplayError(run, 12, " " + ctl.DefaultFile + " could not be made here: " + ec.message() + " ");
+    return false;
+  }
+  ctl.DefaultFilePath = here.string();
+  GetResponse(run, 12, " Made " + here.string().substr(0, 60) + " ", " Press a key ");
+  return true;
+}
+
+std::string EditableConfigFile(Run& run) {
+  if (!IsInstalledFile(run, ResolveDosPath(run.ctl.ConfigFileToEdit()))) return run.ctl.ConfigFileToEdit();
+  if (OfferLocalConfig(run)) return run.ctl.ConfigFileToEdit();
+  GetResponse(run, 12, " The installed " + run.ctl.DefaultFile + " is left as it is: nothing to edit. ", " Press a key ");
+  return "";
+}
+
 void EditDefaults(Run& run, std::string_view fileName) {
   constexpr size_t kMaxLines = 50;
   std::string file = HostPath(fileName);
@@ -294,7 +344,11 @@ void EditDefaults(Run& run, std::string_view fileName) {
         lines.erase(lines.begin());
         --count;
       }
-      WriteTextFile(run, file, count, lines);
+      // The file keeps its own line ends.
+      std::string bytes;
+      if (std::ifstream in(ResolveDosPath(file), std::ios::binary); in)
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      WriteTextFile(run, file, count, lines, LineEndOf(bytes));
     }
   } else {
     DisplayErrorG(run, 15, "Error in EditDefaults, LineCount = " + NumText(count));
@@ -336,6 +390,7 @@ std::vector<std::string> SettingsBlockLines(const Settings& s, int16_t StartRin1
   flag("COMPARE / MERGE", s.CompareMode);
   text("LINES TO COMPARE", Dirct);
   flag("USE MOUSE IF PRESENT", s.UseMouse);
+  flag("PAIR IDENTICAL RECORDS", s.PairIdentical);
   colour("BACKGROUND", s.ColBackground);
   colour("BORDER", s.ColBorder);
   colour("TEXT", s.ColText);

@@ -6,6 +6,7 @@
 // The line-level work is pure (SplitDefLine, ReadDefNumber, ApplyDefLine, the block
 // writer); ReadDefFile and ColorNumber add the messages.
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <cstdint>
 #include <istream>
@@ -97,6 +98,21 @@ int OpenDefFile(std::string_view name, std::ifstream& file);
 // The stream is left after the "END DEF FILE" line.
 void ReadDefFile(Run& run, std::istream& file, int16_t& StartRin1, int16_t& StartRin2, std::string& Dirct,
                  std::string& VetckPath, std::string& RestartFile);
+
+// The line end a text file uses ("\r\n" or "\n", by its first line); "\n" for a file
+// without any.
+std::string LineEndOf(std::string_view bytes);
+
+// A file in one of the folders of the installed shown files (the shipped VARK.DEF):
+// Kinloom reads it but never writes it.
+bool IsInstalledFile(const Run& run, const std::filesystem::path& file);
+// The configuration in use is the installed one: says so and offers to make the
+// configuration file in the current folder from it. True when made; the run then
+// reads and edits that one.
+bool OfferLocalConfig(Run& run);
+// The configuration file that menu E and the capacity checks edit: the user's own,
+// or for the installed one the copy OfferLocalConfig makes. Empty when declined.
+std::string EditableConfigFile(Run& run);
 
 // The built-in editor for the configuration file (at most 50 lines, at least 2),
 // between rows 2 and 24 with F2 to save and F4 to leave. Saving takes out the empty

@@ -1,14 +1,16 @@
 #include "runctl/open_files.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "core/program_end.h"
-
 #include "core/run.h"
 #include "paf/files.h"
 #include "paf/journal.h"
 #include "report/format.h"
 #include "report/log.h"
+#include "platform/fs.h"
+#include "platform/text.h"
 #include "runctl/config.h"
 #include "runctl/paths.h"
 #include "runctl/work_copies.h"
@@ -19,12 +21,55 @@ namespace kl {
 
 namespace {
 
+// The editor on the user's configuration file (never on the installed one).
+void EditConfiguration(Run& run) {
+  if (const std::string file = EditableConfigFile(run); !file.empty()) EditDefaults(run, file);
+}
+
 // A failing check: the error box (where the user may end the program), then the
 // configuration editor so that the setting can be raised. The edited file is read
 // again only through menu entry E.
 void FailedCheck(Run& run, const std::string& msg) {
   DisplayError(run, 15, msg);
-  EditDefaults(run, run.ctl.ConfigFileToEdit());
+  EditConfiguration(run);
+}
+
+// The six files of a PAF 2.x data-file set.
+constexpr const char* kSetFiles[] = {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT", "REPTITL2.DAT", "NAMADD2.DAT"};
+
+// Whether the files of a source are to be opened from Dir. An empty path names no
+// folder; a folder without any of the six files is no database, and opening Source #1
+// there would create empty files: only a Merge run may do so, when the user asks for
+// a new empty database. A folder that does not exist is left to the opening, which
+// reports it.
+bool FolderToOpen(Run& run, int source, const std::string& dir) {
+  const std::string n = std::to_string(source);
+  if (Trim(dir).empty()) {
+    DisplayError(run, 15, " No folder is named for Source #" + n + " (PATH" + n + "$ is empty): menu entry " + n + " ");
+    return false;
+  }
+  const std::string host = HostPath(dir);
+  if (!DirectoryExists(host.empty() ? "." : host)) return true;
+  for (const char* f : kSetFiles)
+    if (FileExists(host + f)) return true;
+  if (source == 2) return true;  // never created: the opening reports the missing files
+  const std::string shown = dir.size() > 60 ? "..." + dir.substr(dir.size() - 57) : dir;
+  if (run.settings.CompareMode) {
+    DisplayError(run, 15, " Source #1 holds no PAF data files: " + shown.substr(0, 38) + " ");
+    return false;
+  }
+  return IsYes(DisplayWindow(run, 14, " No database ",
+                             {" Source #1 " + shown + " ", " holds no PAF data files.  Make a new empty database there? "},
+                             " y/[n] ", 1));
+}
+
+// The files of a source that was not opened: empty, like files that failed to open.
+void NotOpened(Run& run, std::initializer_list<int16_t> files) {
+  for (int16_t f : files) {
+    CloseDataFile(run, f);
+    CountOf(run.paf, f) = 0;
+    run.paf.FirstDeleted[f] = 0;
+  }
 }
 
 // A journal left in Source #1 by a Merge run that died in the middle of a family is
@@ -69,26 +114,41 @@ void OpenDataFiles(Run& run) {
   PafState& paf = run.paf;
   InstallCommonErrorTrap(run);
 
+  const bool use1 = FolderToOpen(run, 1, s.PATH1);
+  const bool use2 = FolderToOpen(run, 2, s.PATH2);
   int16_t extra = 0, baseRin = 0, baseMrin = 0;
   std::string l1, l2, l3, l4, l5;
-  paf.Title1 = ReadReportTitle(run, s.PATH1, extra, baseRin, baseMrin);
-  paf.Submitter1 = ReadSubmitter(run, s.PATH1, l1, l2, l3, l4, l5);
-  paf.Title2 = ReadReportTitle(run, s.PATH2, extra, baseRin, baseMrin);
-  paf.Submitter2 = ReadSubmitter(run, s.PATH2, l1, l2, l3, l4, l5);
-
-  // Compare runs work on copies and keep no journal.
-  if (s.CompareMode == 0) {
-    RecoverSource1(run, s.PATH1);
-    StartJournal(run, s.PATH1, ResolveDosPath(s.RestartFile).string());
+  if (use1) {
+    paf.Title1 = ReadReportTitle(run, s.PATH1, extra, baseRin, baseMrin);
+    paf.Submitter1 = ReadSubmitter(run, s.PATH1, l1, l2, l3, l4, l5);
   }
-  OpenMarrFile(run, fileno::Marr1, s.PATH1);
-  OpenIndivFile(run, fileno::Indiv1, s.PATH1);
-  OpenNameFile(run, fileno::Name1, s.PATH1);
-  OpenNotesFile(run, fileno::Notes1, s.PATH1);
-  OpenMarrFile(run, fileno::Marr2, s.PATH2);
-  OpenIndivFile(run, fileno::Indiv2, s.PATH2);
-  OpenNameFile(run, fileno::Name2, s.PATH2);
-  OpenNotesFile(run, fileno::Notes2, s.PATH2);
+  if (use2) {
+    paf.Title2 = ReadReportTitle(run, s.PATH2, extra, baseRin, baseMrin);
+    paf.Submitter2 = ReadSubmitter(run, s.PATH2, l1, l2, l3, l4, l5);
+  }
+
+  if (use1) {
+    // Compare runs work on copies and keep no journal.
+    if (s.CompareMode == 0) {
+      RecoverSource1(run, s.PATH1);
+      StartJournal(run, s.PATH1, ResolveDosPath(s.RestartFile).string());
+    }
+    OpenMarrFile(run, fileno::Marr1, s.PATH1);
+    OpenIndivFile(run, fileno::Indiv1, s.PATH1);
+    OpenNameFile(run, fileno::Name1, s.PATH1);
+    OpenNotesFile(run, fileno::Notes1, s.PATH1);
+  } else {
+    NotOpened(run, {fileno::Marr1, fileno::Indiv1, fileno::Name1, fileno::Notes1});
+  }
+  if (use2) {
+    OpenMarrFile(run, fileno::Marr2, s.PATH2);
+    OpenIndivFile(run, fileno::Indiv2, s.PATH2);
+    OpenNameFile(run, fileno::Name2, s.PATH2);
+    OpenNotesFile(run, fileno::Notes2, s.PATH2);
+  } else {
+    NotOpened(run, {fileno::Marr2, fileno::Indiv2, fileno::Name2, fileno::Notes2});
+  }
+  if (!use1 || !use2) paf.Title1 = paf.Title2 = "Files Not Open";
 
   if (s.ListRinsToChange) StartRinList(run);
 
@@ -104,7 +164,7 @@ void OpenDataFiles(Run& run) {
     FailedCheck(run, "Increase 'Max Marriage Size' in VRK.DEF to be larger than " + NumText(paf.NumMarr1));
   // The tables are indexed by Source #2 numbers too; a Source #2 that outgrows them
   // is reported the same way (the message is the check's own).
-  if (!CheckSource2Sizes(run)) EditDefaults(run, run.ctl.ConfigFileToEdit());
+  if (!CheckSource2Sizes(run)) EditConfiguration(run);
 }
 
 void CloseAllFiles(Run& run) {

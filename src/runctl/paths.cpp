@@ -1,10 +1,13 @@
 #include "runctl/paths.h"
 
+#include <cstdlib>
+#include <set>
 #include <system_error>
 
 #include "core/run.h"
 #include "platform/fs.h"
 #include "platform/text.h"
+#include "ui/dialogs.h"
 
 namespace kl {
 
@@ -17,9 +20,54 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string NormaliseMenuPath(std::string_view path) {
   std::string p = UpperAscii(TrimRight(path));
+  if (Trim(p).empty()) return "";
   if (p.size() == 1) p += ':';
   if (p.empty() || !isSeparator(p.back())) p += '\\';
   return p;
+}
+
+char DriveLetter(std::string_view path) {
+  return path.size() >= 2 && isLetter(path[0]) && path[1] == ':' ? UpperAscii(path[0]) : 0;
+}
+
+DriveMap DrivesFor(const fs::path& configFile, const std::vector<std::string>& configPaths) {
+  DriveMap drives;
+  std::error_code ec;
+  std::set<char> used;
+  for (const std::string& p : configPaths)
+    if (char d = DriveLetter(p)) used.insert(d);
+  // Two letters in one file were two disks: guessing one folder for both would mix them.
+  if (used.size() == 1 && !configFile.empty()) {
+    fs::path dir = fs::absolute(fs::path(ResolvePath(configFile.string())), ec).parent_path();
+    if (!ec) drives[*used.begin()] = dir.lexically_normal().string();
+  }
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    const std::string name = std::string("KINLOOM_DRIVE_") + d;
+    const char* v = std::getenv(name.c_str());
+    if (v == nullptr || *v == '\0') continue;
+    fs::path dir = fs::absolute(fs::path(ResolvePath(v)), ec);
+    drives[d] = (ec ? fs::path(v) : dir).lexically_normal().string();
+  }
+  return drives;
+}
+
+bool MapDrive(const DriveMap& drives, std::string& path) {
+  const char d = DriveLetter(path);
+  if (d == 0) return true;
+  auto it = drives.find(d);
+  if (it == drives.end()) return false;
+  std::string rest = path.substr(2);
+  while (!rest.empty() && isSeparator(rest.front())) rest.erase(0, 1);
+  std::string dir = it->second;
+  if (dir.empty() || !isSeparator(dir.back())) dir += '/';
+  path = dir + rest;
+  return true;
+}
+
+void UseDriveFolder(Run& run, std::string& path) {
+  if (MapDrive(run.ctl.Drives, path)) return;
+  const std::string d(1, DriveLetter(path));
+  DisplayError(run, 12, " Drive " + d + ": has no folder: set KINLOOM_DRIVE_" + d + " to the folder it stands for. ");
 }
 
 std::string HostPath(std::string_view dosPath) {

@@ -2,6 +2,7 @@
 // Paths as the user and the configuration file write them (DOS form, upper-cased,
 // "\" separators, an optional drive letter) and the host paths they stand for.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,34 @@ struct Run;
 
 // The options menu's form of a data directory: trailing blanks removed, upper-cased,
 // a single character gets ":" (a bare drive letter), and a final separator is added
-// unless the path ends in one ("\" or "/"), so an empty path becomes "\".
+// unless the path ends in one ("\" or "/"). An empty path stays empty: it names no
+// folder (the root would be a dangerous guess), and the opening reports it.
 std::string NormaliseMenuPath(std::string_view path);
 
-// The host form of a DOS-style path: "\" read as "/", and a leading drive letter
-// ("A:" or "A:\...") names a directory of that name under the current directory.
+// The folder each drive letter of a DOS path stands for (upper-case letter -> host
+// folder).
+using DriveMap = std::map<char, std::string>;
+
+// The upper-cased drive letter a DOS path begins with ("C:..."), or 0.
+char DriveLetter(std::string_view path);
+
+// The drive letters of the run: KINLOOM_DRIVE_A .. KINLOOM_DRIVE_Z from the
+// environment, and, unless the environment names it, the one letter that the paths of
+// the configuration file use maps to the folder of that file (paths written on the old
+// disk as C:\PAF\ then work beside it). The configuration's paths are given by value.
+DriveMap DrivesFor(const std::filesystem::path& configFile, const std::vector<std::string>& configPaths);
+
+// Replaces a leading drive letter by its folder ("C:\PAF\" -> "/home/ann/gen/PAF\").
+// False, path unchanged, when the letter has no folder.
+bool MapDrive(const DriveMap& drives, std::string& path);
+
+// MapDrive on a path of the run; an unmapped letter is reported in an error box that
+// names the environment variable to set.
+void UseDriveFolder(Run& run, std::string& path);
+
+// The host form of a DOS-style path: "\" read as "/", and a leading drive letter that
+// no folder was given for (see MapDrive; it has been reported) names a directory of
+// that name under the current directory, so that nothing outside it is touched.
 // Nothing else changes: no case folding (that is the resolver's), no trimming.
 std::string HostPath(std::string_view dosPath);
 

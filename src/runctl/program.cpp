@@ -1,5 +1,8 @@
 #include "runctl/program.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/program_end.h"
 #include "core/run.h"
 #include "paf/journal.h"
@@ -7,10 +10,32 @@
 #include "runctl/run_end.h"
 #include "runctl/startup.h"
 #include "runctl/traversal.h"
+#include "runctl/work_copies.h"
 
 namespace kl {
 
+namespace {
+
+// Working copies that no restart file needs go however the program ends: a declined
+// title box, an error, a stop at once.
+struct CopiesCleanup {
+  Run& run;
+  ~CopiesCleanup() { RemoveUnneededCopies(run); }
+};
+
+// A completed run leaves no restart file behind that would offer to continue it:
+// the one it was continued from, and the debug saves made before each family.
+void RemoveUsedRestartFiles(Run& run) {
+  std::error_code ec;
+  if (!run.ctl.RestartFrom.empty()) std::filesystem::remove(ResolveDosPath(run.ctl.RestartFrom), ec);
+  if (run.ctl.RestartWritten && !run.settings.RestartFile.empty())
+    std::filesystem::remove(ResolveDosPath(run.settings.RestartFile), ec);
+}
+
+}  // namespace
+
 void RunProgram(Run& run, std::string_view argv0, std::string_view cmdArg) {
+  CopiesCleanup cleanup{run};
   RememberStartPlaces(run, argv0);
   try {
     StartUp(run, cmdArg);
@@ -24,7 +49,12 @@ void RunProgram(Run& run, std::string_view argv0, std::string_view cmdArg) {
   }
   // The screen goes when the program ends: what the run end showed last is left
   // for the shell.
-  throw ProgramEnd{0, run.ctl.EndMessage};
+  if (run.QuitFlag == 0) {
+    RemoveUsedRestartFiles(run);
+    throw ProgramEnd{kExitDone, run.ctl.EndMessage};
+  }
+  if (!run.ctl.RestartWritten) throw ProgramEnd{kExitError, run.ctl.EndMessage};
+  throw ProgramEnd{kExitStopped, run.ctl.EndMessage + "\nStart Kinloom again and choose R in the menu to continue the run."};
 }
 
 }  // namespace kl

@@ -431,6 +431,7 @@ bool SaveCommonArrays(Run& run, std::string_view restartFile, std::string_view d
     fs::remove(temp, ec);
     return false;
   }
+  run.ctl.RestartWritten = true;  // it names PATH1: working copies stay for it
   return true;
 }
 

@@ -101,6 +101,7 @@ std::vector<std::string> FinalSummaryLines(const Run& run) {
       OneCount("##### Note Entries added to NOTES2.DAT file. ", c.NoteAddedCtr),
       OneCount("##### RIN Entries Changed.                   ", c.RINChangeCtr),
       OneCount("##### MRIN Entries Changed.                  ", c.MRINChangeCtr),
+      OneCount("##### Identical individuals paired unasked.  ", c.IdenticalPairedCtr),
       "",
       CountsLine(c),
       std::string(79, '*'),
@@ -147,14 +148,14 @@ void RunEnd(Run& run) {
   con.color(s.ColText, s.ColBackground, s.ColBorder);
   con.cls();
   ProgressDisplay(run);
-  con.locate(23, 1);
+  // Row 23 holds the note counts of both sources: the errors and warnings go below
+  // them, with the execution time after them and the closing sentence on the last row.
+  con.locate(24, 1);
   const std::string counts = CountsLine(c);
-  // Blank the rest of the row: the progress display drew there, and its tail would
-  // otherwise stand after the counts.
-  con.print(PadTo(counts, kCols), true);
+  con.print(counts);
 
   const std::string time = ExecutionTimeText(ExecutionMinutes(ctl.StartTime, run.clock.timer()));
-  con.print(time);
+  PrintAfter(con, time);
   LogLine(run, time);
   std::string last = time;
   if (run.QuitFlag == 0) {

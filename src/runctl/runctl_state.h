@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ struct RunCtlState {
   std::filesystem::path StartDir;
   std::vector<std::filesystem::path> ShareDirs;
 
+  // The folder each drive letter of the paths stands for (see runctl/paths.h).
+  std::map<char, std::string> Drives;
+
   std::string DefaultFile = "VARK.DEF";  // the configuration file name
   // Where it was found (here, or among the installed files): what menu entry E edits.
   std::string DefaultFilePath;
@@ -28,7 +32,14 @@ struct RunCtlState {
   // The PATH1 the working copies were made from, and PATH1 pointing at them.
   std::string CopiesFrom;
   std::string CopiesPath;
+  // Every working directory made in this program run (host form), removed at the
+  // end unless a restart file written in this run still needs it.
+  std::vector<std::string> CopiesMadeIn;
   int16_t Answer = 0;
+  // A restart file was written in this program run (safe stop, debug save, emergency).
+  bool RestartWritten = false;
+  // The restart file chosen with menu entry R, as it was opened.
+  std::string RestartFrom;
 
   // The common error trap is active (missing files and paths are reported and the
   // failed step skipped); otherwise every failure ends the program.

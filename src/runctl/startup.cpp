@@ -12,6 +12,7 @@
 #include "paf/names.h"
 #include "platform/text.h"
 #include "runctl/config.h"
+#include "runctl/new_config.h"
 #include "runctl/open_files.h"
 #include "runctl/paths.h"
 #include "runctl/work_copies.h"
@@ -51,6 +52,20 @@ bool ReadConfiguration(Run& run, const std::string& name, std::unique_ptr<std::i
               run.settings.VetckPath, run.settings.RestartFile);
   keepOpen = std::move(in);
   return true;
+}
+
+// The path settings with their drive letters put to folders.
+void MapSettingsDrives(Run& run) {
+  Settings& s = run.settings;
+  for (std::string* p : {&s.PATH1, &s.PATH2, &s.LogFile, &s.RestartFile, &s.VetckPath})
+    if (!p->empty()) UseDriveFolder(run, *p);
+}
+
+// A data directory typed in the menu: its menu form, the drive letter put to a folder.
+std::string MenuPath(Run& run, std::string_view typed) {
+  std::string p = NormaliseMenuPath(typed);
+  UseDriveFolder(run, p);
+  return NormaliseMenuPath(p);
 }
 
 void ApplyMouseSetting(Run& run) {
@@ -117,7 +132,7 @@ void BackUpReminder(Run& run, int16_t row) {
   Windows(run, w, lines, " BackUp Reminder ", " Quit?  ...  y/[n] ");
   if (w.Result == 'y' || w.Result == 'Y') {
     MouseHide(run);
-    throw ProgramEnd{0, ""};
+    throw ProgramEnd{kExitDone, "Kinloom ended at your request."};
   }
   RestoreScreen(run);
 }
@@ -214,18 +229,19 @@ void OptionsMenu(Run& run) {
       case 2:
       case 3:
         ChangeValue(run, 12, " Source #1 drive:[path] ... :", s.PATH1);
-        s.PATH1 = NormaliseMenuPath(s.PATH1);
+        s.PATH1 = MenuPath(run, s.PATH1);
         break;
       case 4:
       case 5:
         ChangeValue(run, 12, " Source #2 drive:[path] ... :", s.PATH2);
-        s.PATH2 = NormaliseMenuPath(s.PATH2);
+        s.PATH2 = MenuPath(run, s.PATH2);
         break;
       case 6:
       case 7:
         ChangeValue(run, 12, " Log File ... <NUL>, <PRN>, <drive:\\[path]\\VRKLOG> ...: ", s.LogFile);
         // The blanks the editor leaves after a shorter name would become part of it.
         s.LogFile = UpperAscii(TrimRight(s.LogFile));
+        UseDriveFolder(run, s.LogFile);
         break;
       case 8:
         ChangeInteger(run, 12, " First Individual to start Compare Source #1... RIN # : ", s.StartRin1);
@@ -247,10 +263,13 @@ void OptionsMenu(Run& run) {
         if (!s.CompareMode && ctl.CopiesMade && SamePath(s.PATH1, ctl.CopiesPath)) s.PATH1 = ctl.CopiesFrom;
         break;
       case 12: {
-        EditDefaults(run, ctl.ConfigFileToEdit());
+        const std::string toEdit = EditableConfigFile(run);
+        if (toEdit.empty()) break;
+        EditDefaults(run, toEdit);
         MouseHide(run);
         std::unique_ptr<std::ifstream> file;
         if (ReadConfiguration(run, ctl.ConfigFileToEdit(), file)) {
+          MapSettingsDrives(run);
           // The paths read back are used as the menu shows them.
           s.PATH1 = NormaliseMenuPath(s.PATH1);
           s.PATH2 = NormaliseMenuPath(s.PATH2);
@@ -263,9 +282,13 @@ void OptionsMenu(Run& run) {
         ctl.RestartRequested = 1;
         ChangeValue(run, 10, " Path and file name for restart file:[path] ... :", s.RestartFile);
         s.RestartFile = std::string(TrimRight(s.RestartFile));
+        UseDriveFolder(run, s.RestartFile);
+        const std::string opened = s.RestartFile;  // its settings block names its own
         std::unique_ptr<std::ifstream> file;
-        if (ReadConfiguration(run, s.RestartFile, file)) {
+        if (ReadConfiguration(run, opened, file)) {
+          MapSettingsDrives(run);
           ctl.RestartHandle = std::move(file);
+          ctl.RestartFrom = opened;
           // The restart file's settings replace the configuration's, the mouse flag too.
           ApplyMouseSetting(run);
           done = true;
@@ -278,7 +301,7 @@ void OptionsMenu(Run& run) {
         ShowLicense(run, 2, 20, FindShownFile(run, "VARKLIC.TXT").string());
         break;
       case 15:
-        DisplayError(run, 15, "YOU Tried to QUIT the Program                ");
+        DisplayError(run, 15, "YOU Tried to QUIT the Program                ", BoxFor::UserQuit);
         break;
       default:
         break;
@@ -299,9 +322,9 @@ namespace {
 // immediate end; from the traversal on, the safe stop at the end of the family.
 void QuitKeyHandler(Run& run) {
   if (run.ctl.QuitKeysStopSafely)
-    DisplayWarning(run, 10, "         YOU Tried to QUIT the Program           ");
+    DisplayWarning(run, 10, "         YOU Tried to QUIT the Program           ", BoxFor::UserQuit);
   else
-    DisplayError(run, 10, "           YOU Tried to QUIT the Program         ");
+    DisplayError(run, 10, "           YOU Tried to QUIT the Program         ", BoxFor::UserQuit);
 }
 
 void FamilyPageHandler(Run& run) {
@@ -359,21 +382,25 @@ void StartUp(Run& run, std::string_view cmdArg) {
   for (;;) {
     const std::string& name = ctl.DefaultFile;
     ctl.DefaultFilePath = lookAmongShownFiles ? FindShownFile(run, name).string() : name;
+    // Only the installed copy was found: it is never written, so a copy here is offered.
+    if (lookAmongShownFiles && IsInstalledFile(run, ctl.DefaultFilePath)) OfferLocalConfig(run);
     run.CurrentFile = name;
     std::ifstream in;
     int code = OpenDefFile(ctl.DefaultFilePath, in);
     if (code == 0) {
       ReadDefFile(run, in, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile);
+      ctl.Drives = DrivesFor(ctl.DefaultFilePath, {s.PATH1, s.PATH2, s.LogFile, s.RestartFile, s.VetckPath});
+      MapSettingsDrives(run);
       break;
     }
     if (code != err::FileNotFound && code != err::PathNotFound)
-      throw ProgramEnd{1, "Error" + NumText(static_cast<int16_t>(code)) + ": the configuration file \"" + name +
+      throw ProgramEnd{kExitError, "Error" + NumText(static_cast<int16_t>(code)) + ": the configuration file \"" + name +
                               "\" cannot be read (" + (code == err::PathFileAccess ? "a directory or no access" : "device error") +
                               ")"};
     ChangeValue(run, 12, " Can't find default File,  Enter new file ", ctl.DefaultFile);
     ctl.DefaultFile = std::string(TrimRight(ctl.DefaultFile));
     int16_t k = GetResponse(run, 16, " Do you want to quit? ", " y/n ");
-    if (k == 'y') throw ProgramEnd{0, ""};
+    if (k == 'y') throw ProgramEnd{kExitDone, "Kinloom ended at your request."};
     lookAmongShownFiles = false;
   }
 
@@ -389,13 +416,14 @@ void StartUp(Run& run, std::string_view cmdArg) {
   CenterTitle(run, 4, "Kinloom, Ver 2.03");
   CenterTitle(run, 6, "for PAF DATA FILES 2.x");
   BackUpReminder(run, 12);
+  ReportUnworkableSettings(run);
 
   run.HelpFile = "VARK.HLP";
   ctl.Answer = 0;
   ctl.CopiesMade = 0;
   while (ctl.Answer != 'Y' && ctl.Answer != 'y') {
     OptionsMenu(run);
-    if (s.CompareMode && !ctl.RestartRequested) UseWorkingCopies(run);
+    if (s.CompareMode && !ctl.RestartRequested && !s.PATH1.empty()) UseWorkingCopies(run);
     if (ctl.Answer != 0) CloseAllFiles(run);
     OpenDataFiles(run);
     if (run.paf.Title2.empty())
@@ -418,7 +446,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
     ReleaseMatchTables(run);
     s.HelpLines = 250;
     ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "VARK.HLP").string());
-    throw ProgramEnd{1, "not enough memory for the run tables"};
+    throw ProgramEnd{kExitError, "not enough memory for the run tables"};
   }
   if (s.DisplayFreeMemory) ShowFreeMemory(run);
 }

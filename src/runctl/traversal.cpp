@@ -67,7 +67,7 @@ void Boundary(Run& run) {
                              " at the end of a family; menu R continues the run from " + s.RestartFile;
     LogLine(run, line);
     CloseAllFiles(run);
-    throw ProgramEnd{128 + sig, line};
+    throw ProgramEnd{kExitStopped, line};
   }
 }
 

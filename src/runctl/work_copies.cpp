@@ -6,6 +6,8 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "paf/files.h"
+#include "paf/journal.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "report/format.h"
@@ -39,6 +41,15 @@ std::uintmax_t freeSpaceOf(Run& run, const std::string& dir) {
   DisplayWindow(run, 15, "", {" Sorry, Can't Continue "}, "", 0);
   run.console.present();
   throw ProgramEnd{1, "Sorry, can't continue: " + reason};
+}
+
+// The *.DAT files of a working directory, then the directory if nothing else is left
+// in it (it may be a TEMPVARK the user already had).
+void removeWorkDir(const std::string& work) {
+  std::vector<std::string> files;
+  if (ListFiles(work, "*.DAT", files))
+    for (const std::string& f : files) RemoveFile(work + f);
+  RemoveEmptyDirectory(work);
 }
 
 [[noreturn]] void notEnoughSpace(Run& run, std::string reason) {
@@ -99,6 +110,7 @@ bool MakeTempCopies(Run& run, std::string_view subDirName) {
     if (IoResult copied = CopyFile(source + f, work + f); !copied) notEnoughSpace(run, copied.message);
   }
   run.console.print("        " + std::to_string(files.size()) + " file(s) copied", true);
+  run.ctl.CopiesMadeIn.push_back(work);
 
   path1 += std::string(subDirName) + sep;
   return true;
@@ -110,13 +122,21 @@ void RemoveTempDir(Run& run, std::string_view subDirName) {
     DisplayError(run, 15, " Couldn't remove sub-directory in 'Compare' mode.");
     throw ProgramEnd{1, "PATH1 " + path1 + " is not a working directory"};
   }
-  std::string work = HostPath(path1);
-  std::vector<std::string> files;
-  if (ListFiles(work, "*.DAT", files))
-    for (const std::string& f : files) RemoveFile(work + f);
-  // Only an empty directory goes: anything else in it is the user's.
-  RemoveEmptyDirectory(work);
+  removeWorkDir(HostPath(path1));
   path1.resize(path1.size() - 1 - subDirName.size());
+}
+
+void RemoveUnneededCopies(Run& run) noexcept {
+  if (run.ctl.RestartWritten || run.ctl.CopiesMadeIn.empty()) return;
+  try {
+    CloseDataFiles(run);  // they may be open on the copies
+    for (const std::string& work : run.ctl.CopiesMadeIn)
+      if (DirectoryExists(work)) removeWorkDir(work);
+    run.ctl.CopiesMadeIn.clear();
+  } catch (...) {
+    // Called while the program ends, also by an error: a copy left behind is all that
+    // can go wrong here, and it must not replace the reason the program ends.
+  }
 }
 
 void StartRinList(Run& run) {
@@ -165,6 +185,13 @@ void CommonErrorTrap(Run& run, int errorCode) {
   run.console.color(7, 4);
   run.console.print(line);
   ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "ERROR.HLP").string());
+  if (JournalActive(run) && run.paf.journal.begun) {
+    // In the middle of a family of a Merge run: the family is undone as the program
+    // ends, and the restart file saved after the last finished family continues the run.
+    LogLine(run, line);
+    throw ProgramEnd{1, line + "; the family's changes are undone, the restart file " + run.settings.RestartFile +
+                            " of the last finished family continues the run"};
+  }
   // The emergency restart file: the run state as it stands, with no configuration
   // file, line of search or check program and no first RINs.
   std::string restart = EmergencyRestartPath(run).string();

@@ -38,6 +38,10 @@ bool MakeTempCopies(Run& run, std::string_view subDirName = kTempDirName);
 // back. A PATH1 that is not a working directory is reported and ends the program.
 void RemoveTempDir(Run& run, std::string_view subDirName = kTempDirName);
 
+// At the end of the program, however it ends: the working directories made in this
+// run go unless a restart file written in this run needs them (a stopped run, the
+// emergency restart file, the debug saves). Never throws.
+void RemoveUnneededCopies(Run& run) noexcept;
 // Creates RINS2CHG.DAT in the current directory with its two heading lines and keeps
 // it open (RunCtlState::RinList). A failure to create it goes to the error trap.
 void StartRinList(Run& run);

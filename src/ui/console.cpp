@@ -225,9 +225,21 @@ void Console::enableTrap(Trap t) { traps_[int(t)].enabled = true; }
 void Console::suspendTrap(Trap t) { traps_[int(t)].enabled = false; }
 
 bool Console::mousePresent() { return term_ && term_->mousePresent(); }
+// A plain look (the key reader's, a click test) does not use up the news.
 MouseState Console::mouse() { return term_ ? term_->mouse() : MouseState{}; }
+MouseState Console::mouse(bool& news) {
+  const MouseState m = term_ ? term_->mouse() : MouseState{};
+  const MouseState& s = seenMouse_;
+  news = m.left != s.left || m.right != s.right || m.x != s.x || m.y != s.y;
+  seenMouse_ = m;
+  return m;
+}
+// A terminal cannot move the user's pointer: the position read back is only where
+// the program put it, so it is taken as already seen.
 void Console::moveMouse(int x, int y) {
   if (term_) term_->moveMouse(x, y);
+  seenMouse_.x = x;
+  seenMouse_.y = y;
 }
 void Console::showMouse(bool shown) {
   if (term_) term_->showMouse(shown);

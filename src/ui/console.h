@@ -102,9 +102,13 @@ class Console {
   void suspendTrap(Trap t);
   bool trapEnabled(Trap t) const { return traps_[int(t)].enabled; }
 
-  // Mouse (pixel positions, 8 per cell)
+  // Mouse (pixel positions, 8 per cell). The second form also tells whether the
+  // terminal reported anything new (a move, a press, a release) since the previous
+  // look of that form: a pointer that rests where it was, or where the program parked
+  // it with moveMouse, is no news and must not steer a window.
   bool mousePresent();
   MouseState mouse();
+  MouseState mouse(bool& news);
   void moveMouse(int x, int y);
   void showMouse(bool shown);
 
@@ -136,6 +140,7 @@ class Console {
   std::chrono::steady_clock::time_point lastPresent_{};
   std::array<TrapState, kTrapCount> traps_{};
   std::deque<int16_t> typeahead_;
+  MouseState seenMouse_{};  // the pointer as last looked at (or parked)
 };
 
 }  // namespace kl

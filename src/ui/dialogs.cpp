@@ -14,23 +14,11 @@ namespace kl {
 
 namespace {
 
-// The widest line a centred dialog window can show: 40 - (75 + 4) / 2 = 1 and
-// 1 + 75 + 3 = 79 leave room for the frame and the shadow.
-constexpr size_t kWidestLine = 75;
-// The bottom edge of a window may lie on row 24 at the lowest.
-constexpr int kLowestBottom = 24;
-
 const char* const kStopMessage = "stopped immediately at the user's request";
 
-std::string fitted(std::string_view msg) { return std::string(msg.substr(0, kWidestLine)); }
-
-
-// A window of n lines whose top row is Row must end on row 24 at the lowest; a
-// dialog asked for lower is lifted until it fits instead of failing as off screen.
-int16_t fittingRow(int16_t row, size_t lines) {
-  int lowest = kLowestBottom - 1 - static_cast<int>(lines);
-  return static_cast<int16_t>(std::min<int>(row, lowest));
-}
+// The most lines of a warning's text its box shows: with the empty line and the three
+// choices, and the frame, the box fills rows 1 to 24. The log keeps the whole text.
+constexpr size_t kMostWarningLines = kRows - 2 - 1 - 4;
 
 // The counted dialogs' window: Mode 1, double edge, centred on the widest line.
 int16_t askInBox(Run& run, int16_t row, const std::vector<std::string>& lines, std::string_view title,
@@ -40,7 +28,7 @@ int16_t askInBox(Run& run, int16_t row, const std::vector<std::string>& lines, s
   WindowRec w;
   w.Mode = 1;
   w.EdgeType = 2;
-  w.Row = fittingRow(row, lines.size());
+  w.Row = FittingRow(row, lines.size());
   w.Col = static_cast<int16_t>(40 - (static_cast<int>(widest) + 4) / 2);
   w.EdgeFg = w.TextFg = w.TitleFg = w.BottomFg = fg;
   w.EdgeBg = w.TextBg = w.TitleBg = w.BottomBg = bg;
@@ -62,10 +50,11 @@ void showWillStop(Run& run) {
   GetResponse(run, 10, "Program will stop at the end of this family!", " Press any key ");
 }
 
-[[noreturn]] void stopImmediately(Run& run) {
+[[noreturn]] void stopImmediately(Run& run, BoxFor why) {
   if (run.hooks.closeAllFiles) run.hooks.closeAllFiles();
   MouseHide(run);
-  throw ProgramEnd{1, kStopMessage};
+  if (why == BoxFor::UserQuit) throw ProgramEnd{kExitDone, "Kinloom stopped at once at your request."};
+  throw ProgramEnd{kExitError, kStopMessage};
 }
 
 void addOne(int16_t& counter) { counter = static_cast<int16_t>(counter + 1); }
@@ -101,28 +90,31 @@ void SwapHelpFile(Run& run, std::string_view name) {
   }
 }
 
-void DisplayError(Run& run, int16_t row, std::string_view msg) {
+void DisplayError(Run& run, int16_t row, std::string_view msg, BoxFor why) {
   if (row < 1 || row > 22) {
     run.console.print("Error: Line number out of range in DisplayError");
     return;
   }
   SwapHelpFile(run, "ERROR.HLP");
   run.console.beep();
-  // A message too wide for the screen is cut rather than failing as a window off screen.
-  std::string line = fitted(msg);
+  // A message too wide for the screen is folded onto more lines, never cut.
+  const std::vector<std::string> lines = BoxLines(msg);
+  size_t widest = 0;
+  for (const std::string& l : lines) widest = std::max(widest, l.size());
   WindowRec w;
   w.Mode = 1;
   w.EdgeType = 2;
-  w.Row = row;
-  w.Col = static_cast<int16_t>(40 - (static_cast<int>(line.size()) + 4) / 2);
+  w.Row = FittingRow(row, lines.size());
+  w.Col = static_cast<int16_t>(40 - (static_cast<int>(widest) + 4) / 2);
   w.EdgeFg = w.TextFg = w.TitleFg = w.BottomFg = 7;
   w.EdgeBg = w.TextBg = w.TitleBg = w.BottomBg = 4;
   w.SelectFg = 12;
   w.SelectBg = 7;
-  Windows(run, w, {line}, " Error: ", " Do you want to quit ... Y/[N] ");
+  Windows(run, w, lines, " Error: ", " Do you want to quit ... Y/[N] ");
   if (IsYes(w.Result)) {
     MouseHide(run);
-    throw ProgramEnd{1, "ended at the user's request after an error: " + std::string(msg)};
+    if (why == BoxFor::UserQuit) throw ProgramEnd{kExitDone, "Kinloom ended at your request."};
+    throw ProgramEnd{kExitError, "ended at the user's request after an error: " + std::string(Trim(msg))};
   }
   RestoreScreen(run);
   SwapHelpFile(run, "");
@@ -138,15 +130,16 @@ void DisplayErrorG(Run& run, int16_t row, std::string_view msg) {
     return;
   }
   const Settings& s = run.settings;
-  int16_t k = askInBox(run, row,
-                       {fitted(msg), "", "Stop, Immediately, !!!!! May dammage files !!!!! ",
-                        "Quit, Safely without dammaging files ", "Return to program "},
-                       "  Error:  ", " Press S/Q/[R] ", s.ColText, s.ColError);
+  std::vector<std::string> lines = BoxLines(msg);
+  for (const char* l : {"", "Stop, Immediately, !!!!! May dammage files !!!!! ",
+                        "Quit, Safely without dammaging files ", "Return to program "})
+    lines.emplace_back(l);
+  int16_t k = askInBox(run, row, lines, "  Error:  ", " Press S/Q/[R] ", s.ColText, s.ColError);
   if (k == 'S' || k == 's') {
     LogLine(run, "Stop, Immediately");
     if (IsYes(askScramble(run))) {
       LogLine(run, "Scramble data");
-      stopImmediately(run);
+      stopImmediately(run, BoxFor::Trouble);
     }
     int16_t quit = GetResponse(run, 10, " Quit, Safely without dammaging files?", "  q/n ");
     if (!IsNo(quit)) {
@@ -167,16 +160,9 @@ void DisplayErrorG(Run& run, int16_t row, std::string_view msg) {
   SwapHelpFile(run, "");
 }
 
-void DisplayWarning(Run& run, int16_t row, std::string_view msg) {
+void DisplayWarning(Run& run, int16_t row, std::string_view msg, BoxFor why) {
   SwapHelpFile(run, "WARNING.HLP");
-  std::vector<std::string> folded;
-  for (std::string rest(msg); !rest.empty();) {
-    std::string line = rest, next;
-    FoldLine(line, next, 65);
-    folded.push_back(std::string(TrimRight(line)));
-    if (next.size() >= rest.size()) break;  // no progress: never loop on a strange text
-    rest = next;
-  }
+  std::vector<std::string> folded = FoldedLines(msg, 65);
   addOne(run.counters.Warning);
   // The log keeps the whole message; the box shows its first four lines.
   LogWarningLines(run, folded);
@@ -185,7 +171,13 @@ void DisplayWarning(Run& run, int16_t row, std::string_view msg) {
     SwapHelpFile(run, "");
     return;
   }
-  if (folded.size() > 4) folded.resize(4);
+  // Four lines hold the program's own warnings; a longer text (a long file name in
+  // it) is shown whole as far as the screen holds it.
+  if (folded.size() > kMostWarningLines) {
+    folded.resize(kMostWarningLines);
+    std::string& last = folded.back();
+    last = last.substr(0, std::min<size_t>(last.size(), 62)) + "...";
+  }
   std::vector<std::string> lines = folded;
   for (const char* l : {"", "Stop, Immediately ", "Quit, Safely without dammaging files ", "Continue with action "})
     lines.emplace_back(l);
@@ -194,7 +186,7 @@ void DisplayWarning(Run& run, int16_t row, std::string_view msg) {
   if (k == 'S' || k == 's') {
     if (IsYes(askScramble(run))) {
       LogLine(run, "Stop, Immediately");
-      stopImmediately(run);
+      stopImmediately(run, why);
     }
     int16_t quit = GetResponse(run, 10, " Quit, Safely without dammaging files?", "  q/[n] ");
     if (!IsNo(quit)) {
@@ -311,13 +303,14 @@ void ChangeValue(Run& run, int16_t row, std::string_view prompt, std::string& va
     DisplayError(run, 20, "Row% =" + NumText(row) + " must be between 1 and 20");
     return;
   }
-  std::string shownPrompt = fitted(prompt);
+  // The prompts are the program's own and short; one line is all the box has for it.
+  std::string shownPrompt(prompt.substr(0, std::min(prompt.size(), kWidestBoxLine)));
   const int width = std::max(44, static_cast<int>(shownPrompt.size()) + 4);
   const std::vector<std::string> lines = {std::string(static_cast<size_t>(width - 4), ' '), shownPrompt, "", ""};
   WindowRec w;
   w.Mode = 0;
   w.EdgeType = 2;
-  w.Row = fittingRow(row, lines.size());
+  w.Row = FittingRow(row, lines.size());
   w.Col = static_cast<int16_t>(40 - width / 2);
   w.EdgeFg = 5, w.EdgeBg = 1;
   w.TextFg = 14, w.TextBg = 1;

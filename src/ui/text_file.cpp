@@ -90,7 +90,8 @@ bool ReadTextFile(Run& run, std::string_view fileName, int16_t& count, std::vect
   return true;
 }
 
-bool WriteTextFile(Run& run, std::string_view fileName, int16_t count, const std::vector<std::string>& lines) {
+bool WriteTextFile(Run& run, std::string_view fileName, int16_t count, const std::vector<std::string>& lines,
+                   std::string_view lineEnd) {
   run.CurrentFile = std::string(fileName);
   // A negative count is the "did not fit" answer of a read: writing it would empty the file.
   if (count < 0) return false;
@@ -103,7 +104,7 @@ bool WriteTextFile(Run& run, std::string_view fileName, int16_t count, const std
     return false;
   }
   const size_t n = std::min<size_t>(static_cast<size_t>(count), lines.size());
-  for (size_t i = 0; i < n; ++i) out << lines[i] << "\r\n";
+  for (size_t i = 0; i < n; ++i) out << lines[i] << lineEnd;
   out.close();
   if (!out) {
     reportFileError(run, err::DeviceIO);

@@ -23,10 +23,11 @@ struct Run;
 // other failure ends the program.
 bool ReadTextFile(Run& run, std::string_view fileName, int16_t& count, std::vector<std::string>& lines);
 
-// Writes lines 1..count (lines[0..count-1]), each followed by CR LF, replacing the
+// Writes lines 1..count (lines[0..count-1]), each followed by lineEnd, replacing the
 // file. Failures are handled like those of ReadTextFile; false when nothing or not
 // everything was written.
-bool WriteTextFile(Run& run, std::string_view fileName, int16_t count, const std::vector<std::string>& lines);
+bool WriteTextFile(Run& run, std::string_view fileName, int16_t count, const std::vector<std::string>& lines,
+                   std::string_view lineEnd = "\r\n");
 
 // The pure core of ReadTextFile: splits file bytes into the list (capacity
 // lines.size()) and returns the count as ReadTextFile does.

@@ -6,6 +6,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "platform/text.h"
+#include "report/format.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
 
@@ -317,16 +318,18 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
     drawLine(sel, select);
     bool& latch = run.ui.ButtonLatch;
     while (w.Result == 0) {
-      if (run.ui.MouseShown == 1) {
-        int16_t l = 0, r = 0, x = 0, y = 0;
-        MouseStatus(run, l, r, x, y);
-        int col = x / 8 + 1, row = y / 8 + 1;
+      // Only what the terminal reported since the last pass steers the list: a pointer
+      // at rest (or parked on a window's corner) leaves the keys in charge.
+      bool news = false;
+      const MouseState m = run.ui.MouseShown == 1 ? con.mouse(news) : MouseState{};
+      if (news) {
+        int col = m.x / 8 + 1, row = m.y / 8 + 1;
         if (strictlyInside(col, row, g.col, g.right, g.row, g.bottom)) {
           sel = static_cast<int16_t>(row - g.row);
-          if (l && !latch) {
+          if (m.left && !latch) {
             w.Result = sel;
             latch = true;
-          } else if (!l) {
+          } else if (!m.left) {
             latch = false;
           }
         }
@@ -426,18 +429,22 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
   bool& latch = run.ui.ButtonLatchLarge;
   const int lastOffset = n - visible;
   while (w.Result == 0) {
-    if (run.ui.MouseShown == 1) {
-      int16_t l = 0, r = 0, x = 0, y = 0;
-      MouseStatus(run, l, r, x, y);
-      int col = x / 8 + 1, row = y / 8 + 1;
+    // As in Windows, only a reported change steers; above or below the list a held
+    // left button goes on scrolling, one line per pass.
+    bool news = false;
+    const MouseState m = run.ui.MouseShown == 1 ? con.mouse(news) : MouseState{};
+    if (news || m.left) {
+      int col = m.x / 8 + 1, row = m.y / 8 + 1;
       if (col > g.col && col < g.right) {
         if (row > g.row && row < g.bottom) {
-          h = static_cast<int16_t>(row - g.row);
-          if (l && !latch) {
-            w.Result = static_cast<int16_t>(offset + h);
-            latch = true;
-          } else if (!l) {
-            latch = false;
+          if (news) {
+            h = static_cast<int16_t>(row - g.row);
+            if (m.left && !latch) {
+              w.Result = static_cast<int16_t>(offset + h);
+              latch = true;
+            } else if (!m.left) {
+              latch = false;
+            }
           }
         } else if (row < g.row) {
           if (offset >= 1) --offset;
@@ -478,8 +485,45 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
   con.locate(curRow, curCol);
 }
 
-int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& text,
+std::vector<std::string> FoldedLines(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  for (std::string rest(text); !rest.empty();) {
+    std::string line = rest, next;
+    FoldLine(line, next, width);
+    lines.emplace_back(TrimRight(line));
+    if (next.size() >= rest.size()) break;  // no progress: never loop on a strange text
+    rest = next;
+  }
+  return lines;
+}
+
+std::vector<std::string> BoxLines(std::string_view msg, size_t width) {
+  if (msg.size() <= width) return {std::string(msg)};
+  return FoldedLines(msg, static_cast<int>(width));
+}
+
+int16_t FittingRow(int16_t row, size_t lines) {
+  const int lowest = kRows - 2 - static_cast<int>(lines);
+  return static_cast<int16_t>(std::max(1, std::min<int>(row, lowest)));
+}
+
+int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& given,
                       std::string_view bottom, int16_t mode) {
+  std::vector<std::string> text;
+  for (const std::string& line : given) {
+    if (line.size() <= kWidestBoxLine) {
+      text.push_back(line);
+    } else if (mode == 2) {
+      // A list's lines are its choices: each keeps its one line (and its number).
+      text.push_back(line.substr(0, kWidestBoxLine));
+    } else {
+      for (std::string& part : FoldedLines(line, static_cast<int>(kWidestBoxLine))) text.push_back(std::move(part));
+    }
+  }
+  // A title or bottom text wider than the screen could not be centred on it.
+  title = title.substr(0, std::min(title.size(), kWidestBoxLine + 3));
+  bottom = bottom.substr(0, std::min(bottom.size(), kWidestBoxLine + 3));
+  row = FittingRow(row, text.size());
   int width = 0;
   for (const std::string& line : text) width = std::max(width, static_cast<int>(line.size()));
   width = std::max({width + 4, static_cast<int>(title.size()), static_cast<int>(bottom.size())});

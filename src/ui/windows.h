@@ -42,6 +42,22 @@ void MouseHide(Run& run);
 void MouseStatus(Run& run, int16_t& left, int16_t& right, int16_t& x, int16_t& y);
 void MouseMove(Run& run, int16_t x, int16_t y);
 
+// The widest text line every centred window can hold: DisplayWindow centres a
+// 78-wide window from column 40 - 39 = 1 to 1 + 74 + 3 = 78, which leaves room for
+// the shadow.
+constexpr size_t kWidestBoxLine = 74;
+// A text folded at its blanks into lines of at most Width characters (a word longer
+// than that is cut), each without trailing blanks; an empty text gives no line.
+std::vector<std::string> FoldedLines(std::string_view text, int width);
+// The lines a box shows for a message: the message itself when it fits the width,
+// else its folded lines, so that no message of the program is cut at the edge.
+std::vector<std::string> BoxLines(std::string_view msg, size_t width = kWidestBoxLine);
+// A window of n lines whose top row is Row must end on row 24 at the lowest: the row
+// it is drawn at, lifted if need be.
+int16_t FittingRow(int16_t row, size_t lines);
+
+// Lines longer than a window can hold are folded (in a selection list, Mode 2, cut:
+// one line per choice); a window that would reach below row 24 is lifted.
 int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& text,
                       std::string_view bottom, int16_t mode);
 int16_t GetResponse(Run& run, int16_t row, std::string_view msg, std::string_view bottom);

@@ -36,7 +36,7 @@ RUN_QUIT_ANSWER=q
 run_start "$work/parts"
 run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the stopped run did not end"
 [ $stopped = 1 ] || e2e_fail "the run ended before the first family"
-[ "$(run_exit_status)" = 0 ] || e2e_fail "the stopped run ended with $(run_exit_status)"
+[ "$(run_exit_status)" = 2 ] || e2e_fail "the stopped run ended with $(run_exit_status), not 2 (stopped, to be continued)"
 [ -f "$work/parts/RESTART.VRK" ] || e2e_fail "no restart file after the stop"
 ! grep -q "Successfully completed" "$log" || e2e_fail "a stopped run has a closing sentence"
 grep -q "^NumStack # = [1-9]" "$work/parts/RESTART.VRK" || e2e_fail "the restart file holds no families to do"
@@ -57,6 +57,8 @@ grep -qE "^ {17}Restarted [0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}"
 [ "$(grep -c "KINLOOM DOCUMENTATION" "$log")" = 1 ] || e2e_fail "the log was not continued"
 tail -n 1 "$log" | grep -qE "Successfully completed Comparing data\.|Errors were found" ||
   e2e_fail "the restarted run has no closing sentence"
+# The run it continued is done: nothing is left that would offer to continue it again.
+[ ! -e "$work/parts/RESTART.VRK" ] || e2e_fail "the completed run left its restart file"
 
 # Both merged file sets are sound and alike; change notes carry their own date and time.
 "$build/vetck" "$work/whole/demo1" >/dev/null || e2e_fail "vetck fails the uninterrupted merge"

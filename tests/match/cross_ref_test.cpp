@@ -45,6 +45,8 @@ struct CrossCase {
   std::vector<int16_t> order{};     // candidate RINs in the list afterwards
   int16_t cmpdAfter = 0;
   int errors = 0;
+  int16_t pairIdentical = 0;  // the setting PAIR IDENTICAL RECORDS
+  int16_t identical = 0;      // pairs made for it without asking
 };
 
 // Scores against "SMITH, John" without a date: a candidate with the given name
@@ -116,6 +118,24 @@ const CrossCase kCases[] = {
     {.what = "paired earlier: its counterpart is found",
      .indiv2 = kJohn, .candidates = {kPeter, kPeter, kPeter}, .askFlag = 1, .cmpdBefore = -3,
      .result = 3, .order = {1, 2, 3}, .cmpdAfter = -3},
+    {.what = "PAIR IDENTICAL RECORDS: the one identical undated candidate is paired without asking",
+     .indiv2 = kJohn, .candidates = {kPeter, kJohn, kJohnPaul}, .askFlag = 1, .result = 2, .order = {3, 2, 1},
+     .cmpdAfter = -2, .pairIdentical = 1, .identical = 1},
+    {.what = "PAIR IDENTICAL RECORDS: two identical candidates are both offered",
+     .indiv2 = kJohn, .candidates = {kJohn, kJohn}, .keys = "nnn", .offered = {2, 1}, .order = {2, 1},
+     .pairIdentical = 1},
+    {.what = "PAIR IDENTICAL RECORDS: one identical candidate paired elsewhere, the other is taken",
+     .indiv2 = kJohn, .candidates = {kJohn, kJohn}, .pairedElsewhere = {2}, .result = 1, .order = {1, 2},
+     .cmpdAfter = -1, .pairIdentical = 1, .identical = 1},
+    {.what = "PAIR IDENTICAL RECORDS: another birth year is not identical",
+     .indiv2 = P('M', "Smith", "John", "", 1850), .candidates = {P('M', "Smith", "John", "", 1851)}, .keys = "nn",
+     .offered = {1}, .order = {1}, .pairIdentical = 1},
+    {.what = "PAIR IDENTICAL RECORDS: empty names are never identical",
+     .indiv2 = P('M', ""), .candidates = {P('M', "")}, .askFlag = 1, .keys = "nn", .offered = {1}, .order = {1},
+     .pairIdentical = 1},
+    {.what = "PAIR IDENTICAL RECORDS off: the identical candidate is asked about",
+     .indiv2 = kJohn, .candidates = {kJohn}, .keys = "y", .result = 1, .offered = {1}, .order = {1},
+     .cmpdAfter = -1},
     {.what = "paired earlier with someone not in the list",
      .indiv2 = kJohn, .candidates = {kJohn}, .askFlag = 1, .cmpdBefore = -5, .order = {1}, .cmpdAfter = -5},
 };
@@ -131,6 +151,7 @@ TEST(CrossRefIndiv, Cases) {
     SCOPED_TRACE(c.what);
     MatchFixture f;
     f.run.settings.UseIdNumber = c.useId;
+    f.run.settings.PairIdentical = c.pairIdentical;
     for (const Person& p : c.candidates) f.AddIndiv1(p);
     const IndivRec indiv2 = f.AddIndiv2(c.indiv2);
     f.Open();
@@ -155,6 +176,8 @@ TEST(CrossRefIndiv, Cases) {
     EXPECT_EQ(f.run.match.IndivCmpd[indiv2.Rin], c.cmpdAfter);
     EXPECT_EQ(f.run.counters.XError, c.errors);
     EXPECT_TRUE(f.term.exhausted());
+    EXPECT_EQ(f.run.counters.IdenticalPairedCtr, c.identical);
+    EXPECT_EQ(f.Log().find("<=I=>") != std::string::npos, c.identical > 0) << f.Log();
     // A new pair is recorded both ways; nothing else is paired.
     for (int16_t rin = 1; rin <= static_cast<int16_t>(list.size()); ++rin) {
       const bool pairedNow = c.cmpdAfter < 0 && c.cmpdBefore == 0 && rin == -c.cmpdAfter;

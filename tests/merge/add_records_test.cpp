@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compare_family_fixture.h"
@@ -48,16 +49,21 @@ Family2 Read2(kl::Run& run, int16_t mrin) {
   return f;
 }
 
+// Adds family Mrin of Source #2 as a whole; returns Added.
+int16_t AddFamilyOf(kl::Run& run, int16_t mrin, MarrRec& newMarr, IndivRec& father1, std::vector<IndivRec>& kids1,
+                    int16_t& n1, std::string_view couple = "the couple") {
+  Family2 f = Read2(run, mrin);
+  IndivRec mother1;
+  int16_t added = 0;
+  AddFamily(run, 20, newMarr, f.marr, couple, father1, mother1, n1, kids1, f.husband, f.wife, f.n, f.kids, added);
+  return added;
+}
+
 class AddRecordsTest : public ::testing::Test {
  protected:
-  // Adds family Mrin of Source #2 as a whole.
   int16_t AddWhole(int16_t mrin, MarrRec& newMarr, std::vector<IndivRec>& kids1, int16_t& n1) {
-    Family2 f = Read2(run, mrin);
-    IndivRec father1, mother1;
-    int16_t added = 0;
-    AddFamily(run, 20, newMarr, f.marr, "the couple", father1, mother1, n1, kids1, f.husband, f.wife, f.n, f.kids,
-              added);
-    return added;
+    IndivRec father1;
+    return AddFamilyOf(run, mrin, newMarr, father1, kids1, n1);
   }
 
   AnsweringTerminal term;
@@ -163,26 +169,26 @@ const std::string kFrankSecondWife =
                       Person("I2", "Hope /Lane/", 'F', 1810, "1 FAMS @F1@\n") +
                       "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n");
 
+// Compare mode asks nothing that only protects real data: it links him and logs it.
 TEST_F(AddRecordsTest, MarriedFatherLinkedIntoTheNewMarriageHeadsHisChainWhenTheUserAgrees) {
   struct Case {
-    int16_t answer;
+    int16_t answer;  // 0: Compare mode, no question
     int16_t husband, ownMrin, husbNext;
   };
-  for (const Case& c : {Case{'y', 1, 30, 12}, Case{'n', 0, 12, 0}}) {
+  for (const Case& c : {Case{'y', 1, 30, 12}, Case{'n', 0, 12, 0}, Case{0, 1, 30, 12}}) {
     SCOPED_TRACE(static_cast<char>(c.answer));
     AnsweringTerminal t;
     FamilySets s(&t);
+    s.run.settings.CompareMode = c.answer == 0 ? 1 : 0;
     s.Open(kFrankMarried, kFrankSecondWife);
     s.run.match.IndivCmpd.Set(1, 1);  // Frank was compared already
-    t.keys({'y', c.answer});          // add the family; link the married father?
-    Family2 f = Read2(s.run, 1);
+    t.watch("already in another Marriage");
+    if (c.answer != 0) t.keys({'y', c.answer});  // add the family; link the married father?
     MarrRec newMarr;
-    IndivRec father1, mother1;
+    IndivRec father1;
     std::vector<IndivRec> kids1;
-    int16_t n1 = 0, added = 0;
-    AddFamily(s.run, 20, newMarr, f.marr, "Frank & Hope", father1, mother1, n1, kids1, f.husband, f.wife, f.n, f.kids,
-              added);
-    ASSERT_EQ(added, 1);
+    int16_t n1 = 0;
+    ASSERT_EQ(AddFamilyOf(s.run, 1, newMarr, father1, kids1, n1, "Frank & Hope"), 1);
     ASSERT_EQ(newMarr.Mrin, 30);
     EXPECT_EQ(t.pending(), 0u);
     EXPECT_EQ(father1.Rin, 1);
@@ -195,6 +201,9 @@ TEST_F(AddRecordsTest, MarriedFatherLinkedIntoTheNewMarriageHeadsHisChainWhenThe
     EXPECT_EQ(img.marrRec(12).Husband, 1);
     EXPECT_EQ(NameOn(img, m.Wife), "Lane Hope");
     EXPECT_EQ(s.LinkProblems1(), std::vector<std::string>{});
+    EXPECT_EQ(t.watchedShown() > 0, c.answer != 0);
+    EXPECT_EQ(Logged(s, "Father #1 is already in another Marriage, Add to Marriage anyway? Yes (Compare mode)"),
+              c.answer == 0);
   }
 }
 
@@ -267,25 +276,53 @@ TEST_F(AddRecordsTest, AddFamilyTakesMembersSourceOneHasWithoutTheFamily) {
   EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
 }
 
-// Only one person that passes the exact tests is taken: namesakes, and children who
-// have parents in Source #1 already, leave the member to be added as before.
-TEST_F(AddRecordsTest, AddFamilyAddsMembersWhoseCounterpartIsNotPlain) {
+// Children who have parents in Source #1 already are added as new members; of two
+// namesakes that both pass the exact tests the user chooses, and no copy is made of
+// the one chosen.
+TEST_F(AddRecordsTest, AddFamilyOffersNamesakesAndAddsChildrenWithParentsAgain) {
   const std::string one = Ged(
       "First", Person("I1", "Zed /Other/", 'M', 1800, "1 FAMS @F1@\n") +
                    Person("I2", "Anna /Brook/", 'F', 1845, "1 FAMC @F1@\n") +
                    "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n" + Person("I3", "Ben /Brook/", 'M', 1847) +
                    Person("I4", "Ben /Brook/", 'M', 1847) + Person("I5", "Adam /Brook/", 'M', 1821));
-  sets.Open(one, kFamilyOfThree);
-  term.keys({'y'});
-  MarrRec newMarr;
-  std::vector<IndivRec> kids1;
-  int16_t n1 = 0;
-  ASSERT_EQ(AddWhole(1, newMarr, kids1, n1), 1);
-  EXPECT_EQ(run.counters.RINAddedCtr, 5);  // Adam was born another year
-  for (const IndivRec& k : kids1) EXPECT_GT(k.Rin, 5);
-  sets.Close();
-  EXPECT_EQ(sets.Image1().indivRec(2).ParentMrin, 1);
-  EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
+  struct Case {
+    const char* what;
+    std::initializer_list<int16_t> answers;  // after the family's yes
+    int16_t ben;                             // Source #1 RIN of Ben afterwards; 0 = a new one
+  };
+  for (const Case& c : {Case{"the second namesake taken", {'n', 'y'}, 4},
+                        Case{"both refused: a new Ben", {'n', 'n', 'n'}, 0}}) {
+    SCOPED_TRACE(c.what);
+    AnsweringTerminal t;
+    FamilySets s(&t);
+    s.Open(one, kFamilyOfThree);
+    t.watch("2 Possibilities,  Are these two individuals the same?");
+    t.keys({'y'});
+    t.keys(c.answers);
+    MarrRec newMarr;
+    IndivRec father1;
+    std::vector<IndivRec> kids1;
+    int16_t n1 = 0;
+    ASSERT_EQ(AddFamilyOf(s.run, 1, newMarr, father1, kids1, n1), 1);
+    EXPECT_EQ(t.pending(), 0u);
+    EXPECT_GT(t.watchedShown(), 0);
+    EXPECT_EQ(s.run.counters.RINAddedCtr, c.ben ? 4 : 5);  // Adam was born another year
+    const int16_t ben = s.run.match.IndivCmpd[4];
+    if (c.ben) {
+      EXPECT_EQ(ben, c.ben);
+    } else {
+      EXPECT_GT(ben, 5);
+    }
+    s.Close();
+    const FileSetImage img = s.Image1();
+    EXPECT_EQ(img.indivRec(2).ParentMrin, 1);
+    EXPECT_EQ(img.indivRec(ben).ParentMrin, newMarr.Mrin);
+    for (int16_t other : {int16_t{3}, int16_t{4}}) {
+      if (other == ben) continue;
+      EXPECT_EQ(img.indivRec(other).ParentMrin, 0);
+    }
+    EXPECT_EQ(s.LinkProblems1(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(AddRecordsTest, IndividualNotAddedIsDeclinedListedAndWritesNothing) {

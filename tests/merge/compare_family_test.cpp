@@ -211,6 +211,109 @@ TEST_F(CompareFamilyTest, FamilyOnlyInSource2IsAddedWithKnownMembersAndItsParent
   EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
 }
 
+// The children of a Source #1 marriage, youngest first, as the links on disk run.
+std::vector<std::string> ChildrenOn(const FileSetImage& img, int16_t mrin) {
+  std::vector<std::string> out;
+  for (int16_t rin = img.marrRec(mrin).LastChild; rin > 0 && out.size() < 20; rin = img.indivRec(rin).NextOlder)
+    out.push_back(NameOn(img, rin));
+  return out;
+}
+
+TEST_F(CompareFamilyTest, ChildrenAddedAroundAKnownOneKeepTheSource2Order) {
+  const std::string parents = Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n") +
+                              Person("I2", "Ivy /Ward/", 'F', 1802, "1 FAMS @F1@\n");
+  const std::string one =
+      Ged("First", parents + Person("I3", "Paul /Ward/", 'M', 1827, "1 FAMC @F1@\n") + Fam("F1", "I1", "I2", {"I3"}));
+  const std::string two =
+      Ged("Second", parents + Person("I3", "Anna /Ward/", 'F', 1825, "1 FAMC @F1@\n") +
+                        Person("I4", "Paul /Ward/", 'M', 1827, "1 FAMC @F1@\n") +
+                        Person("I5", "Rose /Ward/", 'F', 1829, "1 FAMC @F1@\n") +
+                        Person("I6", "Tom /Ward/", 'M', 1831, "1 FAMC @F1@\n") +
+                        Fam("F1", "I1", "I2", {"I3", "I4", "I5", "I6"}));
+  sets.Open(one, two);
+  term.setPolicy(AnswerEverything);
+  CompMergFamily(run, "Ancestors ", 1, 1, 0);
+  EXPECT_EQ(run.counters.RINAddedCtr, 3);
+  sets.Close();
+  EXPECT_EQ(ChildrenOn(sets.Image1(), 1), (std::vector<std::string>{"Ward Tom", "Ward Rose", "Ward Paul", "Ward Anna"}));
+  EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
+}
+
+// Source #2 has Hal and Ivy with their son Jo; Source #1 has the couple married
+// without children, and Jo (when it has him) without parents. The popped pair names
+// no Source #1 family: the couple's marriage is used, never a second one.
+TEST_F(CompareFamilyTest, FamilyOfACoupleMarriedInSource1IsComparedWithThatMarriage) {
+  const std::string couple = Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n") +
+                             Person("I2", "Ivy /Ward/", 'F', 1802, "1 FAMS @F1@\n");
+  const std::string jo = Person("I3", "Jo /Ward/", 'M', 1825, "");
+  const std::string two = Ged("Second", couple + Person("I3", "Jo /Ward/", 'M', 1825, "1 FAMC @F1@\n") +
+                                            Fam("F1", "I1", "I2", {"I3"}));
+  struct Case {
+    const char* what;
+    bool joInSource1;
+    bool pairedBefore;  // the couple and Jo compared earlier in the walk
+    const char* change;
+  };
+  for (const Case& c : {Case{"all compared before", true, true, "Inserted WARD, Jo as a Child,"},
+                        Case{"nobody paired yet", true, false, "Inserted WARD, Jo as a Child,"},
+                        Case{"Jo new", false, false, "Added WARD, Jo as a Child,"}}) {
+    SCOPED_TRACE(c.what);
+    AnsweringTerminal t;
+    FamilySets s(&t);
+    s.Open(Ged("First", couple + (c.joInSource1 ? jo : "") + Fam("F1", "I1", "I2")), two);
+    if (c.pairedBefore) {
+      for (int16_t rin : {1, 2, 3}) {
+        s.run.match.IndivCmpd.Set(rin, rin);
+        s.run.match.Indiv1To2Ptr.Set(rin, rin);
+      }
+    }
+    t.setPolicy(AnswerEverything);
+    t.watch(" Add Family ");
+    CompMergFamily(s.run, "Ancestors ", 0, 1, 0);
+    EXPECT_EQ(t.watchedShown(), 0);
+    EXPECT_EQ(s.run.match.MarrCmpd[1], 1);
+    EXPECT_EQ(s.run.counters.MRINAddedCtr, 0);
+    const std::string log = Flat(s.Log());
+    EXPECT_NE(log.find("is the couple's marriage Source #1, MRIN # 1"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("* Changes: ") + c.change), std::string::npos) << log;
+    const int16_t jo1 = s.run.match.IndivCmpd[3];
+    EXPECT_EQ(jo1, 3);
+    EXPECT_EQ(s.run.counters.RINAddedCtr, c.joInSource1 ? 0 : 1);
+    s.Close();
+    const FileSetImage img = s.Image1();
+    EXPECT_EQ(img.marrHeader().RecordCount, 1);  // no second marriage, no family without parents
+    EXPECT_EQ(img.marrRec(1).Husband, 1);
+    EXPECT_EQ(img.marrRec(1).Wife, 2);
+    EXPECT_EQ(ChildrenOn(img, 1), std::vector<std::string>{"Ward Jo"});
+    EXPECT_EQ(img.indivRec(jo1).ParentMrin, 1);
+    EXPECT_EQ(img.indivRec(1).OwnMrin, 1);
+    EXPECT_EQ(s.LinkProblems1(), std::vector<std::string>{});
+  }
+}
+
+// Ivy has no dates, so only Hal is found by the exact tests; Ivy is the wife of his
+// marriage all the same, identical in every field and paired without asking.
+TEST_F(CompareFamilyTest, UndatedSpouseOfAKnownPersonsMarriageIsPairedThroughThatMarriage) {
+  const std::string couple = Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n") +
+                             "0 @I2@ INDI\n1 NAME Ivy /Ward/\n1 SEX F\n1 FAMS @F1@\n";
+  sets.Open(Ged("First", couple + Fam("F1", "I1", "I2")),
+            Ged("Second", couple + Person("I3", "Jo /Ward/", 'M', 1825, "1 FAMC @F1@\n") +
+                              Fam("F1", "I1", "I2", {"I3"})));
+  run.settings.PairIdentical = 1;
+  term.setPolicy(AnswerEverything);
+  term.watch("Are these two individuals the same?");
+  CompMergFamily(run, "Ancestors ", 0, 1, 0);
+  EXPECT_EQ(term.watchedShown(), 0);
+  EXPECT_EQ(run.match.IndivCmpd[2], 2);
+  EXPECT_EQ(run.match.MarrCmpd[1], 1);
+  EXPECT_EQ(run.counters.IdenticalPairedCtr, 1);
+  sets.Close();
+  const FileSetImage img = sets.Image1();
+  EXPECT_EQ(img.marrHeader().RecordCount, 1);
+  EXPECT_EQ(ChildrenOn(img, 1), std::vector<std::string>{"Ward Jo"});
+  EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
+}
+
 TEST_F(CompareFamilyTest, PoppedPairsWithoutASource2FamilyOrBeyondTheFilesDoNothing) {
   struct Case {
     int16_t marr1, marr2, errors;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -97,17 +98,51 @@ TEST_F(CompMergeIndivTest, OnlyAPairMadeAndNotComparedIsCompared) {
   EXPECT_EQ(Presented(), 0u);
 }
 
-TEST_F(CompMergeIndivTest, DocumentingTheOnlyDifferenceWritesNothing) {
-  Make(Who{}, Who{.sex = "F"});
-  term.keys({'D'});
+struct DocumentOnly {
+  const char* what;
+  Who two;
+  std::vector<int16_t> keys;  // up to the save question
+  std::string line;           // the documentation line, also the logged change
+};
+
+class DocumentOnlyChoice : public CompMergeIndivTest, public ::testing::WithParamInterface<DocumentOnly> {};
+
+// Nothing is replaced, yet the documented conflict must reach the notes and the log.
+TEST_P(DocumentOnlyChoice, IsSavedInTheNotesAndLoggedAsAChange) {
+  const DocumentOnly& c = GetParam();
+  Make(Who{}, c.two);
+  const IndivRec before = Indiv1(1);
+  for (int16_t k : c.keys) term.key(k);
+  term.key('y');
   Compare();
-  EXPECT_TRUE(Showed("INDIVIDUAL INFORMATION"));
-  EXPECT_TRUE(Showed("Document \"M\" is different from \"F\""));
-  EXPECT_EQ(LogLinesWith("Differences"), std::vector<std::string>{"  Differences: Sex,"});
-  EXPECT_EQ(run.counters.RINChangeCtr, 0);
-  EXPECT_TRUE(FilesUnchanged());
-  EXPECT_EQ(run.console.shownPage(), 0);
+  EXPECT_TRUE(Showed("Do you want to save these changes?"));
+  EXPECT_EQ(Notes1(1), Block({c.line}));
+  EXPECT_EQ(LogLinesWith("* Changes"), std::vector<std::string>{"* Changes: " + c.line + ","});
+  EXPECT_EQ(run.counters.RINChangeCtr, 1);
+  IndivRec after = Indiv1(1);
+  EXPECT_NE(after.NotePtr, 0);
+  after.NotePtr = before.NotePtr;
+  EXPECT_EQ(after, before);  // only the note changed
+  EXPECT_TRUE(Problems(dir1).empty());
+  EXPECT_TRUE(term.exhausted());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CompMergeIndiv, DocumentOnlyChoice,
+    ::testing::Values(DocumentOnly{"sex", Who{.sex = "F"}, {'D'}, "Conflicting Sex; \"M\" vs. \"F\""},
+                      DocumentOnly{"birth date",
+                                   Who{.birth = "12 JUL 1897"},
+                                   {'D'},
+                                   "Conflicting BirthDay; \"10 Jul 1897\" vs. \"12 Jul 1897\""},
+                      DocumentOnly{"given name in the second menu",
+                                   Who{.name = "Len /Ashgrove/"},
+                                   {'2', 'D'},
+                                   "Conflicting Name #1; \"Leonard\" vs. \"Len\""}),
+    [](const ::testing::TestParamInfo<DocumentOnly>& p) {
+      std::string n;
+      for (char ch : std::string(p.param.what)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return n;
+    });
 
 TEST_F(CompMergeIndivTest, ReplacedDateIsWrittenAndDocumentedInANewNoteBlock) {
   Make(Who{}, Who{.birth = "12 JUL 1897"});

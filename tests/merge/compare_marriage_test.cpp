@@ -89,6 +89,22 @@ TEST_F(CompMergeMarriageTest, ReplacedDateLandsInTheFileAndInTheOnlySpousesNotes
   EXPECT_TRUE(Problems(dir1).empty());
 }
 
+TEST_F(CompMergeMarriageTest, DocumentedDateIsSavedInBothSpousesNotesAndLogged) {
+  Make(Family("4 JUN 1896", ""), Family("14 JUN 1896", ""));
+  term.keys({'D', 'y'});
+  const MarrRec merged = Compare();
+  EXPECT_TRUE(Showed(" Do you want to save these changes?"));
+  EXPECT_EQ(merged.MarrDate, Marr1(1).MarrDate);
+  EXPECT_NE(merged.MarrDate, Marr2(1).MarrDate);
+  const std::string line = "Conflicting Marriage Day; \"4 Jun 1896\" vs. \"14 Jun 1896\"";
+  EXPECT_EQ(LogLinesWith("* Changes"), std::vector<std::string>{"* Changes: " + line + ","});
+  EXPECT_EQ(Notes1(1), Today({line}));
+  EXPECT_EQ(Notes1(2), Today({line}));
+  EXPECT_EQ(FileBytes(dir1, "MARR2.DAT"), marrBefore);
+  EXPECT_TRUE(Problems(dir1).empty());
+  EXPECT_TRUE(term.exhausted());
+}
+
 TEST_F(CompMergeMarriageTest, DeclinedSaveRepeatsThePassWithTheAdditionsStillPending) {
   Make(Family("4 JUN 1896", ""), Family("14 JUN 1896", "Y"));
   // Pass 1: replace the date, leave the divorce flag, decline. Pass 2: leave both, accept.

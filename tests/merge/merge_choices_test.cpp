@@ -62,7 +62,7 @@ TEST_F(MergeChoicesTest, MergeChoiceMenuMakesTheLinesOfEachChoice) {
     std::string changes;
   };
   const std::vector<Case> cases = {
-      {'d', 0, {"Conflicting Sex; \"M\" vs. \"F\""}, ""},
+      {'d', 0, {"Conflicting Sex; \"M\" vs. \"F\""}, "Conflicting Sex; \"M\" vs. \"F\", "},
       {'R', 1, {"Sex Changed from \"M\" to \"F\""}, "Sex Changed from \"M\" to \"F\", "},
       {'n', 0, {}, ""},
       {key::Esc, -1, {}, ""},
@@ -153,7 +153,10 @@ TEST_P(PlaceChoice, MakesItsLinesAndChangesOnlyWhatWasChosen) {
   EXPECT_EQ(changed, c.changedAfter);
   EXPECT_EQ(doc.lines, c.doc);
   EXPECT_EQ(differences, "Birth Place, ");
-  EXPECT_EQ(changes, c.doc.size() == 2 && c.changedAfter == 1 ? c.doc[0] + c.doc[1] + ", " : "");
+  // A whole-place choice logs its two lines as one change, a part documented alone its one line.
+  std::string joined;
+  for (const std::string& l : c.doc) joined += l;
+  EXPECT_EQ(changes, joined.empty() ? "" : joined + ", ");
   Place expected = original;
   if (c.allReplaced) expected = i2.BirthPlace;
   if (c.levelTwoReplaced) expected[1] = i2.BirthPlace[1];
@@ -177,8 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Birth Place changed from; " + kOld, " to \"Hebden Bridge, Wakefield, Yorkshire, England\""},
                   true,
                   false},
-        // Document inside the second menu leaves no line; an earlier outcome stays.
-        PlaceCase{"second menu, nothing replaced", {'2', 'N', 'D'}, 1, 1, {}, false, false},
+        // Document inside the second menu keeps its line; an earlier outcome stays.
+        PlaceCase{"second menu, one level documented",
+                  {'2', 'N', 'D'},
+                  1,
+                  1,
+                  {"Conflicting Birth Place #2; \"Halifax\" vs. \"Wakefield\""},
+                  false,
+                  false},
+        PlaceCase{"second menu, nothing chosen", {'2', 'N', 'N'}, 0, 0, {}, false, false},
         PlaceCase{"esc in the second menu", {'2', key::Esc}, 0, -1, {}, false, false},
         PlaceCase{"esc", {key::Esc}, 1, -1, {}, false, false},
         PlaceCase{"no change", {'n'}, 0, 0, {}, false, false}),

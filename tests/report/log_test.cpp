@@ -1,5 +1,6 @@
 #include "report/log.h"
 
+#include <random>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,7 +22,7 @@ class TempDir {
  public:
   TempDir() {
     dir_ = fs::temp_directory_path() /
-           ("kinloom-log-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ("kinloom-log-" + std::to_string(std::random_device{}()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);

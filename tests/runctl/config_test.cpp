@@ -299,6 +299,7 @@ TEST(SettingsBlockLines, DefaultsGiveTheExactBlock) {
       "COMPARE / MERGE =N",
       "LINES TO COMPARE =Ancestors ",
       "USE MOUSE IF PRESENT =N",
+      "PAIR IDENTICAL RECORDS =N",
       "BACKGROUND =blue",
       "BORDER =cyan",
       "TEXT =white",
@@ -325,6 +326,7 @@ TEST(SettingsBlockLines, ReadsBackToTheSameSettings) {
   s.DebugFlag = 1;
   s.CompareMode = 1;
   s.UseMouse = 1;
+  s.PairIdentical = 1;
   s.PATH2 = "DEMO2/";
   s.ColText = 15;
   s.ColChoice = 9;

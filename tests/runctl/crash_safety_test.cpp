@@ -329,7 +329,7 @@ TEST_F(CrashSafety, SigtermInAFamilyStopsAtTheNextBoundaryAndTheRunContinues) {
   });
   std::signal(SIGALRM, oldAlarm);
   ASSERT_EQ(deferred, 1);
-  EXPECT_EQ(stopped.code, 128 + SIGTERM) << stopped.reason;
+  EXPECT_EQ(stopped.code, kExitStopped) << stopped.reason;
   EXPECT_NE(stopped.reason.find("at the end of a family"), std::string::npos) << stopped.reason;
   EXPECT_EQ(StopRequested(), 0);
   EXPECT_FALSE(fs::exists(one() / kJournalName));

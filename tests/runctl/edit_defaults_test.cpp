@@ -49,18 +49,30 @@ TEST_F(EditDefaultsTest, SavingAFullFileKeepsEveryLine) {
   put(lines(50, "\n"));
   term_.keys({key::F2});
   EditDefaults(run_, file_);
-  EXPECT_EQ(get(), lines(50, "\r\n"));
+  EXPECT_EQ(get(), lines(50, "\n"));
   EXPECT_TRUE(shown("Editing Default file: /"));
   EXPECT_TRUE(shown(" F2 - SAVE "));
   EXPECT_TRUE(shown(" F4 - DON'T SAVE "));
   EXPECT_EQ(run_.console.activePage(), 0);
 }
 
+// Saved in the file's own line ends, whichever they are: only the edited line differs.
 TEST_F(EditDefaultsTest, SavedEditsReachTheFileWithoutTheEditorsFirstLine) {
-  put("PATH1$ = A\nPATH2$ = B\nLOG FILE = NUL\n");
-  term_.keys({key::Down}).type("X").keys({key::F2});
-  EditDefaults(run_, file_);
-  EXPECT_EQ(get(), "PATH1$ = A\r\nXPATH2$ = B\r\nLOG FILE = NUL\r\n");
+  for (const char* eol : {"\n", "\r\n"}) {
+    SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
+    const std::string e(eol);
+    put("PATH1$ = A" + e + "PATH2$ = B" + e + "LOG FILE = NUL" + e);
+    term_.keys({key::Down}).type("X").keys({key::F2});
+    EditDefaults(run_, file_);
+    EXPECT_EQ(get(), "PATH1$ = A" + e + "XPATH2$ = B" + e + "LOG FILE = NUL" + e);
+  }
+}
+
+TEST(LineEndOf, TheFirstLineDecidesAndNoneMeansLF) {
+  EXPECT_EQ(LineEndOf("A = 1\r\nB = 2\n"), "\r\n");
+  EXPECT_EQ(LineEndOf("A = 1\nB = 2\r\n"), "\n");
+  EXPECT_EQ(LineEndOf("A = 1"), "\n");
+  EXPECT_EQ(LineEndOf(""), "\n");
 }
 
 TEST_F(EditDefaultsTest, LeavingWithoutSavingLeavesTheFileAlone) {

@@ -28,6 +28,8 @@ class OptionsMenuTest : public test::StartUpTest {
     s.LogFile = "COMPARE.LOG";
     s.Dirct = "Ancestors ";
     run.ctl.DefaultFilePath = configPath();
+    // The drive letters of the paths below stand for these folders.
+    run.ctl.Drives = {{'C', "/c"}, {'D', "/d"}, {'E', "/e"}, {'X', "/x"}, {'Y', "/y"}};
     InstallCommonErrorTrap(run);
   }
 };
@@ -36,7 +38,7 @@ TEST_F(OptionsMenuTest, PathsAreNormalisedOnEntry) {
   term.key('C');
   OptionsMenu(run);
   EXPECT_EQ(run.settings.PATH1, "C:\\ONE\\");
-  EXPECT_EQ(run.settings.PATH2, "\\");
+  EXPECT_EQ(run.settings.PATH2, "");  // no folder named: not the root
   EXPECT_EQ(run.console.activePage(), 0);
 }
 
@@ -58,10 +60,10 @@ TEST_F(OptionsMenuTest, ValueLinesEditTheirValues) {
   const char* const p2 = " Source #2 drive:[path] ... :";
   const char* const pl = " Log File ... <NUL>, <PRN>, <drive:\\[path]\\VRKLOG> ...: ";
   const Case cases[] = {
-      {'1', "c:\\paf", p1, 12, path1, "C:\\PAF\\"},
-      {'.', "d", p1, 12, path1, "D:\\"},  // a bare drive letter
-      {'2', "e:/x/", p2, 12, path2, "E:/X/"},
-      {',', "", p2, 12, path2, "\\"},
+      {'1', "c:\\paf", p1, 12, path1, "/C/PAF\\"},  // the drive letter's folder
+      {'.', "d", p1, 12, path1, "/D/"},  // a bare drive letter
+      {'2', "e:/x/", p2, 12, path2, "/E/X/"},
+      {',', "", p2, 12, path2, ""},
       {'D', "new.log", pl, 12, log, "NEW.LOG"},  // no blanks left over from the longer name
       {'\'', "prn", pl, 12, log, "PRN"},
       {'F', "12.5", " First Individual to start Compare Source #1... RIN # : ", 12,
@@ -74,6 +76,7 @@ TEST_F(OptionsMenuTest, ValueLinesEditTheirValues) {
     test::ScriptedTerminal t;
     kl::Run r(&t);
     r.settings = run.settings;
+    r.ctl.Drives = run.ctl.Drives;
     t.keys({c.hotKey, kCtrlY});
     t.type(c.typed);
     t.keys({key::Enter, 'C'});
@@ -171,7 +174,7 @@ TEST_F(OptionsMenuTest, EditReadsTheFileAgainAndRecomputesTheMouse) {
   EXPECT_TRUE(term.exhausted());
   EXPECT_TRUE(shown("Editing Default file: "));
   EXPECT_EQ(run.settings.LogFile, "FROMFILE.LOG");
-  EXPECT_EQ(run.settings.PATH1, "C:\\EDITED\\");
+  EXPECT_EQ(run.settings.PATH1, "/C/EDITED\\");
   EXPECT_EQ(run.settings.UseMouse, 1);
   EXPECT_EQ(run.ui.UseMouse, 1);
 
@@ -192,7 +195,8 @@ TEST_F(OptionsMenuTest, RestartReadsTheSettingsBlockAndKeepsTheFileOpen) {
   const std::string file = (root_ / "stopped.vrk").string();
   {
     std::ofstream out(file, std::ios::binary);
-    WriteSettingsBlock(out, saved, 7, 9, "Back, ", "", file);
+    // The block names the file the next stop writes; the run continues from this one.
+    WriteSettingsBlock(out, saved, 7, 9, "Back, ", "", (root_ / "next.vrk").string());
     out << "the run state follows\r\n";
   }
   term.keys({'R', kCtrlY});
@@ -202,8 +206,9 @@ TEST_F(OptionsMenuTest, RestartReadsTheSettingsBlockAndKeepsTheFileOpen) {
   EXPECT_TRUE(term.exhausted());
   EXPECT_TRUE(shown(" Path and file name for restart file:[path] ... :"));
   EXPECT_EQ(run.ctl.RestartRequested, 1);
-  EXPECT_EQ(run.settings.PATH1, "X:\\SAVED\\");
+  EXPECT_EQ(run.settings.PATH1, "/x/SAVED\\");
   EXPECT_EQ(run.settings.StartRin1, 7);
+  EXPECT_EQ(run.ctl.RestartFrom, file);  // removed once the continued run completes
   EXPECT_EQ(run.settings.StartRin2, 9);
   EXPECT_EQ(run.settings.Dirct, "BACK,");  // the reader trims the line
   ASSERT_TRUE(run.ctl.RestartHandle && run.ctl.RestartHandle->is_open());

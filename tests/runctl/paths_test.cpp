@@ -16,8 +16,8 @@ TEST(NormaliseMenuPath, DirectoryFormOfTheOptionsMenu) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"", "\\"},
-      {"   ", "\\"},
+      {"", ""},  // names no folder; the root would be a dangerous guess
+      {"   ", ""},
       {"a", "A:\\"},
       {"A:", "A:\\"},
       {"c:\\paf", "C:\\PAF\\"},

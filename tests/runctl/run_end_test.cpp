@@ -10,6 +10,8 @@
 #include "core/run.h"
 #include "report/log.h"
 #include "report/log_state.h"
+#include "runctl/progress.h"
+#include "platform/text.h"
 #include "support/scripted_terminal.h"
 
 namespace kl {
@@ -46,6 +48,7 @@ void Counts(Run& run) {
   c.NameAddedCtr = 4, c.RINAddedCtr = 1, c.MRINAddedCtr = 0;
   c.NoteAddedCtr = -32768;  // wrapped past the 16 bits: six characters
   c.RINChangeCtr = 2, c.MRINChangeCtr = 1;
+  c.IdenticalPairedCtr = 5;
   c.XError = 1, c.Warning = 12;
 }
 
@@ -76,6 +79,7 @@ TEST(FinalSummary, EveryLineInItsFormat) {
       "%-32768 Note Entries added to NOTES2.DAT file. ",
       "    2 RIN Entries Changed.                   ",
       "    1 MRIN Entries Changed.                  ",
+      "    5 Identical individuals paired unasked.  ",
       "",
       " 1  Errors  &   12  Warnings   ",
       std::string(79, '*'),
@@ -145,8 +149,16 @@ TEST_F(RunEndTest, ACompletedCompareRunEndsWithTheSentenceAndWithoutItsCopies) {
             std::string::npos)
       << log;
   EXPECT_FALSE(LogIsOpen(run));
-  EXPECT_EQ(Row(23).substr(0, 30), " 0  Errors  &   12  Warnings  ");
-  EXPECT_EQ(Row(24).substr(0, 71), "Execution time was   1.5 minutes Successfully completed Comparing data.");
+  // The counts go below the progress display, which stays whole (row 23 holds the
+  // note counts of both sources).
+  EXPECT_EQ(Row(24), PadTo(" 0  Errors  &   12  Warnings   Execution time was   1.5 minutes ", kCols));
+  EXPECT_EQ(Row(25).substr(0, 39), "Successfully completed Comparing data. ");
+  std::vector<std::string> shown;
+  for (int r = 1; r <= 23; ++r) shown.push_back(Row(r));
+  run.console.cls();
+  ProgressDisplay(run);
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(shown[r - 1], Row(r)) << "row " << r;
+  EXPECT_NE(Row(23).find(":Note Segments", 40), std::string::npos);
   EXPECT_EQ(run.ctl.EndMessage,
             " 0  Errors  &   12  Warnings\nExecution time was   1.5 minutes Successfully completed Comparing data.");
 }

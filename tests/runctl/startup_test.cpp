@@ -418,6 +418,7 @@ TEST_F(StartUpFlow, DataChecksReportAndOfferTheEditor) {
     const char* db;  // whose NAME2.DAT gets a deleted record, or null
     std::vector<std::string> messages;
     std::vector<int16_t> keys;
+    bool reportedMissing = false;  // a size of 0 is also said at start, before the menu
   };
   const std::vector<Case> cases = {
       {"names",
@@ -431,7 +432,8 @@ TEST_F(StartUpFlow, DataChecksReportAndOfferTheEditor) {
        nullptr,
        {"Increase 'Max Individual Size' in VRK.DEF to be larger than  3"},
        oneAndTwo},
-      {"marriages", {"MAX MARRIAGE SIZE = 0"}, nullptr, {"Increase 'Max Marriage Size' in VRK.DEF to be larger than  1"}, oneAndTwo},
+      {"marriages", {"MAX MARRIAGE SIZE = 0"}, nullptr, {"Increase 'Max Marriage Size' in VRK.DEF to be larger than  1"}, oneAndTwo,
+       true},
       {"deleted names 1", {}, "one", {"Program can't handle Deleted records in Source #1 NAME2.DAT file"}, one},
       {"deleted names 2", {}, "two", {"Program can't handle Deleted records in Source #2 NAME2.DAT file"}, one},
       {"Source #1 just fits, Source #2 does not",
@@ -450,7 +452,9 @@ TEST_F(StartUpFlow, DataChecksReportAndOfferTheEditor) {
     test::ScriptedTerminal t;
     kl::Run r(&t);
     share(r);
-    t.keys({'n', 'C'});
+    t.key('n');
+    if (c.reportedMissing) t.key(key::Enter);
+    t.key('C');
     for (int16_t k : c.keys) t.key(k);
     t.key('y');
     StartUp(r, configPath());

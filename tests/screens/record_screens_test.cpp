@@ -203,14 +203,14 @@ TEST_F(RecordScreens, MarriageScreenShowsEveryRowInBothHalves) {
 
   const std::vector<std::string> expected = {
       " #    1                              MRIN                             #    1    ",
-      "SMITH, John                         HUSBANDSMITH, William                       ",
+      "SMITH, John                         HUSBAND SMITH, William                      ",
       "JONES, Mary                          WIFE  SMITH, Sarah                         ",
       " 12 Jun 1875                     MARRIAGE DATE                                  ",
-      "Boston, Suffolk, Massachusetts, US   PLACE, , ,                                 ",
+      "Boston, Suffolk, Massachusetts, US   PLACE , , ,                                ",
       " 2 Jan 1880                      SEALING DATE                                   ",
       "LOGAN                               TEMPLE                                      ",
       "N                                  DIVORCED   Y                                 ",
-      "Not Available               HUSBAND'S OTHER SPOUSESNot Available                ",
+      "Not Available               HUSBAND'S OTHER SPOUSES Not Available               ",
       "                                      *                                         ",
       "                                      *                                         ",
       "SMITH, William               WIFE'S OTHER SPOUSES Not Available                 ",
@@ -221,16 +221,17 @@ TEST_F(RecordScreens, MarriageScreenShowsEveryRowInBothHalves) {
   for (int i = 0; i < static_cast<int>(expected.size()); ++i) EXPECT_EQ(row(4 + i), expected[i]) << "row " << 4 + i;
 }
 
-// After a change the compare steps show Source #1 again on its own. The label frames
-// reach into some value fields (HUSBAND, PLACE, MARRIAGE DATE and HUSBAND'S OTHER
-// SPOUSES of Source #2, BURIAL DATE of Source #2, WIFE'S OTHER SPOUSES of Source #1):
-// no half may lose a letter to the labels of the other.
-class HalfDrawnAgain : public RecordScreens {
+// Every field filled to its width, both halves: each label must read apart from both
+// values, and each half must look the same whether it is drawn beside the other,
+// alone, or again after the other (as the compare steps redraw Source #1 after a
+// change).
+class FullScreens : public RecordScreens {
  protected:
-  HalfDrawnAgain() {
-    // Names long enough to fill every field.
+  FullScreens() {
     StoreNameText(run, kSmith, "Smithington-Hale");
     StoreNameText(run, kWilliam, "William Frederic");
+    StoreNameText(run, kSarah, "Sarah Elizabeth-Anne");
+    StoreNameText(run, kBoston, "Heptonstall");
     WriteSource1();
     WriteSource2();
   }
@@ -239,39 +240,111 @@ class HalfDrawnAgain : public RecordScreens {
     for (int i = from; i <= to; ++i) r.push_back(row(i));
     return r;
   }
+  // Draws with Draw1 / Draw2 in each way and checks them against the screen drawn whole.
+  template <class Draw1, class Draw2>
+  void ExpectHalvesApart(const std::vector<std::string>& whole, Draw1 draw1, Draw2 draw2) {
+    const int last = 3 + static_cast<int>(whole.size());
+    auto drawn = [&](auto... steps) {
+      run.console.cls();
+      (steps(), ...);
+      return rows(4, last);
+    };
+    EXPECT_EQ(drawn(draw1, draw2), whole);
+    EXPECT_EQ(drawn(draw2, draw1), whole);
+    EXPECT_EQ(drawn(draw1, draw2, draw1), whole);
+    EXPECT_EQ(drawn(draw1, draw2, draw2), whole);
+    // Each half alone holds exactly its part of the whole: where both halves write a
+    // cell (the labels, the divider) they agree, and together they make the whole.
+    const std::vector<std::string> left = drawn(draw1), right = drawn(draw2);
+    for (size_t r = 0; r < whole.size(); ++r) {
+      const std::string &w = whole[r], &a = left[r], &b = right[r];  // these screens are plain ASCII
+      for (size_t col = 0; col < w.size(); ++col) {
+        if (a[col] != ' ' && b[col] != ' ') {
+          EXPECT_EQ(a[col], b[col]) << "row " << r + 4 << " col " << col + 1;
+        }
+        EXPECT_EQ(w[col], a[col] != ' ' ? a[col] : b[col]) << "row " << r + 4 << " col " << col + 1;
+      }
+    }
+  }
+  // Row by row (an empty label: none), the label stands centred over the divider
+  // between blanks.
+  static void ExpectLabelsFramed(const std::vector<std::string>& whole, const std::vector<std::string>& labels) {
+    ASSERT_EQ(whole.size(), labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const std::string& label = labels[i];
+      if (label.empty()) continue;
+      const size_t at = 39 - label.size() / 2;  // index of its first letter
+      EXPECT_EQ(whole[i].substr(at - 1, label.size() + 2), " " + label + " ") << whole[i];
+    }
+  }
 };
 
-TEST_F(HalfDrawnAgain, MarriageScreenKeepsBothHalvesWhole) {
-  MarrRec m1, m2;
-  ReadMarrg(run, fileno::Marr1, 1, m1);
-  ReadMarrg(run, fileno::Marr2, 1, m2);
-  NameCrossMarriag(run, m2);
-  m2.MarrDate = MakeDate4(1876, 1, 1, qual::Before);  // a date text without a leading blank
-  m2.MarrPlace = {kBoston, 0, 0, 0};
-  DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, m1, 0);
-  DisplayMarr2(run, 4, fileno::Marr2, fileno::Indiv2, m2);
-  EXPECT_EQ(row(15, 1, 29), "SMITHINGTON-HALE, William Fre");  // all 29 characters
-  EXPECT_EQ(row(5, 44, 76), "SMITHINGTON-HALE, William Frederi");
-  EXPECT_EQ(row(7, 47, 52), "Before");
-  EXPECT_EQ(row(8, 43, 48), "Boston");
-  EXPECT_EQ(row(12, 52, 64), "Not Available");
-  const std::vector<std::string> whole = rows(4, 18);
-  DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, m1, 0);
-  EXPECT_EQ(rows(4, 18), whole);
-}
-
-TEST_F(HalfDrawnAgain, IndividualScreenKeepsBothHalvesWhole) {
+TEST_F(FullScreens, IndividualScreenReadsInBothHalvesDrawnTogetherOrApart) {
   IndivRec john, william;
   ReadIndiv(run, fileno::Indiv1, 1, john);
   ReadIndiv(run, fileno::Indiv2, 7, william);
   NameCrossIndiv(run, william);
-  william.BurialDate = MakeDate4(1890, 2, 3, qual::Before);
-  DisplayIndiv1(run, 4, fileno::Indiv1, john, 0);
-  DisplayIndiv2(run, 4, fileno::Indiv2, william);
-  EXPECT_EQ(row(13, 46, 51), "Before");
-  const std::vector<std::string> whole = rows(4, 17);
-  DisplayIndiv1(run, 4, fileno::Indiv1, john, 0);
-  EXPECT_EQ(rows(4, 17), whole);
+  john.BurialDate = MakeDate4(1902, 1, 3, qual::After);
+  john.BurialPlace = john.BirthPlace;
+  william.BirthPlace = william.BurialPlace = william.DeathPlace = william.ChrPlace = {kBoston, kSuffolk, kMass, kUsa};
+  william.BirthDate = william.ChrDate = william.DeathDate = william.BurialDate = MakeDate4(1890, 2, 3, qual::Before);
+  william.IdNumber = {'B', '-', '2', '2', '2', '2', '2', '2', '2', '9'};
+  auto draw1 = [&] { DisplayIndiv1(run, 4, fileno::Indiv1, john, 0); };
+  auto draw2 = [&] { DisplayIndiv2(run, 4, fileno::Indiv2, william); };
+  const std::vector<std::string> whole = {
+      " #    1                               RIN                             #    7    ",
+      "SMITHINGTON-HALE, John               NAME SMITHINGTON-HALE, William Frederic    ",
+      "A-17                                 ID #  B-22222229                           ",
+      " 5 Mar 1850                       BIRTH DATE Before  3 Feb 1890                 ",
+      "Heptonstall, Suffolk, Massachusetts  PLACE Heptonstall, Suffolk, Massachusetts  ",
+      " About  1 Apr 1850             CHRISTENING DATE  Before  3 Feb 1890             ",
+      "Heptonstall, , , USA                 PLACE Heptonstall, Suffolk, Massachusetts  ",
+      "Before  24 Dec 1901               DEATH DATE Before  3 Feb 1890                 ",
+      ", , ,                                PLACE Heptonstall, Suffolk, Massachusetts  ",
+      " After  3 Jan 1902                BURIAL DATE Before  3 Feb 1890                ",
+      "Heptonstall, Suffolk, Massachusetts  PLACE Heptonstall, Suffolk, Massachusetts  ",
+      "JONES, Mary                         SPOUSE SMITHINGTON-HALE, Sarah Elizabeth-   ",
+      ", Sarah Elizabeth-                  MOTHER Not Available                        ",
+      "SMITHINGTON-HALE, William Frederic  FATHER Not Available                        ",
+  };
+  ExpectHalvesApart(whole, draw1, draw2);
+  ExpectLabelsFramed(whole, {"RIN", "NAME", "ID #", "BIRTH DATE", "PLACE", "CHRISTENING DATE", "PLACE", "DEATH DATE",
+                             "PLACE", "BURIAL DATE", "PLACE", "SPOUSE", "MOTHER", "FATHER"});
+}
+
+TEST_F(FullScreens, MarriageScreenReadsInBothHalvesDrawnTogetherOrApart) {
+  MarrRec m1, m2;
+  ReadMarrg(run, fileno::Marr1, 1, m1);
+  ReadMarrg(run, fileno::Marr2, 1, m2);
+  NameCrossMarriag(run, m2);
+  m1.HusbNextMrin = 3;  // Smithington-Hale again, with Mary
+  m2.MarrDate = MakeDate4(1876, 1, 1, qual::Before);  // a date text without a leading blank
+  m2.MarrPlace = {kBoston, kSuffolk, kMass, kUsa};
+  m2.SealDate = MakeDate3(1881, 5, 6);
+  m2.LastChild = 8;
+  auto draw1 = [&] { DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, m1, 0); };
+  auto draw2 = [&] { DisplayMarr2(run, 4, fileno::Marr2, fileno::Indiv2, m2); };
+  const std::vector<std::string> whole = {
+      " #    1                              MRIN                             #    1    ",
+      "SMITHINGTON-HALE, John              HUSBAND SMITHINGTON-HALE, William Frederi   ",
+      "JONES, Mary                          WIFE  SMITHINGTON-HALE, Sarah Elizabeth-   ",
+      " 12 Jun 1875                     MARRIAGE DATE Before  1 Jan 1876               ",
+      "Heptonstall, Suffolk, Massachusett   PLACE Heptonstall, Suffolk, Massachusett   ",
+      " 2 Jan 1880                      SEALING DATE  6 May 1881                       ",
+      "LOGAN                               TEMPLE                                      ",
+      "N                                  DIVORCED   Y                                 ",
+      "JONES, Mary                 HUSBAND'S OTHER SPOUSES Not Available               ",
+      "                                      *                                         ",
+      "                                      *                                         ",
+      "SMITHINGTON-HALE, William Fr WIFE'S OTHER SPOUSES Not Available                 ",
+      "                                      *                                         ",
+      "                                      *                                         ",
+      "SMITHINGTON-HALE, Henry           LAST CHILD SMITHINGTON-HALE, Sarah Elizabeth  ",
+  };
+  ExpectHalvesApart(whole, draw1, draw2);
+  ExpectLabelsFramed(whole, {"MRIN", "HUSBAND", "WIFE", "MARRIAGE DATE", "PLACE", "SEALING DATE", "TEMPLE",
+                             "DIVORCED", "HUSBAND'S OTHER SPOUSES", "", "", "WIFE'S OTHER SPOUSES", "", "",
+                             "LAST CHILD"});
 }
 
 // Children are handed over youngest first; the screen lists them oldest first.

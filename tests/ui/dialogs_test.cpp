@@ -1,9 +1,11 @@
 #include "ui/dialogs.h"
 
+#include <random>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/program_end.h"
@@ -35,7 +37,7 @@ struct Dialog {
 
   Dialog() {
     dir = fs::temp_directory_path() /
-          ("kinloom-dialogs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+          ("kinloom-dialogs-" + std::to_string(std::random_device{}()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -231,6 +233,70 @@ TEST(Dialogs, LowRowsAreLiftedSoTheBoxFits) {
   EXPECT_EQ(rowText(d.lastFrame(), 15, 6, 6), "╔");
 }
 
+std::string NoBlanks(std::string s) {
+  std::erase(s, ' ');
+  return s;
+}
+
+// The text of a box as the user reads it, without its blanks: the cells between its
+// side edges, row by row.
+std::string BoxText(const Page& p) {
+  std::string all;
+  for (int r = 1; r <= kRows; ++r) {
+    const std::string row = rowText(p, r);
+    const size_t left = row.find("║"), right = row.rfind("║");
+    if (left == std::string::npos || right == left) continue;
+    all += row.substr(left + 3, right - left - 3);  // "║" is three bytes of UTF-8
+  }
+  return NoBlanks(all);
+}
+
+// The longest messages of the program (a size check with five-digit counts, a path
+// deep in the file system, a warning about a long file name) are shown whole: folded
+// at their blanks, never cut at the edge of the box or the screen.
+TEST(Dialogs, LongMessagesAreFoldedToFitTheirBoxes) {
+  const std::string sizes =
+      "Source #2 INDIV2.DAT holds 32000 records: increase 'Max Individual Size' in VARK.DEF to at least 32000";
+  const std::string path = " The restart file could not be written: /home/genealogist/research/families/"
+                           "ashgrove-and-cousins/kinloom/RESTART.VRK ";
+  std::string warning;
+  for (int i = 0; i < 6; ++i) warning += "Source #2 note of RIN 12345 is longer than the note lines hold; ";
+  struct Case {
+    const char* name;
+    std::function<void(kl::Run&)> show;
+    std::string msg;
+  } cases[] = {
+      {"DisplayErrorG", [&](kl::Run& r) { DisplayErrorG(r, 15, sizes); }, sizes},
+      {"DisplayError", [&](kl::Run& r) { DisplayError(r, 22, path); }, path},
+      {"DisplayWarning", [&](kl::Run& r) { DisplayWarning(r, 19, warning); }, warning},
+      {"GetResponse", [&](kl::Run& r) { GetResponse(r, 23, sizes, " y/n "); }, sizes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dialog d;
+    d.term.key(key::Enter);
+    ASSERT_NO_THROW(c.show(d.run));
+    const Page& p = d.lastFrame();
+    const std::string want = NoBlanks(c.msg);
+    EXPECT_EQ(BoxText(p).substr(0, want.size()), want);
+    for (int r = 1; r <= kRows; ++r) {
+      EXPECT_NE(rowText(p, r, 80, 80), "║") << "row " << r << ": no room for the shadow";
+    }
+    EXPECT_EQ(rowText(p, 25).find("║"), std::string::npos) << "the box reaches the last row";
+  }
+}
+
+TEST(Dialogs, AWarningLongerThanTheScreenEndsInDots) {
+  Dialog d;
+  d.term.key(key::Enter);
+  DisplayWarning(d.run, 10, std::string(2000, 'w'));
+  const Page& p = d.lastFrame();
+  EXPECT_EQ(rowText(p, 1, 6, 6), "╔");
+  EXPECT_EQ(rowText(p, 24, 6, 6), "╚");
+  EXPECT_EQ(rowText(p, 19, 8, 72), std::string(62, 'w') + "...");
+  EXPECT_EQ(d.log().size(), 31u + 1 + 2);  // the whole text is logged
+}
+
 TEST(DisplayError, YesEndsTheProgramOtherwiseTheScreenIsBack) {
   {
     Dialog d;
@@ -253,11 +319,12 @@ TEST(DisplayError, YesEndsTheProgramOtherwiseTheScreenIsBack) {
   }
 }
 
-TEST(DisplayError, MessageWiderThanTheScreenIsCutNotFatal) {
+TEST(DisplayError, MessageWiderThanTheScreenIsFoldedNotFatal) {
   Dialog d;
   d.term.key('n');
   DisplayError(d.run, 10, std::string(100, 'z'));
-  EXPECT_EQ(rowText(d.lastFrame(), 11, 1, 80), "║ " + std::string(75, 'z') + " ║█");
+  EXPECT_EQ(rowText(d.lastFrame(), 11, 1, 79), "║ " + std::string(74, 'z') + " ║█");
+  EXPECT_EQ(rowText(d.lastFrame(), 12, 1, 79), "║ " + std::string(26, 'z') + std::string(48, ' ') + " ║█");
   EXPECT_EQ(d.run.console.shownPage(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "core/run.h"
 #include "support/scripted_terminal.h"
 #include "ui/ui_fixture.h"
+#include "ui/windows.h"
 
 namespace kl {
 namespace {
@@ -216,6 +217,30 @@ TEST_F(ShowHelpTest, F1PressedDuringHelpOpensItAgainAfterwards) {
   EXPECT_EQ(run.console.waitKey(), 'x');
   EXPECT_EQ(depthAtStart, (std::vector<int>{0, 0}));
   EXPECT_EQ(run.console.shownPage(), 0);
+}
+
+// With a mouse in use, every window parks the program's pointer on its top-left
+// corner; a menu's corner lies inside the help window. The keys must still scroll.
+TEST_F(ShowHelpTest, KeysScrollWithAMouseInUseAfterAMenu) {
+  term.setMousePresent(true);
+  run.ui.UseMouse = 1;
+  run.settings.HelpLines = 40;
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "help line " + std::to_string(i) + "\r\n";
+  const std::string file = helpFile(text);
+  WindowRec menu;
+  menu.Mode = 2;
+  menu.Row = 6;
+  menu.Col = 20;
+  term.key(key::Enter);
+  Windows(run, menu, {"First choice", "Second choice"}, "", "");
+  RestoreScreen(run);
+  ASSERT_EQ(run.ui.MouseShown, 1);
+
+  term.keys({key::PgDn, key::PgDn, key::Esc});
+  show(file);
+  EXPECT_TRUE(anyPageShows(term, "help line 40"));
+  EXPECT_TRUE(term.exhausted());
 }
 
 TEST_F(ShowHelpTest, MissingFileGoesToTheErrorTrapAndShowsNoWindow) {

@@ -1,5 +1,6 @@
 #include "ui/windows.h"
 
+#include <random>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -451,13 +452,34 @@ TEST(WindowsLarge, RemembersTheHighlightedRow) {
 TEST(WindowsLarge, MouseScrollsFromAboveAndChoosesInside) {
   MouseScreen s;
   s.run.ui.MouseShown = 1;  // the list itself does not show the pointer
-  // List at row 5: rows 6-10 visible. Hold above it for two passes, then press row 7.
-  s.term.key(key::End).mouseAt(3, 8, false).key(0).mouseAt(7, 8, true);
+  // List at row 5: rows 6-10 visible. A move above it scrolls one line; the button
+  // held there goes on scrolling on each pass; then press row 7.
+  s.term.key(key::End).mouseAt(3, 8, false).key(0).mouseAt(3, 8, true).key(0).mouseAt(7, 8, true);
   WindowRec w = plainWindow(0, 5, 2, 2);
   WindowsLarge(s.run, w, 16, 5, numberedLines(30), "", "");
-  // End: offset 25; two passes above it scroll to 24 then 23 (the mouse step itself
-  // is a pass); row 2 of the visible part is line 25.
-  EXPECT_EQ(w.Result, 25);
+  // End: offset 25; the move scrolls to 24, the pass after it (button up) leaves it,
+  // the press and the held pass scroll to 22; row 2 of the visible part is line 24.
+  EXPECT_EQ(w.Result, 24);
+}
+
+// A pointer the terminal reported once and that then rests inside a list (or one the
+// program parked there) must not take the highlight back from the keys on every pass.
+TEST(WindowsLarge, KeysMoveTheHighlightWhileThePointerRestsInside) {
+  MouseScreen s;
+  s.run.ui.MouseShown = 1;
+  s.term.mouseAt(7, 8, false).keys({key::Down, key::Down, key::PgDn, key::PgDn, key::Enter});
+  WindowRec w = plainWindow(0, 5, 2, 2);
+  WindowsLarge(s.run, w, 16, 5, numberedLines(30), "", "");
+  // The move puts the highlight on row 2; Down twice: row 4; PgDn: row 5; PgDn: lines 6-10.
+  EXPECT_EQ(w.Result, 10);
+}
+
+TEST(Windows, KeysMoveTheHighlightWhileThePointerRestsInside) {
+  MouseScreen s;
+  s.term.mouseAt(7, 14, false).keys({key::Down, key::Enter});
+  WindowRec w = plainWindow(2, 5, 10);
+  Windows(s.run, w, {"One", "Two", "Three"}, "", "");
+  EXPECT_EQ(w.Result, 3);
 }
 
 TEST(WindowsLarge, BadListsAreReported) {
@@ -509,6 +531,22 @@ TEST(DisplayWindow, CentredInTheConfiguredColours) {
   EXPECT_EQ(rowText(s.shown(), 9, 24, 26), " ║ ");
 }
 
+// Too wide for the screen: a message is folded onto more lines, a selection list's
+// line is cut, so that its choices keep their numbers.
+TEST(DisplayWindow, LinesWiderThanTheScreenAreFoldedOrInAListCut) {
+  Screen s;
+  const std::string wide = std::string(60, 'a') + " " + std::string(30, 'b');
+  s.term.key('x');
+  EXPECT_EQ(DisplayWindow(s.run, 8, "", {wide}, "", 1), 'x');
+  EXPECT_TRUE(pageHas(s.lastFrame(), "║ " + std::string(60, 'a') + " ║"));
+  EXPECT_TRUE(pageHas(s.lastFrame(), "║ " + std::string(30, 'b') + std::string(30, ' ') + " ║"));
+
+  s.term.keys({key::Down, key::Enter});
+  s.run.ui.SelectLine = 1;
+  EXPECT_EQ(DisplayWindow(s.run, 8, "", {wide, "Second"}, "", 2), 2);
+  EXPECT_TRUE(pageHas(s.lastFrame(), "║ " + std::string(60, 'a') + " " + std::string(13, 'b') + " ║"));
+}
+
 TEST(DisplayWindow, GetResponseSetsTheTextColoursAfterwards) {
   Screen s;
   s.run.console.color(1, 2, 3);
@@ -558,7 +596,7 @@ class LogWatchingTerminal : public test::ScriptedTerminal {
 struct LogDir {
   LogDir()
       : dir(std::filesystem::temp_directory_path() /
-            ("kinloom-keylog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ("kinloom-keylog-" + std::to_string(std::random_device{}()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::create_directories(dir);
   }

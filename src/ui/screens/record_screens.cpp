@@ -59,38 +59,35 @@ struct Columns {
   int at(int col2) const { return source2 ? col2 : 1; }
 };
 
-// A labelled row: the centred label, then the value in its column. Both halves have
-// the same field width. The blanks that frame a label reach into some value fields (the
-// Source #2 columns of HUSBAND, PLACE, MARRIAGE DATE, HUSBAND'S OTHER SPOUSES and BURIAL
-// DATE begin on one, WIFE'S OTHER SPOUSES of Source #1 ends on one): a value field keeps
-// what it held there, so that a half drawn again on its own leaves the other whole.
-// The centred label; the cells of its framing blanks that lie in a value field of
-// Width cells keep what they held.
-void Label(Run& run, int row, std::string_view label, int col2, int width) {
-  Console& con = run.console;
-  const int first = 39 - static_cast<int>(label.size()) / 2;
-  const int frame[2] = {first, first + static_cast<int>(label.size()) + 1};
-  Cell kept[2];
-  bool inValue[2];
-  for (int i = 0; i < 2; ++i) {
-    inValue[i] = frame[i] <= width || (frame[i] >= col2 && frame[i] < col2 + width);
-    if (inValue[i]) kept[i] = con.page(con.activePage()).at(row, frame[i]);
-  }
-  CenterTitle(run, row, label);
-  for (int i = 0; i < 2; ++i)
-    if (inValue[i]) con.putCell(row, frame[i], kept[i].ch, kept[i].attr);
-}
+// A labelled row: the centred label, then the value in its column. The label's
+// letters stand from column 40 - n/2 (n letters, halved rounded down); each value keeps
+// at least one blank between it and them, so the label and both values read apart
+// whichever half is drawn, and in whichever order. A Source #2 value that would touch
+// the label starts one column further right (its field shortened, if need be, to end
+// at column 80); a Source #1 field that would reach the label is shortened.
+struct Place {
+  int col, width;
+};
 
-void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value) {
-  Label(run, row, label, col2, static_cast<int>(value.size()));
-  PutAt(run, row, c.at(col2), value);
+Place ValuePlace(std::string_view label, const Columns& c, int col2, int width) {
+  const int n = static_cast<int>(label.size());
+  const int firstLetter = 40 - n / 2, lastLetter = firstLetter + n - 1;
+  if (!c.source2) return {1, std::max(0, std::min(width, firstLetter - 2))};
+  const int col = std::max(col2, lastLetter + 2);
+  return {col, std::max(0, std::min(width, kCols - col + 1))};
 }
 
 // The same with the value cut or padded to Width.
 void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value,
          size_t width) {
-  Label(run, row, label, col2, static_cast<int>(width));
-  PutAt(run, row, c.at(col2), value, width);
+  CenterTitle(run, row, label);
+  const Place at = ValuePlace(label, c, col2, static_cast<int>(width));
+  PutAt(run, row, at.col, value, static_cast<size_t>(at.width));
+}
+
+// A value of its own length (record numbers, the temple, the divorce mark).
+void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value) {
+  Row(run, row, label, c, col2, value, value.size());
 }
 
 void Date4Row(Run& run, int row, std::string_view label, const Columns& c, int col2, const Date4& d) {
