@@ -28,16 +28,21 @@ cat >"$work/parts/go.sh" <<EOF
 #!/usr/bin/env bash
 cd "$work/parts" || exit 99
 bash -c 'echo \$\$ >kinloom.pid; exec "$build/kinloom"'
-echo "KINLOOM-EXIT=\$?"
+status=\$?
+# A killed program leaves the terminal as it had set it: a fresh screen for the status.
+printf '\033c'
+stty sane 2>/dev/null
+echo "KINLOOM-EXIT=\$status"
 exec sleep 600
 EOF
 chmod +x "$work/parts/go.sh"
 journal="$work/parts/demo1/KINLOOM.JNL"
 killed=0
-# Header (about 80 bytes and the restart file's path) and several old records.
+journal_hot() { [ -f "$journal" ] && [ "$(head -c 8 "$journal" | tr -d '\0')" = KLJRNL01 ]; }
+# The journal begins with its mark while a family is being written (it is cleared at
+# each family boundary); the run then waits for an answer in that family.
 run_each_turn() {
-  if [ $killed = 0 ] && [ -f "$work/parts/RESTART.VRK" ] && [ -f "$journal" ] &&
-     [ "$(stat -c %s "$journal")" -gt $((300 + ${#work})) ]; then
+  if [ $killed = 0 ] && [ -f "$work/parts/RESTART.VRK" ] && journal_hot; then
     kill -KILL "$(cat "$work/parts/kinloom.pid")"
     killed=1
   fi
@@ -46,7 +51,7 @@ e2e_start "$work/parts/go.sh"
 run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the killed run did not end"
 [ $killed = 1 ] || e2e_fail "the run ended before it could be killed in a family"
 [ "$(run_exit_status)" = 137 ] || e2e_fail "the killed run ended with $(run_exit_status)"
-[ -s "$journal" ] || e2e_fail "no journal was left by the killed run"
+journal_hot || e2e_fail "no journal was left by the killed run"
 e2e_end
 
 # Started again with menu R: the box of the opening, then the rest of the run.
