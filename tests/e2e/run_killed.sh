@@ -21,10 +21,27 @@ run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the uninterrupted run did not 
 [ "$(run_exit_status)" = 0 ] || e2e_fail "the uninterrupted run ended with $(run_exit_status)"
 e2e_end
 
-# The same run, its program started so that its pid is known.
-run_prepare "$work/parts" N
-sed -i 's/^LINES TO COMPARE = .*/LINES TO COMPARE = Descendants/' "$work/parts/VARK.DEF"
-cat >"$work/parts/go.sh" <<EOF
+# The same run, its program started so that its pid is known, killed while its
+# journal holds a family. The program may pass a family boundary between the look at
+# the journal and the kill: then the whole try is made again.
+journal="$work/parts/demo1/KINLOOM.JNL"
+journal_hot() { [ -f "$journal" ] && [ "$(head -c 8 "$journal" | tr -d '\0')" = KLJRNL01 ]; }
+# The journal begins with its mark while a family is being written (it is cleared at
+# each family boundary). The kill comes while the program waits for an answer in such
+# a family: a question on the screen, the journal still marked a moment later.
+run_each_turn() {
+  [ $killed = 0 ] && [ -f "$work/parts/RESTART.VRK" ] && journal_hot || return 0
+  e2e_screen | grep -qF "Do you want to save these changes?" || return 0
+  sleep 0.1
+  journal_hot || return 0
+  kill -KILL "$(cat "$work/parts/kinloom.pid")"
+  killed=1
+}
+for try in 1 2 3 4 5; do
+  rm -rf "$work/parts"
+  run_prepare "$work/parts" N
+  sed -i 's/^LINES TO COMPARE = .*/LINES TO COMPARE = Descendants/' "$work/parts/VARK.DEF"
+  cat >"$work/parts/go.sh" <<EOF
 #!/usr/bin/env bash
 cd "$work/parts" || exit 99
 bash -c 'echo \$\$ >kinloom.pid; exec "$build/kinloom"'
@@ -35,24 +52,16 @@ stty sane 2>/dev/null
 echo "KINLOOM-EXIT=\$status"
 exec sleep 600
 EOF
-chmod +x "$work/parts/go.sh"
-journal="$work/parts/demo1/KINLOOM.JNL"
-killed=0
-journal_hot() { [ -f "$journal" ] && [ "$(head -c 8 "$journal" | tr -d '\0')" = KLJRNL01 ]; }
-# The journal begins with its mark while a family is being written (it is cleared at
-# each family boundary); the run then waits for an answer in that family.
-run_each_turn() {
-  if [ $killed = 0 ] && [ -f "$work/parts/RESTART.VRK" ] && journal_hot; then
-    kill -KILL "$(cat "$work/parts/kinloom.pid")"
-    killed=1
-  fi
-}
-e2e_start "$work/parts/go.sh"
-run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the killed run did not end"
-[ $killed = 1 ] || e2e_fail "the run ended before it could be killed in a family"
-[ "$(run_exit_status)" = 137 ] || e2e_fail "the killed run ended with $(run_exit_status)"
-journal_hot || e2e_fail "no journal was left by the killed run"
-e2e_end
+  chmod +x "$work/parts/go.sh"
+  killed=0
+  e2e_start "$work/parts/go.sh"
+  run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the killed run did not end"
+  [ $killed = 1 ] || e2e_fail "the run ended before it could be killed in a family"
+  [ "$(run_exit_status)" = 137 ] || e2e_fail "the killed run ended with $(run_exit_status)"
+  e2e_end
+  if journal_hot; then break; fi
+  [ $try -lt 5 ] || e2e_fail "no try left a journal behind"
+done
 
 # Started again with menu R: the box of the opening, then the rest of the run.
 unset -f run_each_turn
