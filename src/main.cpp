@@ -1,12 +1,15 @@
 // Kinloom: compares two PAF 2.x family-tree databases and merges the second into the first.
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "core/program_end.h"
 #include "core/run.h"
 #include "platform/curses_terminal.h"
+#include "runctl/backup.h"
+#include "runctl/paths.h"
 #include "runctl/new_config.h"
 #include "runctl/program.h"
 
@@ -18,6 +21,7 @@ void PrintUsage() {
   std::puts(
       "Usage: kinloom [CONFIGURATION-FILE]\n"
       "       kinloom --new-config DIR1 DIR2 [FILE]\n"
+      "       kinloom --rollback [CONFIGURATION-FILE]\n"
       "\n"
       "Compares two family-tree databases stored as PAF 2.x data-file sets and merges\n"
       "the second (Source #2) into the first (Source #1), on an 80 x 25 text screen.\n"
@@ -25,6 +29,9 @@ void PrintUsage() {
       "directory; without one, Kinloom offers to make it here from the installed copy).\n"
       "A restart file written by a stopped run can serve as the configuration file too.\n"
       "\n"
+      "  --rollback [CONFIGURATION-FILE]\n"
+      "             put Source #1 back as it was before the last Merge run, from its\n"
+      "             newest backup (asks first, naming the backup's date)\n"
       "  --new-config DIR1 DIR2 [FILE]\n"
       "             write FILE (default VARK.DEF) for Source #1 in DIR1 and Source #2 in\n"
       "             DIR2, with table sizes for both, in Compare mode; never replaces a file\n"
@@ -46,6 +53,17 @@ int main(int argc, char** argv) {
       PrintUsage();
       return kl::kExitDone;
     }
+    if (std::strcmp(argv[i], "--rollback") == 0) {
+      // Text only: no screen is needed to put the files back.
+      kl::Run run;
+      kl::RememberStartPlaces(run, argc > 0 ? argv[0] : "kinloom");
+      try {
+        return kl::RollbackCommand(run, i + 1 < argc ? argv[i + 1] : "", std::cin, std::cout);
+      } catch (const kl::ProgramEnd& end) {
+        if (!end.reason.empty()) std::fprintf(stderr, "kinloom: %s\n", end.reason.c_str());
+        return end.exitCode;
+      }
+    }
     if (std::strcmp(argv[i], "--version") == 0) {
       std::puts(kVersion);
       return kl::kExitDone;
@@ -59,6 +77,11 @@ int main(int argc, char** argv) {
       int status = kl::WriteNewConfig(argv[i + 1], argv[i + 2], argc - i - 1 == 3 ? argv[i + 3] : "", message);
       std::fprintf(status == kl::kExitDone ? stdout : stderr, "%s\n", message.c_str());
       return status;
+    }
+    // A configuration file is not named with a leading '-': this is a mistyped option.
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      std::fprintf(stderr, "kinloom: unknown option %s (kinloom --help lists them)\n", argv[i]);
+      return kl::kExitError;
     }
     if (!arg.empty()) arg += ' ';
     arg += argv[i];

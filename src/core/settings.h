@@ -28,6 +28,9 @@ struct Settings {
   int16_t CompareNotes = 0;
   int16_t DisplayFreeMemory = 0;
   int16_t CompareMode = 0;
+  // Backups of Source #1 kept (one is made before each fresh Merge run); 0 = none made.
+  int16_t KeepBackups = 3;
+  std::string ExportGedcom;  // GEDCOM file offered at the end of a Merge run; empty: no question
   // 1 = a candidate equal to the Source #2 record in names, sex, every date and
   // place is paired without asking when it is the only such candidate.
   int16_t PairIdentical = 0;

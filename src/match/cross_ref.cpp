@@ -202,7 +202,10 @@ int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutPar
 
   std::vector<IndivRec> hits;
   IndivImage img;
-  for (int32_t rin = 1; rin <= run.paf.NumIndiv1; ++rin) {
+  // Only records of the same sex, surname and first given name can pass.
+  const std::vector<int16_t>* candidates = run.paf.Indiv1ByName.Candidates(run, indiv2);
+  if (candidates == nullptr) return 0;
+  for (const int16_t rin : *candidates) {
     if (!ReadRecord(run, fileno::Indiv1, rin, img)) return 0;
     const IndivRec c = DecodeIndiv(static_cast<int16_t>(rin), img);
     if (!IsIndividual(c) || c.Sex != indiv2.Sex || c.NameNo[0] != indiv2.NameNo[0] ||

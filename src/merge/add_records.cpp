@@ -186,7 +186,13 @@ void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
 
   int32_t wanted = 0, limit = 0;
   bool yes = false;
-  if (!newRinFits(run, wanted, limit)) {
+  // A deleted record, or one the link check found damaged before the run, is not
+  // copied: the user was shown it, and the log names it here.
+  const bool damaged = rec2.Sex == 'D' || run.merge.DamagedIndiv2.count(rec2.Rin) > 0;
+  if (damaged) {
+    LogLine(run, "Source #2, RIN #" + NumText(rec2.Rin) + " is " + (rec2.Sex == 'D' ? "a deleted record" : "damaged") +
+                     ": not copied into Source #1");
+  } else if (!newRinFits(run, wanted, limit)) {
     DisplayErrorG(run, 15, "RIN #" + NumText(wanted) + " is above 'MAX INDIVIDUAL SIZE =" + NumText(limit) + "', " +
                                roleText + " Not Added");
   } else if (run.merge.Aut0 == 1 || run.settings.CompareMode == 1) {
@@ -302,6 +308,14 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
   Trace trace(run, "AddFamily");
   added = 0;
   const std::string coupleText(couple);
+  if (run.merge.DamagedMarr2.count(marr2.Mrin) > 0) {
+    // Its links were found damaged before the run: copying it would copy the damage.
+    LogLine(run, "Source #2, MRIN #" + NumText(marr2.Mrin) + " is damaged: the family is not copied into Source #1");
+    doc(run, "* Family wasn't Added:  Source #2, MRIN #" + NumText(marr2.Mrin) + ": " + coupleText + " is damaged");
+    run.match.MarrCmpd.Set(marr2.Mrin, kDeclined);
+    addOne(run.counters.NumMarrCompared2);
+    return;
+  }
   const bool yes = run.merge.Aut0 == 1 || run.settings.CompareMode == 1 ||
                    askYesNo(run, row, " Add Family ",
                             {coupleText, "Add: Source #2, MRIN #" + NumText(marr2.Mrin) + ", To: Source #1"});

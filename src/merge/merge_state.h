@@ -1,6 +1,7 @@
 #pragma once
 // Run-wide state: state of the compare and merge step.
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace kl {
@@ -11,6 +12,9 @@ struct MergeState {
   // without the note editor. 0 when a run starts; AddFamily sets it for its own
   // duration; kept in the restart file.
   int16_t Aut0 = 0;
+  // Source #2 records the link check found damaged before the run (and deleted
+  // individuals): they are never copied into Source #1.
+  std::set<int16_t> DamagedIndiv2, DamagedMarr2;
   // ---- end of compare / merge / change notes ----
 };
 

@@ -9,6 +9,8 @@
 #include "report/log.h"
 #include "ui/dialogs.h"
 
+#include <string>
+
 namespace kl {
 
 namespace {
@@ -35,6 +37,21 @@ bool reusable(Run& run, int16_t fileNo, int16_t n, int16_t low, int16_t count) {
   return n >= low && n <= count && !wasHandedOut(run, fileNo, n);
 }
 
+// Record numbers are signed 16-bit: one more than 32,767 would wrap to -32,768 and
+// land on records in use. The counted error comes before anything is written, and
+// the run ends there (the family it was in is left to the journal of the run).
+constexpr int16_t kMostRecords = 32767;
+
+[[noreturn]] void FileFull(Run& run, const char* file, const char* what) {
+  DisplayErrorG(run, 15, std::string(" ") + file + " holds" + NumText(kMostRecords) +
+                             " records, the most a PAF file can hold: no " + what + " can be added. ");
+  if (run.hooks.closeAllFiles)
+    run.hooks.closeAllFiles();
+  else
+    CloseDataFiles(run);
+  throw ProgramEnd{kExitFailure, std::string(file) + " is full (32767 records); the run ended before writing past it."};
+}
+
 }  // namespace
 
 int16_t IndivRecNumber(Run& run) {
@@ -57,6 +74,7 @@ int16_t IndivRecNumber(Run& run) {
     }
   }
   if (n == 0) {
+    if (p.NumIndiv1 >= kMostRecords) FileFull(run, "INDIV2.DAT", "individual");
     if (run.settings.MaxIndivSize > 0 && p.NumIndiv1 >= run.settings.MaxIndivSize) {
       // A larger RIN would not fit the tables indexed by Source #1 RIN.
       DisplayErrorG(run, 15, " Number of Individuals is larger than 'MAX INDIVIDUAL SIZE =" +
@@ -98,6 +116,7 @@ int16_t MarrRecNumber(Run& run) {
     }
   }
   if (n == 0) {
+    if (p.NumMarr1 >= kMostRecords) FileFull(run, "MARR2.DAT", "marriage");
     ++p.NumMarr1;
     n = p.NumMarr1;
     p.FirstDeleted[1] = 0;
@@ -137,7 +156,7 @@ int16_t NoteRecNumber(Run& run, int16_t& next) {
       next = 0;
     }
     WriteNotes(run, fileno::Notes1, 1, MakeNote(1, next, ""));
-    if (next == 0) next = static_cast<int16_t>(p.NumNote1 + 1);
+    if (next == 0) next = p.NumNote1 < kMostRecords ? static_cast<int16_t>(p.NumNote1 + 1) : int16_t{0};
     markHandedOut(run, 5, f);
     return f;
   }
@@ -146,9 +165,11 @@ int16_t NoteRecNumber(Run& run, int16_t& next) {
                                "; new notes are added at the end");
     WriteNotes(run, fileno::Notes1, 1, MakeNote(1, 0, ""));
   }
+  if (p.NumNote1 >= kMostRecords) FileFull(run, "NOTES2.DAT", "note record");
   ++p.NumNote1;
   const int16_t n = p.NumNote1;
-  next = static_cast<int16_t>(p.NumNote1 + 1);
+  // The last number there is: the record after it will be refused, so none is named.
+  next = p.NumNote1 < kMostRecords ? static_cast<int16_t>(p.NumNote1 + 1) : int16_t{0};
   WriteFile(run, fileno::Notes1, p.NumNote1, 0);
   markHandedOut(run, 5, n);
   return n;

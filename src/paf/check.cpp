@@ -237,6 +237,10 @@ void Checker::marriages() {
         add(Area::Marr, m, std::string(role) + " RIN " + Num(sp) + " is a deleted individual");
         continue;
       }
+      // An unknown sex fits either role; only the opposite one does not.
+      const char sex = indiv_[static_cast<size_t>(sp)].Sex;
+      if ((s == 0 && sex == 'F') || (s == 1 && sex == 'M'))
+        add(Area::Marr, m, std::string(role) + " RIN " + Num(sp) + " is " + (sex == 'F' ? "female" : "male"));
       const auto& c = chainOf_[static_cast<size_t>(sp)];
       if (std::find(c.begin(), c.end(), m) == c.end())
         add(Area::Marr, m, std::string("not in the marriage chain of its ") + role + ", RIN " + Num(sp));

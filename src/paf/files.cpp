@@ -292,6 +292,7 @@ void OpenMarrFile(Run& run, int16_t fileNo, const std::string& dir) {
   openMainFile(run, 1, fileNo, dir, "OpenMarrFile");
 }
 void OpenIndivFile(Run& run, int16_t fileNo, const std::string& dir) {
+  if (fileNo == fileno::Indiv1) run.paf.Indiv1ByName.Clear();  // another file: built again when needed
   openMainFile(run, 2, fileNo, dir, "OpenIndivFile");
 }
 void OpenNotesFile(Run& run, int16_t fileNo, const std::string& dir) {
@@ -315,6 +316,27 @@ void CloseDataFiles(Run& run) {
   for (int16_t f = 1; f <= 8; ++f) CloseDataFile(run, f);
 }
 
+namespace {
+
+// The record count field as it stands: blanks, an optional sign, digits, then blanks
+// or zero bytes. Anything else (0xFF bytes, letters) is not a count at all.
+bool CleanCountField(std::span<const uint8_t> rec0) {
+  size_t i = 0;
+  const size_t w = std::min<size_t>(rec0.size(), kRecordCountWidth);
+  while (i < w && rec0[i] == ' ') ++i;
+  if (i == w || rec0[i] == 0) return std::all_of(rec0.begin() + static_cast<long>(i), rec0.begin() + static_cast<long>(w),
+                                                [](uint8_t b) { return b == 0 || b == ' '; });
+  if (rec0[i] == '-' || rec0[i] == '+') ++i;
+  const size_t digits = i;
+  while (i < w && rec0[i] >= '0' && rec0[i] <= '9') ++i;
+  if (i == digits) return false;
+  for (; i < w; ++i)
+    if (rec0[i] != ' ' && rec0[i] != 0) return false;
+  return true;
+}
+
+}  // namespace
+
 void RdFileHeader(Run& run, int16_t fileNo, int16_t& count) {
   RoutineName name(run, "RdFileHeader");
   if (!IsDataFileNo(fileNo)) {
@@ -326,15 +348,13 @@ void RdFileHeader(Run& run, int16_t fileNo, int16_t& count) {
   if (run.paf.files[fileNo].isOpen()) ReadRecord(run, fileNo, 0, rec0);
   const HeaderFields h = DecodeHeader(rec0);
   count = h.RecordCount;
-  if (count < 0) {
-    // A negative count would hand out negative record numbers.
-    DisplayErrorG(run, 15, "Record count" + NumText(count) + " of " + std::string(kindOf(fileNo).upper) +
-                               " is out of range; taken as 0");
-    count = 0;
-  }
+  const bool negative = count < 0;
+  // A negative count would hand out negative record numbers; CheckHeaderCounts reports
+  // it with the numbers and settles what the run may do with it.
+  if (negative) count = 0;
   run.paf.FirstDeleted[fileNo] = h.FirstDeleted;
   CountOf(run.paf, fileNo) = count;
-  if (count == 0) DisplayErrorG(run, 15, "Missing data files or incorrect path statement");
+  if (count == 0 && !negative && CleanCountField(rec0)) DisplayErrorG(run, 15, "Missing data files or incorrect path statement");
 }
 
 void WriteFile(Run& run, int16_t fileNo, int16_t count, int16_t firstDel) {
@@ -393,6 +413,39 @@ std::string ReadSubmitter(Run& run, const std::string& dir, std::string& line1, 
   line4 = textField(rec, 164, 26);
   line5 = textField(rec, 190, 26);
   return textField(rec, 0, 41);
+}
+
+std::vector<std::string> CheckHeaderCounts(Run& run) {
+  PafState& p = run.paf;
+  p.HeaderMisfits.clear();
+  static constexpr const char* kSource[] = {"Source #1", "Source #2"};
+  for (int16_t f = 1; f <= 8; ++f) {
+    RecordFile& file = p.files[f];
+    if (!file.isOpen()) continue;
+    int64_t size = 0;
+    if (!file.size(size)) continue;
+    const int len = RecordLength(f);
+    std::vector<uint8_t> rec0(static_cast<size_t>(len), 0);
+    file.readAt(0, rec0.data(), rec0.size());
+    const int16_t raw = DecodeHeader(rec0).RecordCount;
+    // Whole records after the header; a part record at the end is not one.
+    const int64_t held = size >= len ? size / len - 1 : 0;
+    const std::string name = std::string(kSource[IsSource2(f) ? 1 : 0]) + " " + kindOf(f).upper;
+    std::string why;
+    // Short enough for an error box: the numbers are what matter.
+    const std::string holds = ", the file holds" + NumText(static_cast<int16_t>(std::min<int64_t>(held, 32767))) + " records";
+    if (!CleanCountField(rec0))
+      why = name + ": header count is no number" + holds;
+    else if (raw < 0 || raw > held)
+      why = name + ": header counts" + NumText(raw) + holds;
+    if (why.empty()) continue;
+    DisplayErrorG(run, 15, why);
+    p.HeaderMisfits.push_back(why);
+    // A Merge run is refused before it writes; a Compare run works on copies and goes
+    // on with the records there are, so that additions land after them, not on them.
+    if (run.settings.CompareMode) CountOf(p, f) = static_cast<int16_t>(std::min<int64_t>(held, 32767));
+  }
+  return p.HeaderMisfits;
 }
 
 bool CheckSource2Sizes(Run& run) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fs.h"
 #include "paf/paf_state.h"
@@ -41,6 +42,13 @@ std::string ReadReportTitle(Run& run, const std::string& dir, int16_t& extra, in
                             int16_t& baseMrin);
 std::string ReadSubmitter(Run& run, const std::string& dir, std::string& line1, std::string& line2,
                           std::string& line3, std::string& line4, std::string& line5);
+
+// Compares every open file's header count with the records the file holds (its size
+// and record length): a count that is no number, negative, or larger than the file is
+// reported with the numbers and kept in PafState::HeaderMisfits, for which a Merge run
+// is refused; a Compare run (copies) takes the records held as the count instead.
+// Called at opening, after the headers are read.
+std::vector<std::string> CheckHeaderCounts(Run& run);
 
 // Source #2 counts above the configured table sizes (names, individuals,
 // marriages) are reported through the counted error dialog; returns false then.

@@ -39,18 +39,19 @@ void readOne(Run& run, const char* routine, int16_t fileNo, int16_t recNo, int16
 // Rec as record recNo of the Source #1 file file1, with the debug line after it.
 // Record 0 (or less) is refused: the message, then the end of the program.
 template <typename Rec, typename Encode, typename DebugLine>
-void writeOne(Run& run, const char* routine, int16_t fileNo, int16_t recNo, int16_t file1, const Rec& rec,
+bool writeOne(Run& run, const char* routine, int16_t fileNo, int16_t recNo, int16_t file1, const Rec& rec,
               Encode encode, DebugLine debugLine, const char* record0Message) {
   Trace t(run, routine);
   const auto img = encode(rec);
   if (recNo > 0) {
-    if (!writableSource1(run, fileNo, file1, routine)) return;
-    if (!WriteRecord(run, fileNo, recNo, img)) return;
+    if (!writableSource1(run, fileNo, file1, routine)) return false;
+    if (!WriteRecord(run, fileNo, recNo, img)) return false;
     if (run.settings.DebugFlag == 1) LogDebug(run, debugLine());
-    return;
+    return true;
   }
   DisplayErrorG(run, 15, record0Message);
   EndAfterRecord0(run);
+  return false;
 }
 
 }  // namespace
@@ -60,10 +61,12 @@ void ReadIndiv(Run& run, int16_t fileNo, int16_t rin, IndivRec& rec) {
 }
 
 void WriteIndiv(Run& run, int16_t fileNo, int16_t rin, const IndivRec& rec) {
-  writeOne(
-      run, "WriteIndiv", fileNo, rin, fileno::Indiv1, rec, EncodeIndiv,
-      [&] { return "Write Ind #" + LogNum(rec.Rin) + IndivName(run, rec, 1); },
-      "Trying to over write Record 0 with a Individual. ");
+  // Kept current here: the exact-counterpart search trusts it for the rest of the run.
+  if (writeOne(
+          run, "WriteIndiv", fileNo, rin, fileno::Indiv1, rec, EncodeIndiv,
+          [&] { return "Write Ind #" + LogNum(rec.Rin) + IndivName(run, rec, 1); },
+          "Trying to over write Record 0 with a Individual. "))
+    run.paf.Indiv1ByName.Update(rin, rec);
 }
 
 void ReadMarrg(Run& run, int16_t fileNo, int16_t mrin, MarrRec& rec) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "paf/indiv_index.h"
 #include "platform/fs.h"
 
 namespace kl {
@@ -90,7 +91,16 @@ struct PafState {
   std::array<std::vector<bool>, 6> handedOut;
   bool allocatingNote = false;
 
+<<<<<<< HEAD
   JournalState journal;
+=======
+  // Header counts that did not fit their files at opening (see CheckHeaderCounts).
+  std::vector<std::string> HeaderMisfits;
+
+  // Source #1 individuals by sex, surname and first given name (the exact-counterpart
+  // search); kept current by every write of an individual.
+  Indiv1Index Indiv1ByName;
+>>>>>>> main
 };
 
 }  // namespace kl

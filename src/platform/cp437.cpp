@@ -90,23 +90,26 @@ std::string cp437ToUtf8(std::string_view text) {
   return s;
 }
 
+size_t decodeUtf8At(std::string_view text, size_t i, char32_t& u) {
+  unsigned char c = static_cast<unsigned char>(text[i]);
+  size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + len > text.size()) return 0;
+  u = len == 1 ? c : c & (0x7F >> len);
+  for (size_t k = 1; k < len; ++k) {
+    unsigned char cc = static_cast<unsigned char>(text[i + k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    u = (u << 6) | (cc & 0x3F);
+  }
+  return len;
+}
+
 std::string utf8ToCp437(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool ok = len > 0 && i + len <= text.size();
     char32_t u = 0;
-    if (ok) {
-      u = len == 1 ? c : c & (0x7F >> len);
-      for (int k = 1; k < len; ++k) {
-        unsigned char cc = static_cast<unsigned char>(text[i + k]);
-        if ((cc & 0xC0) != 0x80) { ok = false; break; }
-        u = (u << 6) | (cc & 0x3F);
-      }
-    }
-    if (!ok) {
-      out += static_cast<char>(c);
+    size_t len = decodeUtf8At(text, i, u);
+    if (len == 0) {
+      out += text[i];
       ++i;
       continue;
     }

@@ -1,5 +1,6 @@
 #pragma once
 // Code page 437 <-> Unicode: the one table for the terminal and the log edges.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ uint8_t unicodeToCp437(char32_t u);
 std::string cp437ToUtf8(uint8_t b);
 // A PC text as UTF-8.
 std::string cp437ToUtf8(std::string_view text);
+// The character that starts at byte I of a UTF-8 text: its length in bytes, or 0
+// when the bytes there are not valid UTF-8 (U then means nothing).
+size_t decodeUtf8At(std::string_view text, size_t i, char32_t& u);
 // UTF-8 text to PC bytes; characters without a PC form become '?'. Invalid UTF-8
 // bytes are taken as PC bytes as they are.
 std::string utf8ToCp437(std::string_view text);

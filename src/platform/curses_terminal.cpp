@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -42,11 +44,38 @@ struct Emergency {
   std::terminate_handler oldTerminate = nullptr;
 };
 Emergency gEmergency;  // one terminal per process; a signal handler has no other way in
+<<<<<<< HEAD
 // The first five end the program (handled here; SIGALRM is the end of the second a
 // kept stop request has); the terminal library takes the last two while it runs, and
 // all seven are put back as they were.
 constexpr int kSignals[7] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTSTP, SIGWINCH};
 constexpr int kEndingSignals = 5;
+=======
+
+// A resize wakes the key wait through this pipe (a signal that came just before the wait
+// began would otherwise be noticed only at the next key); the terminal library's own
+// handler still runs after ours.
+volatile int gWakeFd = -1;
+struct sigaction gWinchNext {};
+
+extern "C" void onResizeSignal(int sig, siginfo_t* info, void* ctx) {
+  const int saved = errno;
+  if (gWakeFd >= 0) {
+    ssize_t ignored = ::write(gWakeFd, "w", 1);
+    (void)ignored;
+  }
+  if (gWinchNext.sa_flags & SA_SIGINFO) {
+    if (gWinchNext.sa_sigaction) gWinchNext.sa_sigaction(sig, info, ctx);
+  } else if (gWinchNext.sa_handler != SIG_DFL && gWinchNext.sa_handler != SIG_IGN && gWinchNext.sa_handler) {
+    gWinchNext.sa_handler(sig);
+  }
+  errno = saved;
+}
+// The first four end the program (handled here); the terminal library takes the last two
+// while it runs, and all six are put back as they were.
+constexpr int kSignals[6] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGWINCH};
+constexpr int kEndingSignals = 4;
+>>>>>>> main
 
 void emergencyRestore() {
   if (!gEmergency.armed) return;
@@ -135,16 +164,66 @@ char asciiLookAlike(uint8_t b) {
   }
 }
 
+// A capability without its padding marks ("$<5>"): no terminal here needs the delays.
+std::string unpadded(const char* s) {
+  std::string out;
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string cap(const char* name) { return unpadded(tigetstr(const_cast<char*>(name))); }
+
+bool flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+std::string param(const std::string& c, int a) { return c.empty() ? c : unpadded(tiparm(c.c_str(), a)); }
+std::string param(const std::string& c, int a, int b) { return c.empty() ? c : unpadded(tiparm(c.c_str(), a, b)); }
+
+std::string utf8Of(char32_t u) {
+  std::string out;
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return out;
+}
+
 int64_t msSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
 }  // namespace
 
+static_assert(sizeof(Cell) == 2, "a row of cells is compared as bytes");
+
 struct CursesTerminal::Impl {
   FILE* tty = nullptr;
   SCREEN* screen = nullptr;
-  const char* cursorStyleCap = nullptr;  // DECSCUSR when the terminal description has it
+  int fd = -1;
+  int wake[2] = {-1, -1};  // resize signals: read end, write end
+  // The terminal's own sequences, looked up once.
+  std::string cup, sgr0, clear, civis, cnorm, cvvis;
+  std::string cursorStyle, cursorStyleEnd;  // DECSCUSR when the terminal description has it
+  bool lastCellScrolls = false;             // writing the bottom right cell scrolls the screen
+  // Per PC attribute: everything from plain text, and the two colour parts alone.
+  std::array<std::string, 256> attrFull, attrFg, attrBg;
+  std::array<uint8_t, 256> attrModes{};  // bold and reverse: only sgr0 takes them off
+  std::vector<std::string> moves;        // cursor moves by cell of the window, made when first used
 };
 
 // ------------------------------------------------------------------ opening
@@ -217,8 +296,41 @@ bool CursesTerminal::start(std::string& error) {
     std::fflush(impl_->tty);
   }
 
-  const char* ss = tigetstr(const_cast<char*>("Ss"));
-  if (ss && ss != reinterpret_cast<const char*>(-1)) impl_->cursorStyleCap = ss;
+  Impl& im = *impl_;
+  im.fd = fd;
+  im.cup = cap("cup");
+  im.sgr0 = cap("sgr0");
+  im.clear = cap("clear");
+  im.civis = cap("civis");
+  im.cnorm = cap("cnorm");
+  im.cvvis = cap("cvvis");
+  if (im.cvvis.empty()) im.cvvis = im.cnorm;
+  im.cursorStyle = cap("Ss");
+  if (!im.cursorStyle.empty()) im.cursorStyleEnd = cap("Se");
+  im.lastCellScrolls = flag("am") && !flag("xenl");
+  const std::string setaf = cap("setaf"), setab = cap("setab"), bold = cap("bold"), rev = cap("rev");
+  if (setaf.empty() || setab.empty()) colours_ = false;
+  for (int a = 0; a < 256; ++a) {
+    const int fg = a & 15, bg = (a >> 4) & 7;
+    bool useBold = false, useRev = false;
+    if (!colours_) {
+      // Monochrome: a coloured background is shown reversed, bright as bold.
+      useRev = bg != 0;
+      useBold = (fg & 8) != 0;
+    } else {
+      int cfg = swapRedBlue(fg & 7);
+      if (fg & 8) {
+        if (colours16_)
+          cfg += 8;
+        else
+          useBold = true;  // eight-colour terminals show bright as bold
+      }
+      im.attrFg[a] = param(setaf, cfg);
+      im.attrBg[a] = param(setab, swapRedBlue(bg));
+    }
+    im.attrModes[a] = static_cast<uint8_t>((useBold ? 1 : 0) | (useRev ? 2 : 0));
+    im.attrFull[a] = im.sgr0 + (useBold ? bold : "") + (useRev ? rev : "") + im.attrFg[a] + im.attrBg[a];
+  }
 
   for (int b = 0; b < 256; ++b) {
     char32_t u = cp437ToUnicode(static_cast<uint8_t>(b));
@@ -231,7 +343,17 @@ bool CursesTerminal::start(std::string& error) {
     } else if (!shown) {
       shown = u >= 0x20;
     }
-    glyph_[b] = shown ? static_cast<wchar_t>(u) : static_cast<wchar_t>(asciiLookAlike(static_cast<uint8_t>(b)));
+    if (!shown) {
+      glyph_[b] = std::string(1, asciiLookAlike(static_cast<uint8_t>(b)));
+    } else if (utf8_) {
+      glyph_[b] = utf8Of(u < 0x20 ? U' ' : u);
+    } else {
+      char mb[MB_LEN_MAX];
+      std::mbstate_t st{};
+      size_t n = std::wcrtomb(mb, static_cast<wchar_t>(u), &st);
+      glyph_[b] = n == static_cast<size_t>(-1) || u < 0x20 ? std::string(1, asciiLookAlike(static_cast<uint8_t>(b)))
+                                                           : std::string(mb, n);
+    }
   }
 
   // The emergency way back, for signals and std::terminate.
@@ -240,7 +362,7 @@ bool CursesTerminal::start(std::string& error) {
   if (mouse_) addResetText("\033[?1003l\033[?1002l\033[?1000l\033[?1006l");
   addReset("sgr0");
   addReset("cnorm");
-  if (impl_->cursorStyleCap) addReset("Se");
+  if (!im.cursorStyle.empty()) addReset("Se");
   addReset("rmkx");
   addReset("rmcup");
   gEmergency.armed = 1;
@@ -254,6 +376,18 @@ bool CursesTerminal::start(std::string& error) {
   }
   gEmergency.oldTerminate = std::set_terminate(onTerminate);
 
+  if (::pipe2(im.wake, O_NONBLOCK | O_CLOEXEC) == 0) {
+    gWakeFd = im.wake[1];
+    ::sigaction(SIGWINCH, nullptr, &gWinchNext);
+    struct sigaction sa {};
+    sa.sa_sigaction = onResizeSignal;
+    sa.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGWINCH, &sa, nullptr);
+  }
+
+  // Curses clears the screen once; from then on every frame is ours alone.
+  leaveok(stdscr, TRUE);
   onResize();
   return true;
 }
@@ -263,19 +397,22 @@ CursesTerminal::~CursesTerminal() { restore(); }
 void CursesTerminal::restore() {
   if (!open_) return;
   open_ = false;
-  if (impl_->cursorStyleCap) {
-    const char* se = tigetstr(const_cast<char*>("Se"));
-    if (se && se != reinterpret_cast<const char*>(-1)) putp(se);
-  }
   // A terminal handed to a child program (the data-check report) is given back
   // already: ending it a second time would put the cursor back over the child's output.
   if (!suspended_) {
+    handBack();
     if (mouse_) {
       std::fputs("\033[?1006l", impl_->tty);
       std::fflush(impl_->tty);
     }
     curs_set(1);
     endwin();
+  }
+  gWakeFd = -1;
+  ::sigaction(SIGWINCH, &gWinchNext, nullptr);
+  for (int& w : impl_->wake) {
+    if (w >= 0) ::close(w);
+    w = -1;
   }
   delscreen(impl_->screen);
   impl_->screen = nullptr;
@@ -290,6 +427,7 @@ void CursesTerminal::restore() {
 void CursesTerminal::suspend() {
   if (!open_ || suspended_) return;
   suspended_ = true;
+  handBack();
   def_prog_mode();
   if (mouse_) {
     std::fputs("\033[?1006l", impl_->tty);
@@ -311,102 +449,175 @@ void CursesTerminal::resume() {
   onResize();
 }
 
-// ------------------------------------------------------------------ drawing
-
-int CursesTerminal::pairFor(uint8_t attr, unsigned& extra) {
-  int fg = attr & 15, bg = (attr >> 4) & 7;
-  extra = 0;
-  if (!colours_) {
-    // Monochrome: a coloured background is shown reversed, bright as bold.
-    if (bg != 0) extra |= A_REVERSE;
-    if (fg & 8) extra |= A_BOLD;
-    return 0;
-  }
-  int cfg = swapRedBlue(fg & 7), cbg = swapRedBlue(bg);
-  if (fg & 8) {
-    if (colours16_)
-      cfg += 8;
-    else
-      extra |= A_BOLD;  // eight-colour terminals show bright as bold
-  }
-  int pair = alloc_pair(cfg, cbg);
-  return pair > 0 ? pair : 0;
+void CursesTerminal::handBack() {
+  // Plain colours, the shape the terminal had, and the cursor on the last line, where
+  // the terminal library ends too (it has not seen our frames).
+  std::string out = impl_->sgr0;
+  if (cursorStyle_ >= 0) out += impl_->cursorStyleEnd;
+  out += param(impl_->cup, LINES - 1, 0);
+  send(out);
+  cursorStyle_ = -1;
+  termAttr_ = -1;
+  atRow_ = atCol_ = -1;
+  screenKnown_ = false;
 }
+
+// ------------------------------------------------------------------ drawing
 
 void CursesTerminal::present(const Page& page, int border) {
   page_ = page;
   border_ = border & 15;
   havePage_ = true;
-  if (!open_) return;
+  if (!open_ || suspended_) return;
   if (tooSmall_)
     drawNotice();
   else
     draw();
 }
 
-void CursesTerminal::draw() {
-  // Pairs are looked up once per colour per frame (alloc_pair may reuse old pairs).
-  std::array<int, 256> pairs;
-  std::array<unsigned, 256> extras{};
-  pairs.fill(-1);
-  auto look = [&](uint8_t a) {
-    if (pairs[a] < 0) pairs[a] = pairFor(a, extras[a]);
-  };
-
-  // Around the page (a window larger than 80 x 25): the border colour.
-  uint8_t borderAttr = static_cast<uint8_t>((border_ & 7) << 4);
-  look(borderAttr);
-  cchar_t blank;
-  wchar_t sp[2] = {L' ', 0};
-  setcchar(&blank, sp, extras[borderAttr], static_cast<short>(pairs[borderAttr]), nullptr);
-  for (int y = 0; y < LINES; ++y) {
-    if (y >= rowOrigin_ && y < rowOrigin_ + kRows) {
-      if (colOrigin_ > 0) mvwhline_set(stdscr, y, 0, &blank, colOrigin_);
-      int right = colOrigin_ + kCols;
-      if (right < COLS) mvwhline_set(stdscr, y, right, &blank, COLS - right);
+void CursesTerminal::send(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(impl_->fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{impl_->fd, POLLOUT, 0};
+      if (::poll(&p, 1, 1000) <= 0) return;  // the terminal takes nothing: the key wait notices
     } else {
-      mvwhline_set(stdscr, y, 0, &blank, COLS);
-    }
-  }
-
-  std::array<cchar_t, kCols + 1> row;
-  for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kCols; ++c) {
-      const Cell& cell = page_.at(r, c);
-      look(cell.attr);
-      wchar_t w[2] = {glyph_[cell.ch], 0};
-      setcchar(&row[c - 1], w, extras[cell.attr], static_cast<short>(pairs[cell.attr]), nullptr);
-    }
-    std::memset(&row[kCols], 0, sizeof row[kCols]);
-    mvwadd_wchnstr(stdscr, rowOrigin_ + r - 1, colOrigin_, row.data(), kCols);
-  }
-
-  int mode = 0;
-  if (page_.cursorVisible && !(page_.cursorStart & 0x20)) mode = (page_.cursorEnd - page_.cursorStart >= 3) ? 2 : 1;
-  if (mode != cursorMode_) {
-    curs_set(mode);
-    cursorMode_ = mode;
-  }
-  if (mode) {
-    wmove(stdscr, rowOrigin_ + std::clamp(page_.row, 1, kRows) - 1, colOrigin_ + std::clamp(page_.col, 1, kCols) - 1);
-    leaveok(stdscr, FALSE);
-  } else {
-    leaveok(stdscr, TRUE);
-  }
-  wnoutrefresh(stdscr);
-  doupdate();
-  // Cursor shape where the terminal can show it: steady block or steady underline.
-  if (mode && impl_->cursorStyleCap) {
-    int style = mode == 2 ? 2 : 4;
-    if (style != cursorStyle_) {
-      putp(tiparm(impl_->cursorStyleCap, style));
-      std::fflush(impl_->tty);
-      cursorStyle_ = style;
+      return;  // gone: the key wait ends the program
     }
   }
 }
 
+void CursesTerminal::moveTo(int y, int x) {
+  // Moves are made from the terminal description once per cell of the window.
+  std::vector<std::string>& moves = impl_->moves;
+  const size_t at = static_cast<size_t>(y) * static_cast<size_t>(std::max(COLS, 1)) + static_cast<size_t>(x);
+  if (at < moves.size()) {
+    if (moves[at].empty()) moves[at] = param(impl_->cup, y, x);
+    frame_ += moves[at];
+  } else {
+    frame_ += param(impl_->cup, y, x);
+  }
+  atRow_ = y;
+  atCol_ = x;
+}
+
+void CursesTerminal::attrTo(uint8_t attr) {
+  attr &= 0x7F;
+  if (termAttr_ == attr) return;
+  const Impl& im = *impl_;
+  if (termAttr_ < 0 || im.attrModes[termAttr_] != im.attrModes[attr]) {
+    frame_ += im.attrFull[attr];
+  } else {
+    if ((termAttr_ & 0x0F) != (attr & 0x0F)) frame_ += im.attrFg[attr];
+    if ((termAttr_ & 0x70) != (attr & 0x70)) frame_ += im.attrBg[attr];
+  }
+  termAttr_ = attr;
+}
+
+// Around the page (a window larger than 80 x 25): the border colour.
+void CursesTerminal::paintBorder() {
+  attrTo(static_cast<uint8_t>((border_ & 7) << 4));
+  auto blank = [&](int y, int x, int n) {
+    if (impl_->lastCellScrolls && y == LINES - 1 && x + n == COLS) --n;
+    if (n <= 0) return;
+    moveTo(y, x);
+    frame_.append(static_cast<size_t>(n), ' ');
+    atCol_ = x + n;
+    if (atCol_ >= COLS) atRow_ = -1;  // at the margin the next character may wrap
+  };
+  for (int y = 0; y < LINES; ++y) {
+    if (y >= rowOrigin_ && y < rowOrigin_ + kRows) {
+      blank(y, 0, colOrigin_);
+      blank(y, colOrigin_ + kCols, COLS - colOrigin_ - kCols);
+    } else {
+      blank(y, 0, COLS);
+    }
+  }
+  shownBorder_ = border_;
+}
+
+void CursesTerminal::draw() {
+  const Impl& im = *impl_;
+  frame_.clear();
+  const bool full = !screenKnown_;
+  const bool bordered = LINES > kRows || COLS > kCols;
+  if (full) {
+    frame_ += im.sgr0;
+    frame_ += im.clear;
+    termAttr_ = -1;
+    atRow_ = atCol_ = -1;
+  }
+  if (bordered && (full || shownBorder_ != border_)) paintBorder();
+
+  for (int r = 0; r < kRows; ++r) {
+    const int y = rowOrigin_ + r;
+    const Cell* want = &page_.cells[static_cast<size_t>(r) * kCols];
+    Cell* shown = &onScreen_[static_cast<size_t>(r) * kCols];
+    if (!full && std::memcmp(want, shown, sizeof(Cell) * kCols) == 0) continue;
+    for (int c = 0; c < kCols; ++c) {
+      const Cell w = want[c];
+      if (!full && shown[c].ch == w.ch && shown[c].attr == w.attr) continue;
+      shown[c] = w;
+      const int x = colOrigin_ + c;
+      if (im.lastCellScrolls && y == LINES - 1 && x == COLS - 1) continue;
+      if (atRow_ != y || atCol_ != x) {
+        // A short run of unchanged cells in the colour in force costs less than a move.
+        bool bridge = atRow_ == y && atCol_ > colOrigin_ && atCol_ < x;
+        size_t bytes = 0;
+        for (int g = atCol_; bridge && g < x; ++g) {
+          const Cell& k = shown[g - colOrigin_];
+          bytes += glyph_[k.ch].size();
+          bridge = (k.attr & 0x7F) == termAttr_ && bytes <= 5;
+        }
+        if (bridge) {
+          for (int g = atCol_; g < x; ++g) frame_ += glyph_[shown[g - colOrigin_].ch];
+        } else {
+          moveTo(y, x);
+        }
+      }
+      attrTo(w.attr);
+      frame_ += glyph_[w.ch];
+      atCol_ = x + 1;
+      if (atCol_ >= COLS) atRow_ = -1;
+    }
+  }
+  screenKnown_ = true;
+
+  int mode = 0;
+  if (page_.cursorVisible && !(page_.cursorStart & 0x20)) mode = (page_.cursorEnd - page_.cursorStart >= 3) ? 2 : 1;
+  if (mode != cursorMode_) {
+    frame_ += mode == 0 ? im.civis : mode == 2 ? im.cvvis : im.cnorm;
+    cursorMode_ = mode;
+  }
+  if (mode) {
+    const int y = rowOrigin_ + std::clamp(page_.row, 1, kRows) - 1;
+    const int x = colOrigin_ + std::clamp(page_.col, 1, kCols) - 1;
+    if (atRow_ != y || atCol_ != x) moveTo(y, x);
+    // Cursor shape where the terminal can show it: steady block or steady underline.
+    const int style = mode == 2 ? 2 : 4;
+    if (!im.cursorStyle.empty() && style != cursorStyle_) {
+      frame_ += param(im.cursorStyle, style);
+      cursorStyle_ = style;
+    }
+  }
+  if (!frame_.empty()) send(frame_);
+}
+
 void CursesTerminal::drawNotice() {
+  // Curses draws the notice; it must not trust its idea of a screen it has not drawn.
+  std::string out = impl_->sgr0;
+  if (cursorMode_ != 0) out += impl_->civis;
+  send(out);
+  cursorMode_ = 0;
+  termAttr_ = -1;
+  atRow_ = atCol_ = -1;
+  screenKnown_ = false;
+  clearok(curscr, TRUE);
   werase(stdscr);
   char size[64];
   std::snprintf(size, sizeof size, "(this one is %d x %d)", COLS, LINES);
@@ -418,25 +629,39 @@ void CursesTerminal::drawNotice() {
     int x = std::max(0, (COLS - static_cast<int>(s.size())) / 2);
     mvwaddnstr(stdscr, top + i, x, s.c_str(), std::max(0, COLS - x));
   }
-  if (cursorMode_ != 0) {
-    curs_set(0);
-    cursorMode_ = 0;
-  }
-  leaveok(stdscr, TRUE);
   wnoutrefresh(stdscr);
   doupdate();
 }
 
 void CursesTerminal::onResize() {
   if (!open_) return;
+  layoutLines_ = LINES;
+  layoutCols_ = COLS;
+  impl_->moves.assign(static_cast<size_t>(std::max(LINES, 0)) * static_cast<size_t>(std::max(COLS, 0)), std::string());
   tooSmall_ = LINES < kRows || COLS < kCols;
   rowOrigin_ = tooSmall_ ? 0 : (LINES - kRows) / 2;
   colOrigin_ = tooSmall_ ? 0 : (COLS - kCols) / 2;
-  werase(stdscr);
-  if (tooSmall_)
+  screenKnown_ = false;
+  if (tooSmall_) {
     drawNotice();
-  else if (havePage_)
-    draw();
+    return;
+  }
+  // Let curses settle its own screen (it has nothing to draw after this), then ours.
+  std::string out = impl_->sgr0;
+  send(out);
+  termAttr_ = -1;
+  clearok(curscr, TRUE);
+  werase(stdscr);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (havePage_) draw();
+}
+
+void CursesTerminal::checkSize() {
+  winsize ws{};
+  if (::ioctl(impl_->fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      is_term_resized(ws.ws_row, ws.ws_col))
+    resizeterm(ws.ws_row, ws.ws_col);
 }
 
 // ------------------------------------------------------------------ keys and mouse
@@ -487,7 +712,9 @@ void CursesTerminal::beep() {
 
 int16_t CursesTerminal::readKey(int timeoutMs) {
   if (!open_) return 0;
-  auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+  const bool unlimited = timeoutMs >= kUntilEvent;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : std::max(0, timeoutMs));
+  int idleInput = 0;  // waits that said "input" and gave none
   for (;;) {
     // Hand out what has been decoded: one key, or one mouse change (as "no key").
     while (!events_.empty()) {
@@ -503,69 +730,94 @@ int16_t CursesTerminal::readKey(int timeoutMs) {
     decodePending(false);
     if (!events_.empty()) continue;
 
-    // Rounded up: a wait cut to 0 ms would poll in a loop for the last fraction.
-    int64_t leftUs = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-    int wait = static_cast<int>(std::max<int64_t>(0, (leftUs + 999) / 1000));
-    if (!pending_.empty()) wait = std::min<int>(wait, std::max<int>(1, kEscFollowMs - static_cast<int>(msSince(lastByte_))));
-    wtimeout(stdscr, wait);
-    auto asked = Clock::now();
-    int c = wgetch(stdscr);
-    if (c == ERR && wait > 0 && Clock::now() - asked < std::chrono::milliseconds(wait) / 2) {
-      // Back early with nothing: a signal, or a terminal that has gone away (which
-      // would otherwise make every wait return at once, for ever).
-      pollfd p{fileno(impl_->tty), POLLIN, 0};
-      if (::poll(&p, 1, 0) >= 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-        restore();
-        throw ProgramEnd{1, "the terminal was closed"};
-      }
-    }
-    if (c == ERR) {
-      if (Clock::now() + std::chrono::milliseconds(1) > deadline) {
-        decodePending(false);
-        if (!events_.empty()) continue;
-        return 0;
-      }
-      continue;
-    }
-    if (c == KEY_RESIZE) {
-      onResize();
-      continue;
-    }
-    if (c == KEY_MOUSE) {
-      MEVENT ev;
-      if (getmouse(&ev) == OK) {
-        MouseReport m;
-        m.col = ev.x + 1;
-        m.row = ev.y + 1;
-        if (ev.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) {
-          m.button = 0;
-        } else if (ev.bstate & BUTTON1_RELEASED) {
-          m.button = 0;
-          m.press = false;
-        } else if (ev.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED)) {
-          m.button = 2;
-        } else if (ev.bstate & BUTTON3_RELEASED) {
-          m.button = 2;
-          m.press = false;
-        } else {
-          m.motion = true;
-          m.press = false;
-          m.button = 0;
+    // Whatever the terminal library holds already, without waiting.
+    wtimeout(stdscr, 0);
+    const int c = wgetch(stdscr);
+    if (c != ERR) {
+      idleInput = 0;
+      if (c == KEY_RESIZE) {
+        onResize();
+      } else if (c == KEY_MOUSE) {
+        MEVENT ev;
+        if (getmouse(&ev) == OK) {
+          MouseReport m;
+          m.col = ev.x + 1;
+          m.row = ev.y + 1;
+          if (ev.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) {
+            m.button = 0;
+          } else if (ev.bstate & BUTTON1_RELEASED) {
+            m.button = 0;
+            m.press = false;
+          } else if (ev.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED)) {
+            m.button = 2;
+          } else if (ev.bstate & BUTTON3_RELEASED) {
+            m.button = 2;
+            m.press = false;
+          } else {
+            m.motion = true;
+            m.press = false;
+            m.button = 0;
+          }
+          decodePending(true);
+          events_.push_back(InputEvent{InputEvent::Kind::Mouse, 0, m});
         }
-        decodePending(true);
-        events_.push_back(InputEvent{InputEvent::Kind::Mouse, 0, m});
+      } else if (c >= KEY_MIN) {
+        decodePending(true);  // whatever came before this key is complete
+        const char* name = keyname(c);
+        int16_t k = name ? KeyFromCursesName(name) : 0;
+        if (k) events_.push_back(InputEvent{InputEvent::Kind::Key, k, {}});
+      } else {
+        pending_ += static_cast<char>(c & 0xFF);
+        lastByte_ = Clock::now();
       }
       continue;
     }
-    if (c >= KEY_MIN) {
-      decodePending(true);  // whatever came before this key is complete
-      const char* name = keyname(c);
-      int16_t k = name ? KeyFromCursesName(name) : 0;
-      if (k) events_.push_back(InputEvent{InputEvent::Kind::Key, k, {}});
+    if (LINES != layoutLines_ || COLS != layoutCols_) {
+      onResize();  // resized without a resize key
       continue;
     }
-    pending_ += static_cast<char>(c & 0xFF);
-    lastByte_ = Clock::now();
+
+    // Nothing to hand out: block on the terminal and the resize pipe. Only three
+    // timers end the wait: the caller's limit, the rest of an escape sequence, and
+    // the step of a held mouse button.
+    int wait = -1;
+    if (!unlimited) {
+      const int64_t leftUs = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+      if (leftUs <= 0) return 0;
+      wait = static_cast<int>((leftUs + 999) / 1000);  // rounded up: no spinning on the last fraction
+    }
+    auto shorten = [&](int ms) {
+      if (wait < 0 || ms < wait) wait = ms;
+    };
+    const bool escape = !pending_.empty();
+    if (escape) shorten(std::max<int>(1, kEscFollowMs - static_cast<int>(msSince(lastByte_))));
+    const bool held = mouseState_.left || mouseState_.right;
+    if (held) shorten(kHeldStepMs);
+
+    pollfd p[2] = {{impl_->fd, POLLIN, 0}, {impl_->wake[0], POLLIN, 0}};
+    const int n = ::poll(p, impl_->wake[0] >= 0 ? 2 : 1, wait);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      restore();
+      throw ProgramEnd{1, std::string("the terminal cannot be read: ") + std::strerror(errno)};
+    }
+    if ((p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) || ((p[0].revents & POLLIN) && ++idleInput > 1000)) {
+      // A terminal that has gone away would otherwise end every wait at once, for ever.
+      restore();
+      throw ProgramEnd{1, "the terminal was closed"};
+    }
+    if (n > 0 && (p[1].revents & POLLIN)) {
+      char buf[64];
+      while (::read(impl_->wake[0], buf, sizeof buf) > 0) {
+      }
+      checkSize();
+      continue;
+    }
+    if (n == 0) {
+      decodePending(false);
+      if (!events_.empty()) continue;
+      if (held && !escape) return 0;  // the caller looks at the held button again
+    }
   }
 }
 

@@ -40,16 +40,24 @@ class CursesTerminal : public Terminal {
   // How long the rest of an escape sequence may take after the terminal library has
   // handed over its Esc (it has waited ESCDELAY already).
   static constexpr int kEscFollowMs = 10;
+  // While a mouse button is held a wait without limit still ends this often, so that
+  // a held button keeps scrolling.
+  static constexpr int kHeldStepMs = 20;
 
  private:
   CursesTerminal() = default;
   bool start(std::string& error);
   void draw();
   void drawNotice();
+  void send(const std::string& bytes);
+  void moveTo(int y, int x);
+  void attrTo(uint8_t attr);
+  void paintBorder();
+  void checkSize();
+  void handBack();
   void decodePending(bool flushAll);
   void applyMouse(const MouseReport& m);
   void onResize();
-  int pairFor(uint8_t attr, unsigned& extra);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
@@ -64,8 +72,16 @@ class CursesTerminal : public Terminal {
   bool tooSmall_ = false;
   bool havePage_ = false;
   int rowOrigin_ = 0, colOrigin_ = 0;
-  int cursorMode_ = -1;  // last curs_set value given
+  int cursorMode_ = -1;  // cursor last made 0 hidden, 1 normal, 2 very visible
   int cursorStyle_ = -1; // last DECSCUSR style given
+  int layoutLines_ = 0, layoutCols_ = 0;  // the window size the origins were made for
+  // What the terminal shows now, so that a frame sends only the cells that changed.
+  std::array<Cell, kRows * kCols> onScreen_{};
+  bool screenKnown_ = false;
+  int shownBorder_ = -1;
+  int termAttr_ = -1;           // attribute in force on the terminal, -1 unknown
+  int atRow_ = -1, atCol_ = -1; // where the terminal's cursor is (0-based), -1 unknown
+  std::string frame_;           // the bytes of one frame, sent in one write
   Page page_;
   int border_ = 0;
   std::string pending_;  // raw bytes of a sequence still coming
@@ -73,7 +89,7 @@ class CursesTerminal : public Terminal {
   std::vector<InputEvent> events_;
   MouseState mouseState_;
   bool leftLatch_ = false, rightLatch_ = false;
-  std::array<wchar_t, 256> glyph_{};
+  std::array<std::string, 256> glyph_{};  // the bytes that show each PC character
 };
 
 // Owns the terminal of the program: opens it, and puts it back when it goes out of

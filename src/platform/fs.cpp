@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/text.h"
@@ -57,18 +59,62 @@ bool exists(const std::string& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
-// The entry of dir whose name equals name without regard to case; the first in byte
-// order when several do, so the choice does not depend on the directory's order.
-std::string findIgnoringCase(const std::string& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::string best;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view n = e->d_name;
-    if (SameIgnoringCase(n, name) && (best.empty() || n < best)) best = std::string(n);
+// The entry of a listing whose name equals name without regard to case, the exact
+// spelling first; else the first in byte order, so the choice does not depend on the
+// directory's order. Empty when there is none. The listing is sorted.
+std::string pickName(const std::vector<std::string>& names, const std::string& name) {
+  if (std::binary_search(names.begin(), names.end(), name)) return name;
+  for (const std::string& n : names)
+    if (SameIgnoringCase(n, name)) return n;
+  return {};
+}
+
+// Directory listings kept for the whole run, so that the spelling of a path on disk is
+// not looked up by listing every directory on the way each time. A listing is read
+// again when a name is not in it, or when a path made from it is not there any more.
+class ListingCache {
+ public:
+  // The name as on disk in dir (an absolute path); empty when it is not there.
+  std::string find(const std::string& dir, const std::string& name, bool fresh) {
+    std::lock_guard<std::mutex> lock(m_);
+    auto it = lists_.find(dir);
+    bool read = false;
+    if (it == lists_.end() || fresh) {
+      it = reread(dir);
+      read = true;
+    }
+    if (it == lists_.end()) return exists(dir + "/" + name) ? name : std::string();  // cannot be listed
+    std::string found = pickName(it->second, name);
+    if (found.empty() && !read) {
+      it = reread(dir);  // it may have come since
+      if (it != lists_.end()) found = pickName(it->second, name);
+    }
+    return found;
   }
-  ::closedir(d);
-  return best;
+
+ private:
+  using Lists = std::unordered_map<std::string, std::vector<std::string>>;
+  Lists::iterator reread(const std::string& dir) {
+    lists_.erase(dir);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return lists_.end();
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+      std::string_view n = e->d_name;
+      if (n != "." && n != "..") names.emplace_back(n);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    if (lists_.size() > 4096) lists_.clear();  // a run touches a few dozen folders
+    return lists_.emplace(dir, std::move(names)).first;
+  }
+  std::mutex m_;
+  Lists lists_;
+};
+
+ListingCache& listings() {
+  static ListingCache cache;
+  return cache;
 }
 
 // What the test hook makes of the next write: 0 go on, 1 drop it (after a crash),
@@ -112,8 +158,18 @@ int ErrorNumber(const IoResult& r) {
 std::string ResolvePath(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.empty()) return path;
-  bool absolute = path.front() == '/';
-  bool trailing = path.back() == '/';
+  const bool absolute = path.front() == '/';
+  const bool trailing = path.back() == '/';
+
+  // A relative path is looked up under the current directory, which is spelt as on
+  // disk already; only the part given is resolved and returned.
+  std::string base = "/";
+  if (!absolute) {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
+    base = cwd;
+    if (base.back() != '/') base += '/';
+  }
 
   std::vector<std::string> parts;
   for (size_t i = 0; i < path.size();) {
@@ -123,22 +179,35 @@ std::string ResolvePath(std::string path) {
     i = j + 1;
   }
 
-  std::string out = absolute ? "/" : "";
-  bool missing = false;  // from here on nothing exists, so names stay as given
-  for (size_t k = 0; k < parts.size(); ++k) {
-    std::string comp = parts[k];
-    std::string dir = out.empty() ? "." : out;
-    if (!missing && comp != "." && comp != ".." && !exists(out + comp)) {
-      std::string found = findIgnoringCase(dir, comp);
-      if (found.empty())
-        missing = true;
-      else
-        comp = found;
+  auto resolve = [&](bool fresh, std::string& existing) {
+    std::string out;  // below base
+    bool missing = false;  // from here on nothing exists, so names stay as given
+    for (size_t k = 0; k < parts.size(); ++k) {
+      std::string comp = parts[k];
+      if (!missing && comp != "." && comp != "..") {
+        std::string dir = base + out;
+        if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        std::string found = listings().find(dir, comp, fresh);
+        if (found.empty())
+          missing = true;
+        else
+          comp = found;
+      }
+      out += comp;
+      if (!missing) existing = out;
+      if (k + 1 < parts.size() || trailing) out += '/';
     }
-    out += comp;
-    if (k + 1 < parts.size() || trailing) out += '/';
+    return out;
+  };
+  std::string existing;
+  std::string out = resolve(false, existing);
+  // What the kept listings said is there must still be there (a file may have gone, or
+  // come back spelt otherwise); if not, look again.
+  if (!existing.empty() && !exists(base + existing)) {
+    existing.clear();
+    out = resolve(true, existing);
   }
-  return out;
+  return absolute ? "/" + out : out;
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {

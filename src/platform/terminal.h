@@ -23,6 +23,9 @@ struct Page {
   const Cell& at(int r, int c) const { return cells[(r - 1) * kCols + (c - 1)]; }
 };
 
+// A key wait of this length has no time limit: it ends with a key or a mouse change.
+constexpr int kUntilEvent = 1 << 30;
+
 struct MouseState {
   bool left = false;
   bool right = false;
@@ -34,8 +37,9 @@ class Terminal {
   virtual ~Terminal() = default;
   // Show this page (and its cursor) with the given border colour.
   virtual void present(const Page& page, int border) = 0;
-  // Wait at most timeoutMs for a key and return its 16-bit key code (character code,
-  // or scan code x 256 for an extended key); 0 when none came. Never spins.
+  // Wait at most timeoutMs (kUntilEvent: no limit) for a key and return its 16-bit key
+  // code (character code, or scan code x 256 for an extended key); 0 when none came, or
+  // when the mouse changed. Never spins.
   virtual int16_t readKey(int timeoutMs) = 0;
   virtual bool mousePresent() = 0;
   virtual MouseState mouse() = 0;

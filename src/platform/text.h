@@ -50,6 +50,30 @@ inline std::string PadTo(std::string_view s, size_t width) {
   return out;
 }
 
+// Runs of blanks as one, none at the ends: the display texts of dates are aligned
+// in columns, which a one-line report does not want.
+inline std::string SqueezeBlanks(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Bytes as two-digit hexadecimal numbers with a blank between them ("73 A1 96").
+inline std::string HexBytes(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i) s += ' ';
+    s += kDigits[static_cast<unsigned char>(bytes[i]) >> 4];
+    s += kDigits[static_cast<unsigned char>(bytes[i]) & 15];
+  }
+  return s;
+}
+
 // The nearest whole number, a half to the even neighbour: the rounding of the old
 // conversion to a whole number that the layouts and stored values were made with.
 inline double RoundHalfEven(double x) { return std::nearbyint(x); }

@@ -66,6 +66,8 @@ const Key kKeys[] = {
     key("COMPARE THE NOTES", Type::Flag, &Settings::CompareNotes),
     key("DISPLAY FREE MEMORY", Type::Flag, &Settings::DisplayFreeMemory),
     key("COMPARE / MERGE", Type::Flag, &Settings::CompareMode),
+    key("KEEP BACKUPS", Type::Number, &Settings::KeepBackups),
+    keyText("EXPORT GEDCOM AFTER MERGE", Type::Text, &Settings::ExportGedcom),
     key("PAIR IDENTICAL RECORDS", Type::Flag, &Settings::PairIdentical),
     keyCaller("LINES TO COMPARE", Type::Text, 3),
     keyCaller("SOURCE#1 FIRST RIN #", Type::Number, 1),
@@ -388,6 +390,7 @@ std::vector<std::string> SettingsBlockLines(const Settings& s, int16_t StartRin1
   flag("LIST RINS TO CHANGE", s.ListRinsToChange);
   flag("DISPLAY FREE MEMORY", s.DisplayFreeMemory);
   flag("COMPARE / MERGE", s.CompareMode);
+  if (!s.ExportGedcom.empty()) text("EXPORT GEDCOM AFTER MERGE", s.ExportGedcom);
   text("LINES TO COMPARE", Dirct);
   flag("USE MOUSE IF PRESENT", s.UseMouse);
   flag("PAIR IDENTICAL RECORDS", s.PairIdentical);

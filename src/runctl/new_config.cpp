@@ -132,6 +132,7 @@ Settings NewConfigSettings(const std::string& dir1, const std::string& dir2, con
   s.DocInNotes = 1;
   s.CompareNotes = 1;
   s.UseMouse = 1;
+  s.PairIdentical = 1;  // as the shipped configuration: identical undated people are not asked about
   return s;
 }
 
@@ -149,6 +150,8 @@ std::vector<std::string> NewConfigLines(const Settings& s) {
       {"COMPARE / MERGE", {"Y: Compare mode, the run works on copies and only reports.  Run it first,",
                            "read the log, then set N (Merge) to change Source #1."}},
       {"LINES TO COMPARE", {"The lines followed: Ancestors, Descendants or Back."}},
+      {"PAIR IDENTICAL RECORDS", {"Y: the one candidate equal in names, sex, every date and place is paired",
+                                  "without asking."}},
       {"BACKGROUND", {"", "Colours: black blue green cyan red magenta brown white grey yellow,",
                       "light blue, light green, light cyan, light red, light magenta, bright white."}},
   };

@@ -149,6 +149,7 @@ void OpenDataFiles(Run& run) {
     NotOpened(run, {fileno::Marr2, fileno::Indiv2, fileno::Name2, fileno::Notes2});
   }
   if (!use1 || !use2) paf.Title1 = paf.Title2 = "Files Not Open";
+  CheckHeaderCounts(run);
 
   if (s.ListRinsToChange) StartRinList(run);
 

@@ -13,6 +13,10 @@ namespace kl {
 
 namespace fs = std::filesystem;
 
+#ifndef KINLOOM_SOURCE_SHARE
+#define KINLOOM_SOURCE_SHARE ""  // the build names the source tree's share/; without it, none
+#endif
+
 namespace {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -90,8 +94,10 @@ fs::path EmergencyRestartPath(const Run& run) {
   return dir / "restart.vrk";
 }
 
-std::vector<fs::path> ShareDirsFor(const fs::path& exeDir) {
-  return {exeDir / ".." / "share" / "kinloom", exeDir / ".." / "share"};
+std::vector<fs::path> ShareDirsFor(const fs::path& exeDir, const fs::path& sourceShare) {
+  std::vector<fs::path> dirs{exeDir / ".." / "share" / "kinloom", exeDir / ".." / "share"};
+  if (!sourceShare.empty()) dirs.push_back(sourceShare);
+  return dirs;
 }
 
 void RememberStartPlaces(Run& run, std::string_view argv0) {
@@ -104,7 +110,8 @@ void RememberStartPlaces(Run& run, std::string_view argv0) {
   }
   run.ctl.ShareDirs.clear();
   if (!exe.empty())
-    for (fs::path& d : ShareDirsFor(exe.parent_path())) run.ctl.ShareDirs.push_back(d.lexically_normal());
+    for (fs::path& d : ShareDirsFor(exe.parent_path(), KINLOOM_SOURCE_SHARE))
+      run.ctl.ShareDirs.push_back(d.lexically_normal());
 }
 
 fs::path FindShownFile(const Run& run, std::string_view name) {

@@ -59,8 +59,11 @@ void RememberStartPlaces(Run& run, std::string_view argv0);
 
 // Folders that hold the shown files (help texts, VARKLIC.TXT, the default VARK.DEF)
 // for a program at exeDir: the installed share folder next to it, then the source
-// tree's share/ for a program in a build folder.
-std::vector<std::filesystem::path> ShareDirsFor(const std::filesystem::path& exeDir);
+// tree's share/ for a program in a build folder inside the tree, then sourceShare
+// (the share/ of the tree the program was built from, which a build folder
+// elsewhere does not sit in) when given.
+std::vector<std::filesystem::path> ShareDirsFor(const std::filesystem::path& exeDir,
+                                                const std::filesystem::path& sourceShare = {});
 
 // Where a shown file is: the current directory first (any letter case), then the
 // share folders remembered at start. The name as given when it is in none of them,

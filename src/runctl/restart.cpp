@@ -11,6 +11,8 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "report/format.h"
+#include "platform/text.h"
+#include "report/log.h"
 #include "runctl/config.h"
 #include "runctl/paths.h"
 #include "ui/dialogs.h"
@@ -28,6 +30,14 @@ constexpr std::string_view kMarrCmpd = "MarrCmpd(i) #";
 constexpr std::string_view kMarrCross = "MarrCross(i) #";
 constexpr std::string_view kNumStack = "NumStack #";
 constexpr std::string_view kVersionKey = "Version$";
+// The last line of the layout: a check sum of every state line before it. A file that
+// has it is whole and unchanged; an older file without it must at least reach the
+// stack, its last part.
+constexpr std::string_view kChecksumKey = "StateChecksum";
+// The first line of the state part in files that end with the check sum: such a file
+// without its check sum was cut short.
+constexpr std::string_view kLayoutKey = "RestartLayout";
+constexpr int16_t kLayout = 2;
 
 constexpr std::array<std::string_view, 5> kTextKeys = {"DefaultFile$", "Title1$", "Submitter1$", "Title2$",
                                                        "Submitter2$"};
@@ -81,17 +91,61 @@ int IndexOf(const std::array<std::string_view, N>& keys, std::string_view key) {
 
 std::string PairLine(int32_t a, int32_t b) { return PrintZones(LogNum(a), LogNum(b)); }
 
+// FNV-1a over the state lines, each followed by one line feed, so that the sum does
+// not depend on the line ends (the reader takes LF as well as CR LF). Empty lines are
+// left out: the reader passes over them.
+class StateHash {
+ public:
+  void add(std::string_view line) {
+    if (line.empty()) return;
+    for (char c : line) mix(static_cast<uint8_t>(c));
+    mix('\n');
+  }
+  uint32_t value() const { return h_; }
+
+ private:
+  void mix(uint8_t b) { h_ = (h_ ^ b) * 16777619u; }
+  uint32_t h_ = 2166136261u;
+};
+
+std::string HexSum(uint32_t v) {
+  static const char* kDigits = "0123456789ABCDEF";
+  std::string s(8, '0');
+  for (int i = 7; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = kDigits[v & 15];
+  return s;
+}
+
+// The lines of the state part, each added to the check sum as it is read.
+class LineSource {
+ public:
+  explicit LineSource(std::istream& in) : in_(in) {}
+  bool next(std::string& line) {
+    if (!ReadDefLine(in_, line)) return false;
+    hash_.add(line);
+    return true;
+  }
+  // The sum of the lines before the last one read.
+  uint32_t sumBeforeLast() const { return before_; }
+  void mark() { before_ = hash_.value(); }
+
+ private:
+  std::istream& in_;
+  StateHash hash_;
+  uint32_t before_ = 2166136261u;
+};
+
 // The table and stack lines: numbers one after the other, separated by blanks, commas
 // and line ends.
 class NumberReader {
  public:
-  explicit NumberReader(std::istream& in) : in_(in) {}
+  explicit NumberReader(LineSource& in) : in_(in) {}
 
   // False at the end of the file or on a token that is not a number (Why says which).
   bool next(int32_t& value, std::string& why) {
     while (tokens_.empty()) {
       std::string line;
-      if (!ReadDefLine(in_, line)) {
+      in_.mark();
+      if (!in_.next(line)) {
         why = "the file ends inside a table";
         return false;
       }
@@ -129,7 +183,7 @@ class NumberReader {
     if (!cur.empty()) tokens_.push_back(std::move(cur));
   }
 
-  std::istream& in_;
+  LineSource& in_;
   std::deque<std::string> tokens_;
 };
 
@@ -150,6 +204,8 @@ struct Recalled {
   std::optional<std::vector<FamilyPair>> stack;  // entries 1..n
 
   bool versionDiffers = false;
+  bool checksumSeen = false;
+  int16_t layout = 1;  // 1: the older layout, without check sum
   std::string unknownLabel;  // reading stopped here
   std::string refusal;       // damaged, or does not fit the tables
 };
@@ -211,15 +267,28 @@ bool ReadPairs(NumberReader& r, std::string_view label, int32_t last, int32_t va
 Recalled ReadState(const Run& run, std::istream& file) {
   Recalled s;
   const Limits lim = LimitsOf(run);
-  NumberReader numbers(file);
+  LineSource lines(file);
+  NumberReader numbers(lines);
   std::string line, key, value;
   auto refuse = [&s](std::string why) {
     s.refusal = std::move(why);
     return s;
   };
-  while (ReadDefLine(file, line)) {
+  for (;;) {
+    lines.mark();
+    if (!lines.next(line)) break;
     SplitDefLine(line, key, value);
     if (key == "Blank Line") continue;
+    if (key == kChecksumKey) {
+      if (value != HexSum(lines.sumBeforeLast()))
+        return refuse("the restart file has been changed or damaged (its check sum does not match)");
+      s.checksumSeen = true;
+      break;  // nothing after it belongs to the state
+    }
+    if (key == kLayoutKey) {
+      s.layout = ReadDefNumber(value).value;
+      continue;
+    }
     if (IndexOf(kTextKeys, key) >= 0) {
       s.texts.emplace_back(key, value);
     } else if (int c = IndexOf(kCountKeys, key); c >= 0) {
@@ -283,7 +352,29 @@ Recalled ReadState(const Run& run, std::istream& file) {
       return s;
     }
   }
+  // Without its check sum the file is of the older layout, or it was cut short: it must
+  // at least hold the stack, which that layout writes last.
+  if (!s.checksumSeen && s.layout >= kLayout)
+    return refuse("the restart file ends early (its closing check sum is missing): it was not written to its end");
+  if (!s.checksumSeen && !s.stack)
+    return refuse("the restart file ends early (it has no family-line stack): it was not written to its end");
   return s;
+}
+
+// The state part must belong to these data files: Source #2 is never written, so its
+// counts stay as they were saved; Source #1 keeps its title.
+std::string ForeignPair(const Run& run, const Recalled& s) {
+  std::string why;
+  auto add = [&why](const std::string& t) {
+    if (!why.empty()) why += "; ";
+    why += t;
+  };
+  for (size_t i = 4; i < kCountKeys.size(); ++i)
+    if (s.counts[i] && CountOfKey(run.paf, i) != *s.counts[i])
+      add(std::string(kCountKeys[i]) + NumText(CountOfKey(run.paf, i)) + ", restart file" + NumText(*s.counts[i]));
+  for (const auto& [k, v] : s.texts)
+    if (k == "Title1$" && v != run.paf.Title1) add("Source #1 is titled \"" + run.paf.Title1 + "\", the restart file names \"" + v + "\"");
+  return why;
 }
 
 void StorePairs(RecordTable& table, const PairTable& t) {
@@ -333,12 +424,14 @@ std::vector<std::string> RestartFileLines(const Run& run, std::string_view resta
                                           std::string_view vetckPath) {
   std::vector<std::string> out =
       SettingsBlockLines(run.settings, startRin1, startRin2, dirct, vetckPath, restartFile);
+  const size_t stateFrom = out.empty() ? 0 : out.size() - 1;
   auto text = [&out](std::string_view k, std::string_view v) { out.push_back(std::string(k) + " =" + std::string(v)); };
   auto number = [&out](std::string_view k, int32_t v) { out.push_back(std::string(k) + " =" + LogNum(v)); };
   const PafState& p = run.paf;
   const Counters& c = run.counters;
   const MatchState& m = run.match;
 
+  number(kLayoutKey, kLayout);
   text("Title1$", p.Title1);
   text("Submitter1$", p.Submitter1);
   text("Title2$", p.Title2);
@@ -399,6 +492,11 @@ std::vector<std::string> RestartFileLines(const Run& run, std::string_view resta
     const FamilyPair& e = m.FamilyStack[static_cast<size_t>(i)];
     out.push_back(PairLine(e.Marr1, e.Marr2));
   }
+  // The check sum covers what the state reader reads: from the empty line that closes
+  // the settings block on.
+  StateHash hash;
+  for (size_t i = stateFrom; i < out.size(); ++i) hash.add(out[i]);
+  text(kChecksumKey, HexSum(hash.value()));
   return out;
 }
 
@@ -435,6 +533,24 @@ bool SaveCommonArrays(Run& run, std::string_view restartFile, std::string_view d
   return true;
 }
 
+std::string RestartFileProblem(std::string_view restartFile) {
+  const std::string name(restartFile);
+  const std::filesystem::path path = ResolveDosPath(restartFile);
+  std::error_code ec;
+  if (name.empty() || !std::filesystem::is_regular_file(path, ec))
+    return "No stopped run to continue: there is no restart file \"" + name + "\".";
+  if (std::filesystem::file_size(path, ec) == 0 || ec)
+    return "No stopped run to continue: the restart file \"" + name + "\" is empty.";
+  std::ifstream in(path, std::ios::binary);
+  std::string line, key, value;
+  while (ReadDefLine(in, line)) {
+    SplitDefLine(line, key, value);
+    if (UpperAscii(key) == "END DEF FILE") return {};
+  }
+  return "No stopped run to continue: the restart file \"" + name + "\" ends inside its settings.";
+}
+
+
 void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, int16_t& startRin1,
                         int16_t& startRin2, std::string& dirct, std::string& vetckPath, std::string& restartFile) {
   (void)startRin1, (void)startRin2, (void)dirct, (void)vetckPath;
@@ -450,6 +566,11 @@ void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, 
     throw ProgramEnd{1, "the restart file " + restartFile + " was refused: " + s.refusal};
   }
 
+  if (const std::string foreign = ForeignPair(run, s); !foreign.empty()) {
+    DisplayError(run, 12, " The restart file belongs to other data files; nothing was restored. ");
+    throw ProgramEnd{1, "the restart file " + restartFile + " was written for another pair of data files (" + foreign +
+                            "): choose the restart file of this pair, or start afresh"};
+  }
   if (const std::string older = OlderFiles(run, s); !older.empty()) {
     DisplayError(run, 12, " The data files are older than the restart file; nothing was restored. ");
     throw ProgramEnd{1, "the data files hold fewer records than the restart file " + restartFile + " counted (" +

@@ -39,4 +39,8 @@ bool SaveCommonArrays(Run& run, std::string_view restartFile, std::string_view d
 void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, int16_t& startRin1,
                         int16_t& startRin2, std::string& dirct, std::string& vetckPath, std::string& restartFile);
 
+// Why the file named for menu entry R cannot be a restart file ("" when it may be):
+// missing, empty, or without the end of its settings block.
+std::string RestartFileProblem(std::string_view restartFile);
+
 }  // namespace kl

@@ -1,10 +1,14 @@
 #include "runctl/run_end.h"
 
+#include <filesystem>
+
 #include "core/run.h"
+#include "gedcom/export.h"
 #include "platform/text.h"
 #include "platform/process.h"
 #include "report/format.h"
 #include "report/log.h"
+#include "runctl/backup.h"
 #include "runctl/open_files.h"
 #include "runctl/paths.h"
 #include "runctl/progress.h"
@@ -54,7 +58,7 @@ void PrintAfter(Console& con, std::string_view text) {
   con.print(text);
 }
 
-void RunVetck(Run& run) {
+bool RunVetck(Run& run) {
   const Settings& s = run.settings;
   Console& con = run.console;
   con.color(s.ColText, s.ColBackground, s.ColBorder);
@@ -64,12 +68,44 @@ void RunVetck(Run& run) {
   if (program.empty()) {
     DisplayError(run, 12, " The data-check program vetck was not found. ");
     run.ctl.EndMessage += "\nThe data-check program vetck was not found (set VETCK PATH).";
-    return;
+    return false;
   }
   // The report is the check program's own; its screen stays when Kinloom ends.
   if (Terminal* t = con.terminal()) t->suspend();
   int status = 0;
   RunProgram(std::vector<std::string>{program, ResolveDosPath(s.PATH1).string()}, status);
+  return true;
+}
+
+// The merged Source #1 as a GEDCOM file, when the configuration names one. Written in
+// the program (no shell) from the closed data files.
+void OfferGedcomExport(Run& run, bool terminalSuspended) {
+  const Settings& s = run.settings;
+  if (s.ExportGedcom.empty()) return;
+  Console& con = run.console;
+  if (terminalSuspended)
+    if (Terminal* t = con.terminal()) t->resume();
+  const std::filesystem::path target = GedcomExportPath(ResolveDosPath(s.PATH1), s.ExportGedcom);
+  std::string shown = target.filename().string();
+  if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+  const int16_t k = GetResponse(run, 2, " Write Source #1 as the GEDCOM file " + shown + "?  ", "y/n");
+  if (!IsYes(k)) return;
+  gedcom::ExportResult result;
+  std::string error;
+  if (!gedcom::ExportFileSet(ResolveDosPath(s.PATH1).string(), target.string(), {}, result, error)) {
+    DisplayError(run, 12, " The GEDCOM file could not be written. ");
+    run.ctl.EndMessage += "\nThe GEDCOM file was not written: " + error;
+    return;
+  }
+  std::string& msg = run.ctl.EndMessage;
+  std::error_code ec;
+  const std::filesystem::path shownPath = std::filesystem::absolute(target, ec);
+  msg += "\nSource #1 written as GEDCOM: " + (ec ? target : shownPath).string() + " (" + std::to_string(result.people) +
+         " individuals, " + std::to_string(result.families) + " families";
+  if (!result.warnings.empty()) msg += ", " + std::to_string(result.warnings.size()) + " warnings";
+  msg += ")";
+  for (size_t i = 0; i < result.warnings.size() && i < 10; ++i) msg += "\n  " + result.warnings[i];
+  if (result.warnings.size() > 10) msg += "\n  ...";
 }
 
 }  // namespace
@@ -122,6 +158,14 @@ std::string ExecutionTimeText(double minutes) {
   return FormatUsing("Execution time was ###.# minutes ", {minutes});
 }
 
+std::filesystem::path GedcomExportPath(const std::filesystem::path& source1, std::string_view name) {
+  const std::filesystem::path file(HostPath(name));
+  if (file.is_absolute()) return ResolveDosPath(file.string());
+  std::filesystem::path dir = source1;
+  if (!dir.has_filename()) dir = dir.parent_path();  // the folder itself, without its final separator
+  return ResolveDosPath((dir.parent_path() / file).string());
+}
+
 std::string VetckProgram(std::string_view vetckPath, const std::string& exeDir) {
   if (!vetckPath.empty()) {
     std::string dir(vetckPath);
@@ -148,6 +192,7 @@ void RunEnd(Run& run) {
   con.color(s.ColText, s.ColBackground, s.ColBorder);
   con.cls();
   ProgressDisplay(run);
+  ShowBackupOnRunScreen(run);
   // Row 23 holds the note counts of both sources: the errors and warnings go below
   // them, with the execution time after them and the closing sentence on the last row.
   con.locate(24, 1);
@@ -177,6 +222,8 @@ void RunEnd(Run& run) {
   }
   con.present();
   ctl.EndMessage = TrimRight(counts) + "\n" + TrimRight(last);
+  if (!ctl.BackupMade.empty())
+    ctl.EndMessage += "\nSource #1 as it was before this run: " + ctl.BackupMade + " (kinloom --rollback puts it back)";
 
   // A printer log gets its form feed as it is closed.
   CloseAllFiles(run);
@@ -185,7 +232,8 @@ void RunEnd(Run& run) {
     if (run.QuitFlag == 0) RemoveTempDir(run);
   } else {
     const int16_t k = GetResponse(run, 2, " Do you Want the check data Files?  ", "y/n");
-    if (k == 'Y' || k == 'y') RunVetck(run);
+    const bool checked = (k == 'Y' || k == 'y') && RunVetck(run);
+    if (run.QuitFlag == 0) OfferGedcomExport(run, checked);
   }
   MouseHide(run);
 }

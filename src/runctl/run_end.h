@@ -2,7 +2,9 @@
 // The end of a run: the final summary in the log, the progress screen with the error
 // and warning counts and the execution time, the closing sentence or the restart file,
 // the closing of every file, the removal of the working copies after a completed
-// Compare run, and the data-check program offered after a Merge run.
+// Compare run, and the data-check program and the GEDCOM export offered after a
+// Merge run.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,10 @@ std::string ExecutionTimeText(double minutes);
 // an empty VetckPath the one beside the program in ExeDir, else the one on PATH.
 // Empty when none is found.
 std::string VetckProgram(std::string_view vetckPath, const std::string& exeDir);
+
+// Where EXPORT GEDCOM AFTER MERGE puts its file: a relative Name beside the Source #1
+// folder (in the folder that holds it), an absolute one where it says.
+std::filesystem::path GedcomExportPath(const std::filesystem::path& source1, std::string_view name);
 
 // The end of the run, once, after the traversal; returns when the program is to end.
 // RunCtlState::EndMessage then holds the counts, the execution time and the closing

@@ -66,6 +66,11 @@ struct RunCtlState {
   // headers (which are kept); shown and logged once the log is open. Empty when alike.
   std::string RestartNotice;
 
+  // The backup folder made before this Merge run ("" when none), and the lines the
+  // checks before the run leave for the log, written once it is open.
+  std::string BackupMade;
+  std::vector<std::string> GuardLog;
+
   // RINS2CHG.DAT, open from StartRinList to the end of the run.
   std::ofstream RinList;
 

@@ -11,10 +11,13 @@
 #include "match/match_tables.h"
 #include "paf/names.h"
 #include "platform/text.h"
+#include "runctl/backup.h"
 #include "runctl/config.h"
+#include "runctl/merge_guard.h"
 #include "runctl/new_config.h"
 #include "runctl/open_files.h"
 #include "runctl/paths.h"
+#include "runctl/restart.h"
 #include "runctl/work_copies.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
@@ -34,6 +37,16 @@ size_t Longest(const std::vector<std::string>& lines) {
 
 // The widest menu line whose window, centred with rounding, still fits on the screen.
 constexpr size_t kMenuWidest = 74;
+
+// The options menu: fifteen lines, and the rollback line (as line 14) when Source #1
+// has a backup; its choice is handed on under a number of its own.
+constexpr size_t kMenuLines = 15;
+constexpr int16_t kRollbackLine = 14;
+constexpr int16_t kRollbackChoice = 100;
+
+bool HasRollbackEntry(const Run& run) {
+  return !run.settings.PATH1.empty() && !ListBackups(ResolveDosPath(run.settings.PATH1)).empty();
+}
 
 // The bottom text of the selection windows: the Enter-key sign drawn with 196 and 217.
 std::string SelectBottom() { return std::string(" <Character>   ") + char(196) + char(217) + " "; }
@@ -110,7 +123,7 @@ void BackUpReminder(Run& run, int16_t row) {
     run.console.print("Error in BackUpReminder Row% out of range " + NumText(row));
     return;
   }
-  const std::vector<std::string> lines = {
+  std::vector<std::string> lines = {
       " Have you made a back up of your PAF Data files? ",
       " This should be done before running this program! ",
       "",
@@ -120,6 +133,8 @@ void BackUpReminder(Run& run, int16_t row) {
       " I will not take responsibility for any damage that ",
       " may occur. ",
   };
+  // Since then the program makes one itself before every Merge run (unless told not to).
+  if (run.settings.KeepBackups > 0) lines.push_back(" Kinloom backs up Source #1 in KLBACKUP before a Merge.");
   WindowRec w;
   w.Mode = 1;
   w.EdgeType = 2;
@@ -185,6 +200,9 @@ std::vector<std::string> OptionsMenuLines(const Run& run) {
       "A - A look at the License for VRK",
       "Q - Quit",
   };
+  // Only a Source #1 that has a backup can be rolled back.
+  if (HasRollbackEntry(run))
+    lines.insert(lines.begin() + kRollbackLine - 1, "B - Back to the backup of Source #1 (undo whole runs)");
   // A window wider than the screen cannot be shown and would end the program, and a
   // path of today easily outgrows the 61 columns the menu was drawn for: a long value
   // keeps its end, which names the folder, behind "...".
@@ -211,7 +229,9 @@ void OptionsMenu(Run& run) {
     WindowRec w;
     w.Mode = 2;
     w.EdgeType = 2;
-    w.Row = 7;
+    // With the rollback line the menu starts a row higher, so that its shadow leaves
+    // the key legend on row 25 alone.
+    w.Row = lines.size() > kMenuLines ? 6 : 7;
     w.Col = static_cast<int16_t>(RoundHalfEven(40.0 - (Longest(lines) + 4) / 2.0));
     w.EdgeFg = w.TitleFg = w.BottomFg = s.ColTitles;
     w.EdgeBg = w.TitleBg = w.BottomBg = s.ColBorder;
@@ -222,7 +242,14 @@ void OptionsMenu(Run& run) {
     Windows(run, w, lines, "   Options & Directories   ", SelectBottom());
 
     bool done = false;
-    switch (w.Result) {
+    // The rollback line stands between R and A when it is shown; the others keep
+    // their numbers.
+    int16_t chosen = w.Result;
+    if (lines.size() > kMenuLines) {
+      if (chosen == kRollbackLine) chosen = kRollbackChoice;
+      else if (chosen > kRollbackLine) --chosen;
+    }
+    switch (chosen) {
       case 1:
         done = true;
         break;
@@ -284,6 +311,13 @@ void OptionsMenu(Run& run) {
         s.RestartFile = std::string(TrimRight(s.RestartFile));
         UseDriveFolder(run, s.RestartFile);
         const std::string opened = s.RestartFile;  // its settings block names its own
+        // No stopped run to continue (none, or a completed one whose file is gone, or a
+        // file cut short): said plainly, and back to the menu.
+        if (const std::string problem = RestartFileProblem(s.RestartFile); !problem.empty()) {
+          DisplayError(run, 12, " " + problem + " ");
+          ctl.RestartRequested = 0;
+          break;
+        }
         std::unique_ptr<std::ifstream> file;
         if (ReadConfiguration(run, opened, file)) {
           MapSettingsDrives(run);
@@ -302,6 +336,9 @@ void OptionsMenu(Run& run) {
         break;
       case 15:
         DisplayError(run, 15, "YOU Tried to QUIT the Program                ", BoxFor::UserQuit);
+        break;
+      case kRollbackChoice:
+        RollbackFromMenu(run);
         break;
       default:
         break;
@@ -432,8 +469,16 @@ void StartUp(Run& run, std::string_view cmdArg) {
       ChangeValue(run, 15, "Warning!  Please add 'Submitters name' for PAF data; ", run.paf.Submitter2);
     TitleBox(run);
     ctl.Answer = GetResponse(run, 16, "Are these the Correct data files?", " y/[n] ");
+    // A Merge run writes into Source #1: it must be another database than Source #2,
+    // and sound, or the user decides what happens.
+    if (IsYes(ctl.Answer)) {
+      const GuardChoice g = CheckBeforeMerge(run);
+      if (g == GuardChoice::Compare) s.CompareMode = 1;
+      if (g != GuardChoice::Go) ctl.Answer = 'n';
+    }
   }
   ctl.ErrorTrapActive = false;
+  BackupBeforeMerge(run);
 
   // The run tables. Too little memory for them is the memory check's failure.
   try {

@@ -22,7 +22,8 @@ void BackUpReminder(Run& run, int16_t row);
 void TitleBox(Run& run);
 void ShowLicense(Run& run, int16_t row, int16_t lineCount, std::string_view fileName);
 
-// The fifteen lines of the options menu as they stand now.
+// The lines of the options menu as they stand now: fifteen, and the rollback line
+// before A when Source #1 has a backup.
 std::vector<std::string> OptionsMenuLines(const Run& run);
 
 }  // namespace kl

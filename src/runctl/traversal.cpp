@@ -15,6 +15,8 @@
 #include "report/doc.h"
 #include "report/format.h"
 #include "report/log.h"
+#include "runctl/backup.h"
+#include "runctl/merge_guard.h"
 #include "runctl/name_xref.h"
 #include "runctl/open_files.h"
 #include "runctl/progress.h"
@@ -125,6 +127,7 @@ void StartTraversal(Run& run) {
   if (p.NumNote2 > 0) AddOne(c.NumNoteCompared2);
   run.ctl.StartTime = run.clock.timer();
   DrawRunScreen(run);
+  ShowBackupOnRunScreen(run);
   CrossRefNames(run, run.ctl.RestartRequested);
   run.ctl.QuitKeysStopSafely = true;
 }
@@ -142,6 +145,7 @@ void RestartedRun(Run& run) {
   LogLine(run, std::string(76, '*'));
   LogLine(run);
   LogJournalNotice(run);
+  LogGuardNotes(run);
   if (!ctl.RestartNotice.empty()) DisplayWarning(run, 15, ctl.RestartNotice);
 }
 
@@ -169,6 +173,7 @@ void FreshRun(Run& run) {
   h.NumNames2 = p.NumNames2, h.NumIndiv2 = p.NumIndiv2, h.NumMarr2 = p.NumMarr2, h.NumNote2 = p.NumNote2;
   h.Date = run.clock.date();
   PtTotals(run, h);
+  LogGuardNotes(run);
 
   std::vector<IndivRec> list2(1), list1(1);
   ReadIndiv(run, fileno::Indiv2, s.StartRin2, list2[0]);

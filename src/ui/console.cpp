@@ -205,7 +205,7 @@ int16_t Console::inkey(int timeoutMs) {
 int16_t Console::waitKey() {
   if (!term_) throw ProgramEnd{3, "no terminal to read a key from"};
   for (;;) {
-    int16_t k = inkey(50);
+    int16_t k = inkey(kUntilEvent);
     if (k != 0) return k;
   }
 }

@@ -36,8 +36,6 @@ constexpr int kTrapCount = 7;
 class Console {
  public:
   static constexpr int kPages = 8;
-  // How long one key poll may block; keeps wait loops from spinning.
-  static constexpr int kPollMs = 20;
 
   explicit Console(Terminal* terminal = nullptr);
   void setTerminal(Terminal* terminal);
@@ -88,9 +86,10 @@ class Console {
   uint8_t screenChar(int row, int col) const;
   uint8_t screenAttr(int row, int col) const;
 
-  // Keys. inkey() returns at once (after at most timeoutMs of waiting): 0, a
-  // character, or scan code x 256. Trapped keys run their handlers and give 0.
-  int16_t inkey(int timeoutMs = kPollMs);
+  // Keys. inkey() returns after at most timeoutMs of waiting (by default until a key
+  // or a mouse change): 0, a character, or scan code x 256. Trapped keys run their
+  // handlers and give 0.
+  int16_t inkey(int timeoutMs = kUntilEvent);
   int16_t waitKey();
   // A step point of long work: run trapped keys pressed meanwhile (other keys are
   // kept for the next read) and bring the terminal up to date now and then.

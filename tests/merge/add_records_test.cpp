@@ -158,6 +158,22 @@ TEST_F(AddRecordsTest, RefusedFamilyIsMarkedAndWritesNothing) {
   EXPECT_EQ(sets.Bytes(sets.dir1()), before);
 }
 
+TEST_F(AddRecordsTest, AFamilyFoundDamagedBeforeTheRunIsNotCopied) {
+  sets.Open(kOneUnrelated, kFamilyOfThree);
+  const auto before = sets.Bytes(sets.dir1());
+  run.merge.DamagedMarr2 = {1};
+  MarrRec newMarr;
+  std::vector<IndivRec> kids1;
+  int16_t n1 = 0;
+  EXPECT_EQ(AddWhole(1, newMarr, kids1, n1), 0);
+  EXPECT_EQ(term.pending(), 0u);
+  EXPECT_EQ(run.match.MarrCmpd[1], kDeclined);
+  EXPECT_EQ(run.counters.RINAddedCtr, 0);
+  EXPECT_TRUE(Logged(sets, "* Family wasn't Added:  Source #2, MRIN # 1: the couple is damaged"));
+  sets.Close();
+  EXPECT_EQ(sets.Bytes(sets.dir1()), before);
+}
+
 // Source #1: Frank married in marriage 12; marriage 30 is the first deleted one, so
 // the new marriage gets MRIN 30.
 const std::string kFrankMarried =
@@ -331,8 +347,10 @@ TEST_F(AddRecordsTest, IndividualNotAddedIsDeclinedListedAndWritesNothing) {
     int16_t maxIndiv;  // 0: room enough
     int16_t answer;    // 0: no question may be asked
     int16_t errors;
+    int damage = 0;  // 1: found damaged before the run, 2: a deleted record
   };
-  for (const Case& c : {Case{"the user says no", 0, 'n', 0}, Case{"the RIN would not fit", 1, 0, 1}}) {
+  for (const Case& c : {Case{"the user says no", 0, 'n', 0}, Case{"the RIN would not fit", 1, 0, 1},
+                        Case{"damaged in Source #2", 0, 0, 0, 1}, Case{"deleted in Source #2", 0, 0, 0, 2}}) {
     SCOPED_TRACE(c.what);
     AnsweringTerminal t;
     FamilySets s(&t);
@@ -342,8 +360,11 @@ TEST_F(AddRecordsTest, IndividualNotAddedIsDeclinedListedAndWritesNothing) {
     s.run.hooks.rinListLine = [&](std::string_view l) { listed.emplace_back(l); };
     const auto before = s.Bytes(s.dir1());
     if (c.answer) t.keys({c.answer});
-    else t.keys({'r'});  // the counted error
+    else if (c.errors) t.keys({'r'});  // the counted error
     Family2 f = Read2(s.run, 1);
+    // Neither is copied, and no question is asked: the user was shown them before the run.
+    if (c.damage == 1) s.run.merge.DamagedIndiv2 = {5};
+    if (c.damage == 2) f.kids[0].Sex = 'D';
     IndivRec newRec;
     newRec.Rin = 99;
     int16_t added = 7;

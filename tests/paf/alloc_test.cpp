@@ -99,6 +99,44 @@ TEST_F(AllocTest, DamagedDeletedChainIsNeverReusedOverALivePerson) {
   EXPECT_EQ(shown("ErrorG").size(), 2u);
 }
 
+// Record numbers are 16-bit: at 32,767 records a file is full, and the next number
+// would wrap to -32,768 and overwrite what is there.
+TEST_F(AllocTest, AFullFileRefusesTheNextRecordBeforeWritingAnything) {
+  struct Case {
+    const char* file;
+    int len;
+    int16_t (*allocate)(kl::Run&);
+    void (*open)(kl::Run&, int16_t, const std::string&);
+    int16_t fileNo;
+  };
+  const Case cases[] = {
+      {"indiv2.dat", 92, [](kl::Run& r) { return IndivRecNumber(r); }, OpenIndivFile, 3},
+      {"marr2.dat", 28, [](kl::Run& r) { return MarrRecNumber(r); }, OpenMarrFile, 1},
+      {"notes2.dat", 256, [](kl::Run& r) { int16_t next = 0; return NoteRecNumber(r, next); }, OpenNotesFile, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::ScriptedTerminal t;
+    kl::Run r(&t);
+    for (int i = 0; i < 20; ++i) t.key('r');  // "Return to program" in every dialog
+    // Only the header is needed: the allocation trusts the count the opening checked.
+    const Bytes before = test::Concat({HeaderBytes(" 32767      0", static_cast<size_t>(c.len)), Bytes(static_cast<size_t>(c.len), 0)});
+    put(dir1() + c.file, before);
+    c.open(r, c.fileNo, dir1());
+    EXPECT_THROW(c.allocate(r), ProgramEnd);
+    EXPECT_EQ(r.counters.XError, 1);
+    EXPECT_EQ(get(dir1() + c.file), before);
+    EXPECT_EQ(CountOf(r.paf, c.fileNo), 32767);
+  }
+}
+
+TEST_F(AllocTest, TheLastNoteNumberNamesNoFollowingRecord) {
+  notes1(32766, {});
+  int16_t next = 99;
+  EXPECT_EQ(NoteRecNumber(run, next), 32767);
+  EXPECT_EQ(next, 0) << "a following record would be refused; 32768 does not exist";
+}
+
 TEST_F(AllocTest, MarriagesReuseTheDeletedChainThenGrow) {
   Bytes m3(28, 0);
   m3[0] = 5;  // next deleted: 5

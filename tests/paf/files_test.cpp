@@ -82,12 +82,71 @@ TEST_F(FilesTest, ReadingHeaders) {
   put(dir1() + "notes2.dat", HeaderBytes("-3", 256));
   OpenNotesFile(run, 5, dir1());
   EXPECT_EQ(run.paf.NumNote1, 0);
-  EXPECT_EQ(shown("ErrorG")[1], "Record count-3 of NOTES2.DAT is out of range; taken as 0");
+  EXPECT_EQ(shown("ErrorG").size(), 1u) << "a negative count is left to the header-count check";
 
   int16_t count = 99;
   RdFileHeader(run, 9, count);
   EXPECT_EQ(shown("ErrorG").back(), "NUM=  9 out of range in RdFileHeader");
   EXPECT_EQ(count, 99);
+}
+
+// A count that does not fit its file would place new records over old ones (or at
+// negative numbers): reported with the numbers, and a Compare run goes on with the
+// records the file holds.
+TEST_F(FilesTest, HeaderCountsThatDoNotFitTheirFilesAreReported) {
+  struct Case {
+    const char* name;
+    Bytes field;  // the first 11 bytes of record 0
+    int records;  // data records after the header
+    int extraBytes;
+    const char* misfit;  // part of the report, or null when the count fits
+  };
+  auto text = [](const std::string& t) {
+    Bytes b(t.begin(), t.end());
+    b.resize(11, ' ');
+    return b;
+  };
+  const Case cases[] = {
+      {"fits", text(" 3"), 3, 0, nullptr},
+      {"fewer than held", text(" 2"), 3, 0, nullptr},
+      {"part record at the end", text(" 2"), 2, 50, nullptr},
+      {"empty new file", Bytes(11, 0), 0, 0, nullptr},
+      {"past the end", text(" 5"), 3, 0, "header counts 5, the file holds 3 records"},
+      {"past a part record", text(" 3"), 2, 50, "header counts 3, the file holds 2 records"},
+      {"negative", text("-3"), 3, 0, "header counts-3, the file holds 3 records"},
+      {"all 0xFF", Bytes(11, 0xFF), 3, 0, "header count is no number, the file holds 3 records"},
+      {"junk after digits", text(" 3x"), 3, 0, "no number"},
+  };
+  for (int compare = 0; compare <= 1; ++compare) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (compare ? " (Compare)" : " (Merge)"));
+      test::ScriptedTerminal t;
+      kl::Run r(&t);
+      for (int i = 0; i < 20; ++i) t.key('r');  // "Return to program" in every dialog
+      r.settings.CompareMode = static_cast<int16_t>(compare);
+      Bytes file = c.field;
+      file.resize(92, 0);
+      file.resize(92 * (c.records + 1) + c.extraBytes, 'x');
+      put(dir1() + "indiv2.dat", file);
+      OpenIndivFile(r, 3, dir1());
+      const std::vector<std::string> misfits = CheckHeaderCounts(r);
+      if (!c.misfit) {
+        EXPECT_TRUE(misfits.empty()) << (misfits.empty() ? "" : misfits[0]);
+        continue;
+      }
+      ASSERT_EQ(misfits.size(), 1u);
+      EXPECT_NE(misfits[0].find("Source #1 INDIV2.DAT: "), std::string::npos) << misfits[0];
+      EXPECT_NE(misfits[0].find(c.misfit), std::string::npos) << misfits[0];
+      EXPECT_EQ(r.paf.HeaderMisfits, misfits);
+      EXPECT_EQ(r.counters.XError, 1) << "a counted error";
+      // Never taken as 0 for the run: a Merge is refused, a Compare counts what is there.
+      if (compare) {
+        EXPECT_EQ(r.paf.NumIndiv1, c.records);
+      }
+      EXPECT_EQ(get(dir1() + "indiv2.dat"), file) << "nothing is written";
+      CloseDataFiles(r);
+    }
+  }
 }
 
 TEST_F(FilesTest, FileNamesAreMatchedWithoutRegardToCase) {

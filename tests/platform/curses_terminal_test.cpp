@@ -3,6 +3,7 @@
 #include "platform/curses_terminal.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -11,6 +12,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -66,6 +70,17 @@ struct Pty {
       }
     }
     return true;
+  }
+  // Reads until nothing has come for a while; what came is appended to seen.
+  void drain(int quietMs = 150) {
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, quietMs) <= 0) return;
+      char buf[4096];
+      ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) return;
+      seen.append(buf, static_cast<size_t>(n));
+    }
   }
   void send(const std::string& bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   int exitCode() {
@@ -153,6 +168,135 @@ TEST(CursesTerminal, AClosedTerminalEndsTheProgramInsteadOfSpinning) {
   EXPECT_TRUE(WIFEXITED(st));
   EXPECT_EQ(WEXITSTATUS(st), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+}
+
+int16_t keyWithin(CursesTerminal& t, int ms = 5000) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until)
+    if (int16_t k = t.readKey(kUntilEvent)) return k;
+  return 0;
+}
+
+TEST(CursesTerminal, AFrameSendsOnlyTheCellsThatChanged) {
+  Pty pty([] {
+    std::string err;
+    auto t = CursesTerminal::open(err);
+    if (!t) return 10;
+    Page a = textPage("READY");
+    a.at(25, 80).ch = '#';
+    t->present(a, 0);
+    if (keyWithin(*t) != 'a') return 20;
+    t->present(a, 0);  // nothing changed: nothing to send
+    Page b = a;
+    b.at(10, 10) = Cell{'X', 0x1E};  // bright yellow on blue
+    t->present(b, 0);
+    return keyWithin(*t) == 'q' ? 0 : 21;
+  });
+  ASSERT_GT(pty.pid, 0);
+  ASSERT_TRUE(pty.waitFor("#")) << pty.seen;
+  pty.drain();
+  const size_t before = pty.seen.size();
+  pty.send("a");
+  ASSERT_TRUE(pty.waitFor("X"));
+  pty.drain();
+  const std::string delta = pty.seen.substr(before);
+  // The move to the cell, the two colours, the character: nothing else.
+  EXPECT_EQ(delta, "\x1b[10;10H\x1b[93m\x1b[44mX") << delta;
+  pty.send("q");
+  EXPECT_EQ(pty.exitCode(), 0);
+}
+
+// A terminal description with cursor shapes (the stock xterm one has none).
+std::string ShapeTerminfo() {
+  char dir[] = "/tmp/kinloom-terminfo-XXXXXX";
+  if (::mkdtemp(dir) == nullptr) return "";
+  const std::string src = std::string(dir) + "/kltest.src";
+  FILE* f = std::fopen(src.c_str(), "w");
+  if (!f) return "";
+  std::fputs("kltest|test terminal with cursor shapes,\n\tSs=\\E[%p1%d q, Se=\\E[0 q, use=xterm-256color,\n", f);
+  std::fclose(f);
+  const std::string cmd = "tic -x -o '" + std::string(dir) + "' '" + src + "' >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0 ? std::string(dir) : "";
+}
+
+TEST(CursesTerminal, CursorShapesGoToTheTerminalNotToRedirectedOutput) {
+  const std::string terminfo = ShapeTerminfo();
+  if (terminfo.empty()) GTEST_SKIP() << "tic cannot build a terminal description";
+  const std::string out = terminfo + "/stdout";
+  Pty pty([&] {
+    int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file < 0) return 9;
+    ::dup2(file, 1);  // kinloom > file
+    ::close(file);
+    ::setenv("TERMINFO", terminfo.c_str(), 1);
+    ::setenv("TERM", "kltest", 1);
+    std::string err;
+    auto t = CursesTerminal::open(err);
+    if (!t) return 10;
+    Page p = textPage("INSERT");
+    p.cursorVisible = true;
+    p.cursorStart = 6;  // insert: underline
+    t->present(p, 0);
+    if (keyWithin(*t) != 'o') return 20;
+    p = textPage("OVERWRITE");
+    p.cursorVisible = true;
+    p.cursorStart = 1;  // overwrite: block
+    t->present(p, 0);
+    return keyWithin(*t) == 'q' ? 0 : 21;
+  });
+  ASSERT_GT(pty.pid, 0);
+  ASSERT_TRUE(pty.waitFor("INSERT")) << pty.seen;
+  pty.drain();
+  EXPECT_NE(pty.seen.find("\x1b[4 q"), std::string::npos);
+  pty.send("o");
+  ASSERT_TRUE(pty.waitFor("\x1b[2 q")) << "the overwrite shape never reached the screen";
+  pty.send("q");
+  EXPECT_TRUE(pty.waitFor("\x1b[0 q")) << "the shape is not put back at the end";
+  EXPECT_EQ(pty.exitCode(), 0);
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream file;
+  file << in.rdbuf();
+  EXPECT_EQ(file.str(), "");
+  std::filesystem::remove_all(terminfo);
+}
+
+TEST(CursesTerminal, AWaitWithoutLimitStillFollowsResizesAndAHeldButton) {
+  Pty pty([] {
+    std::string err;
+    auto t = CursesTerminal::open(err);
+    if (!t) return 10;
+    t->present(textPage("WAITING"), 0);
+    // Made too small and large again while waiting: the notice, then the page; the key
+    // typed into the notice is not taken.
+    if (keyWithin(*t) != 'k') return 20;
+    // A press that is held: the wait keeps ending so that the caller sees it held.
+    int16_t k = t->readKey(kUntilEvent);
+    if (k != 0 || !t->mouse().left) return 30;
+    for (int i = 0; i < 3; ++i)
+      if (t->readKey(kUntilEvent) != 0) return 31;
+    return 0;
+  });
+  ASSERT_GT(pty.pid, 0);
+  ASSERT_TRUE(pty.waitFor("WAITING"));
+  pty.drain();
+  winsize ws{};
+  ws.ws_row = 20;
+  ws.ws_col = 70;
+  ::ioctl(pty.master, TIOCSWINSZ, &ws);
+  ASSERT_TRUE(pty.waitFor("80 columns by 25 rows")) << "no notice while the wait had no limit";
+  pty.drain();
+  pty.send("x");
+  pty.drain();
+  const size_t before = pty.seen.size();
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  ::ioctl(pty.master, TIOCSWINSZ, &ws);
+  pty.drain(300);
+  EXPECT_NE(pty.seen.find("WAITING", before), std::string::npos) << "the page did not come back";
+  pty.send("k");
+  pty.drain();
+  pty.send("\x1b[<0;10;5M");  // pressed, never released
+  EXPECT_EQ(pty.exitCode(), 0);
 }
 
 TEST(CursesTerminal, NoTerminalIsAnErrorNotACrash) {

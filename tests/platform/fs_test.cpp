@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace kl {
@@ -56,6 +57,42 @@ TEST_F(FsTest, ResolvePathPrefersTheExactNameAndIsStableAmongCaseTwins) {
   write("d/name2.DAT", "c");
   EXPECT_EQ(ResolvePath(root_ + "d/name2.DAT"), root_ + "d/name2.DAT");
   EXPECT_EQ(ResolvePath(root_ + "d/name2.dat"), root_ + "d/NAME2.DAT");  // first in byte order
+}
+
+// The spellings found are kept for the run; files that come, go or change case while
+// it runs are still found as they are now.
+TEST_F(FsTest, ResolvePathFollowsFilesThatComeGoAndChangeCase) {
+  stdfs::create_directories(root_ + "Data");
+  auto rename = [&](const std::string& from, const std::string& to) { stdfs::rename(root_ + from, root_ + to); };
+  struct Step {
+    std::function<void()> change;
+    std::string asked, found;
+  };
+  const Step steps[] = {
+      {[] {}, "data/indiv2.dat", "Data/indiv2.dat"},                                  // not there yet
+      {[&] { write("Data/INDIV2.DAT", "x"); }, "data/indiv2.dat", "Data/INDIV2.DAT"}, // has come
+      {[&] { rename("Data/INDIV2.DAT", "Data/Indiv2.Dat"); }, "data/indiv2.dat", "Data/Indiv2.Dat"},
+      {[&] { rename("Data", "DATA"); }, "data/indiv2.dat", "DATA/Indiv2.Dat"},         // a folder on the way
+      {[&] { write("DATA/notes2.dat", "n"); }, "data/NOTES2.DAT", "DATA/notes2.dat"},  // beside a known one
+      {[&] { stdfs::remove(root_ + "DATA/Indiv2.Dat"); }, "data/indiv2.dat", "DATA/indiv2.dat"},  // gone
+      {[&] { stdfs::remove_all(root_ + "DATA"); }, "data/notes2.dat", "data/notes2.dat"},
+  };
+  for (const Step& st : steps) {
+    st.change();
+    EXPECT_EQ(ResolvePath(root_ + st.asked), root_ + st.found) << st.asked;
+  }
+}
+
+TEST_F(FsTest, ResolvePathOfARelativePathFollowsTheCurrentDirectory) {
+  write("one/Sub/A.DAT", "1");
+  write("two/SUB/a.dat", "2");
+  const stdfs::path was = stdfs::current_path();
+  stdfs::current_path(root_ + "one");
+  EXPECT_EQ(ResolvePath("sub/a.dat"), "Sub/A.DAT");
+  stdfs::current_path(root_ + "two");  // changed behind the program's back
+  EXPECT_EQ(ResolvePath("sub/a.dat"), "SUB/a.dat");
+  EXPECT_EQ(ResolvePath("./sub/"), "./SUB/");
+  stdfs::current_path(was);
 }
 
 TEST(MatchesPattern, DosWildcardsIgnoringCase) {

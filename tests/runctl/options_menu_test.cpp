@@ -231,8 +231,7 @@ TEST_F(OptionsMenuTest, RestartReadsTheSettingsBlockAndKeepsTheFileOpen) {
   bool named = false;
   for (const Page& p : t.presented())
     for (const std::string& row : test::pageText(p))
-      named |= row.find("NOTHERE.VRK\" not found") != std::string::npos ||
-               row.find("nothere.vrk\" not found") != std::string::npos;
+      named |= row.find("No stopped run to continue: there is no restart file") != std::string::npos;
   EXPECT_TRUE(named);
 }
 

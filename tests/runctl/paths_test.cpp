@@ -99,5 +99,23 @@ TEST_F(ShownFiles, ABuildFolderProgramFindsTheSourceTreeShare) {
   EXPECT_EQ(fs::canonical(FindShownFile(run, "VARKLIC.TXT")), fs::canonical(root_ / "share" / "VARKLIC.TXT"));
 }
 
+TEST_F(ShownFiles, ABuildFolderOutsideTheTreeFindsTheTreeItWasBuiltFrom) {
+  // cmake -S tree -B elsewhere: nothing beside the program; the tree's share/ comes after the installed one.
+  fs::create_directories(root_ / "tree" / "share");
+  std::ofstream(root_ / "tree" / "share" / "VARK.HLP") << "source";
+  std::ofstream(root_ / "tree" / "share" / "ERROR.HLP") << "source";
+  std::ofstream(root_ / "share" / "kinloom" / "ERROR.HLP") << "installed";
+  kl::Run run;
+  run.ctl.ShareDirs = ShareDirsFor(root_ / "bin", root_ / "tree" / "share");
+  EXPECT_EQ(fs::canonical(FindShownFile(run, "VARK.HLP")), fs::canonical(root_ / "tree" / "share" / "VARK.HLP"));
+  EXPECT_EQ(fs::canonical(FindShownFile(run, "ERROR.HLP")), fs::canonical(root_ / "share" / "kinloom" / "ERROR.HLP"));
+
+  // The running program knows its own tree, last.
+  kl::Run started;
+  RememberStartPlaces(started, "kinloom");
+  ASSERT_FALSE(started.ctl.ShareDirs.empty());
+  EXPECT_EQ(started.ctl.ShareDirs.back(), (fs::path(KINLOOM_SOURCE_DIR) / "share").lexically_normal());
+}
+
 }  // namespace
 }  // namespace kl

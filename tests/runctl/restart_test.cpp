@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -119,6 +120,7 @@ TEST_F(Restart, StatePartHasTheExactLayout) {
   EXPECT_EQ(block[block.size() - 2], "END DEF FILE = True");
   std::vector<std::string> state(lines.begin() + static_cast<long>(block.size()), lines.end());
   const std::vector<std::string> expected = {
+      "RestartLayout = 2 ",  // a file of this layout ends with its check sum
       "Title1$ =Ashgrove family",
       "Submitter1$ =Ruth Ashgrove",
       "Title2$ =",
@@ -171,7 +173,11 @@ TEST_F(Restart, StatePartHasTheExactLayout) {
       zones(" 2 ", " 4 "),
       zones(" 0 ", " 2 "),
   };
-  EXPECT_EQ(state, expected);
+  ASSERT_EQ(state.size(), expected.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(state.begin(), state.end() - 1), expected);
+  // Last, the check sum of the state lines: eight hexadecimal digits.
+  EXPECT_EQ(state.back().rfind("StateChecksum =", 0), 0u) << state.back();
+  EXPECT_EQ(state.back().size(), std::string("StateChecksum =").size() + 8);
 }
 
 TEST_F(Restart, OnlyNegativeEntriesAndAnEmptyStackWriteJustTheHeadings) {
@@ -182,7 +188,7 @@ TEST_F(Restart, OnlyNegativeEntriesAndAnEmptyStackWriteJustTheHeadings) {
   ASSERT_NE(at, lines.end());
   EXPECT_EQ(at[1], zones(" 0 ", " 0 "));
   EXPECT_EQ(at[2], "Indiv1To2Ptr(i) # = 6 ");
-  EXPECT_EQ(lines.back(), "NumStack # = 0 ");
+  EXPECT_EQ(lines[lines.size() - 2], "NumStack # = 0 ");
 }
 
 TEST_F(Restart, WriteReadWriteGivesTheSameFileWithCrLf) {
@@ -201,6 +207,7 @@ TEST_F(Restart, WriteReadWriteGivesTheSameFileWithCrLf) {
   test::ScriptedTerminal term2;
   kl::Run again(&term2);
   Prepare(again);
+  again.paf.Title1 = "Ashgrove family";  // as read from the same Source #1
   std::ifstream in;
   ASSERT_EQ(OpenDefFile(file.string(), in), 0);
   Settings& s = again.settings;
@@ -227,6 +234,7 @@ TEST_F(Restart, ReaderTakesLfLinesAndRestoresEveryValue) {
   test::ScriptedTerminal term2;
   kl::Run fresh(&term2);
   Prepare(fresh);
+  fresh.paf.Title1 = "Ashgrove family";
   std::istringstream in(state);
   std::string d, dirct, vetck, restart = "R.VRK";
   int16_t r1 = 0, r2 = 0;
@@ -269,7 +277,7 @@ TEST_F(Restart, ReaderAcceptsTheLabelsItNeverWrites) {
 }
 
 TEST_F(Restart, NumbersMaySpreadOverLinesAndCommas) {
-  Recall("FirstDeleted%(i) # = 0 \n1, 2 3\n4\n5 6 7 8\nIndivCmpd(i) # = 5 \n1,2,3,4\n0,0\nXError = 7 \n");
+  Recall("FirstDeleted%(i) # = 0 \n1, 2 3\n4\n5 6 7 8\nIndivCmpd(i) # = 5 \n1,2,3,4\n0,0\nXError = 7 \nNumStack # = 0 \n");
   EXPECT_EQ(run.match.IndivCmpd[1], 2);
   EXPECT_EQ(run.match.IndivCmpd[3], 4);
   EXPECT_EQ(run.counters.XError, 7);
@@ -315,7 +323,7 @@ TEST_F(Restart, FilesThatDoNotFitAreRefusedBeforeAnythingIsStored) {
 
 TEST_F(Restart, AnotherVersionIsShownAndTheUserDecides) {
   term.keys({'n'});
-  Recall("Version$ =Kinloom, Ver 1.00\nXError = 3 \n");
+  Recall("Version$ =Kinloom, Ver 1.00\nXError = 3 \nNumStack # = 0 \n");
   EXPECT_TRUE(shown(term, " Version is different in the 'RecallCommonArrays' routine. "));
   EXPECT_EQ(run.counters.XError, 3);
 
@@ -331,7 +339,7 @@ TEST_F(Restart, AnotherVersionIsShownAndTheUserDecides) {
 
 TEST_F(Restart, HeaderCountsAreKeptOverTheFilesOnes) {
   // Saved before the last families added a person and a marriage to Source #1.
-  Recall("NumIndiv1 = 5 \nNumMarr1 = 3 \nNumNames2 = 3 \nFirstDeleted%(i) # = 8 \n0\n0\n2\n0\n7\n0\n0\n0\n");
+  Recall("NumIndiv1 = 5 \nNumMarr1 = 3 \nNumNames2 = 3 \nFirstDeleted%(i) # = 8 \n0\n0\n2\n0\n7\n0\n0\n0\nNumStack # = 0 \n");
   EXPECT_EQ(run.paf.NumIndiv1, 6);
   EXPECT_EQ(run.paf.NumMarr1, 3);
   EXPECT_NE(run.ctl.RestartNotice.find("NumIndiv1 6, restart file 5"), std::string::npos) << run.ctl.RestartNotice;
@@ -361,6 +369,93 @@ TEST_F(Restart, AFailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(slurp(file), "old");
 }
+
+
+// A restart file must be whole and belong to the files it is used on: one cut short, one
+// changed, or one from another pair of databases is refused and nothing is restored.
+TEST_F(Restart, FilesCutShortChangedOrFromAnotherPairAreRefused) {
+  FillState(run);
+  const auto lines = RestartFileLines(run, "R.VRK", "VARK.DEF", 1, 1, "Ancestors ", "");
+  const size_t from = SettingsBlockLines(run.settings, 1, 1, "Ancestors ", "", "R.VRK").size();
+  auto state = [&](size_t upTo, std::function<void(std::string&, size_t)> edit = nullptr) {
+    std::string out;
+    for (size_t i = from; i < upTo; ++i) {
+      std::string l = lines[i];
+      if (edit) edit(l, i);
+      out += l + "\r\n";
+    }
+    return out;
+  };
+  auto at = [&](const std::string& label) {
+    return static_cast<size_t>(std::find(lines.begin(), lines.end(), label) - lines.begin());
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::function<void(kl::Run&)> prepare;
+    const char* shownText;
+    const char* reason;
+  };
+  const char* notFit = "The restart file does not fit this run; nothing was restored.";
+  const char* foreign = "The restart file belongs to other data files; nothing was restored.";
+  const std::vector<Case> cases = {
+      {"empty", "", nullptr, notFit, "ends early"},
+      {"cut before the stack", state(at("NumStack # = 2 ")), nullptr, notFit, "ends early"},
+      {"cut inside the stack", state(at("NumStack # = 2 ") + 2), nullptr, notFit, "ends inside a table"},
+      {"cut before the check sum", state(lines.size() - 1) + "StateCh", nullptr, notFit, "check sum is missing"},
+      {"a count changed",
+       state(lines.size(), [](std::string& l, size_t) { if (l == "XError = 1 ") l = "XError = 0 "; }), nullptr, notFit,
+       "check sum does not match"},
+      {"another Source #2", state(lines.size()), [](kl::Run& r) { r.paf.NumIndiv2 = 7; }, foreign, "NumIndiv2 7, restart file 5"},
+      {"another Source #1", state(lines.size()), [](kl::Run& r) { r.paf.Title1 = "Birchwood"; }, foreign,
+       "Source #1 is titled \"Birchwood\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScriptedTerminal t;
+    kl::Run r(&t);
+    Prepare(r);
+    r.paf.Title1 = "Ashgrove family";
+    if (c.prepare) c.prepare(r);
+    t.keys({'n', 'n'});
+    std::istringstream in(c.text);
+    std::string d = "VARK.DEF", dirct, vetck, restart = "R.VRK";
+    int16_t r1 = 0, r2 = 0;
+    try {
+      RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart);
+      ADD_FAILURE() << "accepted";
+    } catch (const ProgramEnd& e) {
+      EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.reason;
+    }
+    EXPECT_TRUE(shown(t, c.shownText));
+    EXPECT_EQ(r.counters.XError, 0);
+    EXPECT_EQ(r.match.NumStack, 0);
+  }
+  // The whole file, on the files it was written for, is taken.
+  test::ScriptedTerminal t;
+  kl::Run r(&t);
+  Prepare(r);
+  r.paf.Title1 = "Ashgrove family";
+  std::istringstream in(state(lines.size()));
+  std::string d, dirct, vetck, restart;
+  int16_t r1 = 0, r2 = 0;
+  RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart);
+  EXPECT_EQ(r.match.NumStack, 2);
+  EXPECT_EQ(r.counters.XError, 1);
+}
+
+TEST_F(Restart, MenuRNamesWhyAFileHoldsNoStoppedRun) {
+  const fs::path none = dir_ / "NONE.VRK", empty = dir_ / "EMPTY.VRK", cut = dir_ / "CUT.VRK", whole = dir_ / "R.VRK";
+  std::ofstream(empty, std::ios::binary).flush();
+  std::ofstream(cut, std::ios::binary) << "PATH1$ =C:\\ONE\\\r\nPATH2$ =C:\\TW";
+  std::string why;
+  ASSERT_TRUE(SaveCommonArrays(run, whole.string(), "VARK.DEF", 1, 1, "Ancestors ", "", why)) << why;
+  EXPECT_NE(RestartFileProblem(none.string()).find("there is no restart file"), std::string::npos);
+  EXPECT_NE(RestartFileProblem(empty.string()).find("is empty"), std::string::npos);
+  EXPECT_NE(RestartFileProblem(cut.string()).find("ends inside its settings"), std::string::npos);
+  EXPECT_EQ(RestartFileProblem(whole.string()), "");
+}
+
 
 }  // namespace
 }  // namespace kl

@@ -70,7 +70,9 @@ TEST_F(StartUpFlow, TitleReminderMenuAndTitleBoxLeadToOpenFilesAndTables) {
     std::string want = lines[i];
     EXPECT_EQ(rowText(reminder, 13 + i, 13, 12 + static_cast<int>(want.size())), want) << "line " << i + 1;
   }
-  EXPECT_NE(rowText(reminder, 21).find(" Quit?  ...  y/[n] "), std::string::npos);
+  // A line of its own tells that a backup is made before a Merge run.
+  EXPECT_EQ(rowText(reminder, 21, 13, 67), " Kinloom backs up Source #1 in KLBACKUP before a Merge.");
+  EXPECT_NE(rowText(reminder, 22).find(" Quit?  ...  y/[n] "), std::string::npos);
   EXPECT_EQ(rowFg(reminder, 14, 11, 68), std::string(58, '7'));
   EXPECT_EQ(rowBg(reminder, 14, 11, 68), std::string(58, '4'));
   EXPECT_EQ(rowText(reminder, 25, 1, 32), " F1 - HELP   F3 = STOP PROGRAM  ");
@@ -283,7 +285,8 @@ TEST_F(StartUpFlow, MissingTitleAndSubmitterAreAskedFor) {
   test::ScriptedTerminal t;
   kl::Run r(&t);
   share(r);
-  t.keys({'n', 'C', key::Enter, key::Enter, 'y'});  // the file's box, "Missing data files"
+  // The file's box, "Missing data files", then the link check's window: merged anyway.
+  t.keys({'n', 'C', key::Enter, key::Enter, 'y', 'M', 'y'});
   StartUp(r, configPath());
   EXPECT_TRUE(t.exhausted());
   bool named = false;
@@ -457,6 +460,8 @@ TEST_F(StartUpFlow, DataChecksReportAndOfferTheEditor) {
     t.key('C');
     for (int16_t k : c.keys) t.key(k);
     t.key('y');
+    // A deleted name record is damage the link check names before a Merge: merged anyway.
+    if (c.db) t.keys({'M', 'y'});
     StartUp(r, configPath());
     EXPECT_TRUE(t.exhausted());
     const std::string editor = "Editing Default file: " + menuPath("vark.def").substr(0, menuPath("vark.def").size() - 1);

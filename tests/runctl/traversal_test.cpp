@@ -250,7 +250,7 @@ TEST_F(Traversal, ARestartOverFilesThatMovedOnSaysSoAndKeepsTheirCounts) {
 TEST_F(Traversal, DebugModeSavesTheStateBeforeEachFamily) {
   run.settings.DebugFlag = 1;
   int checked = 0;
-  atStep = [this, &checked](kl::Run& r, int) {
+  atStep = [&checked](kl::Run& r, int) {
     // On disk: the stack as it was before this family was popped.
     const std::string file = Slurp(r.settings.RestartFile);
     const std::string depth = "\r\nNumStack # =" + std::string(r.match.NumStack + 1 >= 0 ? " " : "") +
@@ -259,7 +259,10 @@ TEST_F(Traversal, DebugModeSavesTheStateBeforeEachFamily) {
     const FamilyPair& popped = r.match.FamilyStack[static_cast<size_t>(r.match.NumStack + 1)];
     const std::string top = " " + std::to_string(popped.Marr1) + "             " + std::to_string(popped.Marr2) +
                             " \r\n";
-    EXPECT_EQ(file.substr(file.size() - top.size()), top);
+    // The stack's top entry is the last line before the closing check sum.
+    const std::string body = file.substr(0, file.rfind("StateChecksum ="));
+    ASSERT_GE(body.size(), top.size());
+    EXPECT_EQ(body.substr(body.size() - top.size()), top);
     ++checked;
   };
   const std::vector<Step> seen = FreshRunBy("DESCENDANTS");

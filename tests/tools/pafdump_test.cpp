@@ -89,6 +89,8 @@ TEST(Pafdump, CheckCatchesDamagedLinks) {
       {"deleted record off the chain", "INDIV2.DAT", 6 * 92, {0, 0}, "RIN 7: a deleted record that is not on the deleted chain"},
       {"header beyond the records", "MARR2.DAT", 0, {' ', '9', ' '}, "MARR2.DAT holds 3 records, but its header counts 9"},
       {"the largest count", "INDIV2.DAT", 0, {' ', '3', '2', '7', '6', '7'}, "INDIV2.DAT holds 7 records, but its header counts 32767"},
+      {"a husband who is a woman", "INDIV2.DAT", 1 * 92 + 10, {'F'}, "MRIN 1: husband RIN 1 is female"},
+      {"a wife who is a man", "INDIV2.DAT", 2 * 92 + 10, {'m'}, "MRIN 1: wife RIN 2 is male"},
   };
   ScratchDir sound;
   Make(kFixture, sound);
@@ -106,6 +108,18 @@ TEST(Pafdump, CheckCatchesDamagedLinks) {
     // The dump itself still ends, loops and all.
     EXPECT_EQ(RunTool("pafdump", {out.path().string()}).status, 0) << c.what;
   }
+}
+
+TEST(Pafdump, CheckTakesAnUnknownSexForEitherSpouse) {
+  ScratchDir out;
+  Make(kFixture, out);
+  for (size_t rin : {1, 2}) {
+    std::vector<uint8_t> b = ReadBytes(out / "INDIV2.DAT");
+    b[rin * 92 + 10] = ' ';
+    WriteBytes(out / "INDIV2.DAT", b);
+  }
+  const test::ToolRun r = RunTool("pafdump", {"--check", out.path().string()});
+  EXPECT_EQ(r.status, 0) << r.out;
 }
 
 TEST(Pafdump, CheckReportsMissingFilesAndTheirDirectory) {

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/run.h"
 #include "paf/paf.h"
+#include "platform/cp437.h"
 #include "support/scripted_terminal.h"
 #include "tool_support.h"
 
@@ -379,7 +381,145 @@ TEST(PafmakeFiles, HelpAndWrongArguments) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: pafmake"), std::string::npos);
   EXPECT_EQ(RunTool("pafmake", {kFixture}).status, 2);
-  EXPECT_EQ(RunTool("pafmake", {"/nonexistent/x.ged", "/tmp"}).status, 1);
+  const test::ToolRun missing = RunTool("pafmake", {"/nonexistent/x.ged", "/tmp"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "pafmake: /nonexistent/x.ged: no such file\n");
+}
+
+TEST(PafmakeFiles, MakesTheLastFolderOnlyAndOnlyWhenTheInputIsSound) {
+  ScratchDir scratch;
+  // A mistyped path: nothing is made along it.
+  const std::string deep = scratch / "typo/deep/dir";
+  const test::ToolRun typo = RunTool("pafmake", {"--quiet", kFixture, deep});
+  EXPECT_EQ(typo.status, 2);
+  EXPECT_EQ(typo.err, "pafmake: " + scratch / "typo/deep" + ": no such folder; " + deep + " is not made (make the folder above it first)\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch / "typo"));
+  // Input with an error: the new folder is not left behind empty.
+  WriteText(scratch / "bad.ged", "0 HEAD\n0 @I1@ INDI\n1 BIRT\n2 DATE 32 JAN 1900\n0 TRLR\n");
+  EXPECT_EQ(RunTool("pafmake", {scratch / "bad.ged", scratch / "new"}).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(scratch / "new"));
+  // A new folder inside an existing one is made, with and without a trailing slash.
+  for (const std::string& out : {scratch / "new", scratch / "other/"}) {
+    const test::ToolRun r = RunTool("pafmake", {"--quiet", kFixture, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(out) / "INDIV2.DAT")) << out;
+  }
+  test::WriteText(scratch / "plain", "");
+  EXPECT_EQ(RunTool("pafmake", {"--quiet", kFixture, scratch / "plain"}).err,
+            "pafmake: " + scratch / "plain" + ": not a folder\n");
+}
+
+// Warnings found late (by the linking of families, or a title made at the end of a
+// record) are printed among the others by their line.
+TEST(PafmakeWarnings, ComeInTheOrderOfTheirLines) {
+  ScratchDir scratch;
+  WriteText(scratch / "order.ged",
+            "0 HEAD\n"
+            "0 @F1@ FAM\n"
+            "1 CHIL @I1@\n"                       // 3: a child without FAMC, found when linking
+            "0 @I1@ INDI\n"                       // 4: a title longer than 16, found at the record's end
+            "1 NAME Ann /Bell/\n"
+            "1 TITL Countess of Somewhere Far\n"
+            "1 _XYZ x\n"                          // 7: an unknown tag, found while reading
+            "0 TRLR\n");
+  const test::ToolRun r = RunTool("pafmake", {scratch / "order.ged", scratch / "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<int> lines;
+  for (size_t at = r.err.find("order.ged:"); at != std::string::npos; at = r.err.find("order.ged:", at + 1))
+    if (std::isdigit(static_cast<unsigned char>(r.err[at + 10]))) lines.push_back(std::stoi(r.err.substr(at + 10)));
+  EXPECT_EQ(lines, (std::vector<int>{3, 4, 7})) << r.err;
+}
+
+// Texts in letters that code page 437 lacks: the nearest letters it has, and every
+// person concerned named. Letters it has stay as they are, without a word.
+TEST_F(MadeFileSet, LettersTheDataFilesLackAreWrittenAsTheNearestOnesAndNamed) {
+  struct Case {
+    const char* name;      // NAME as written (UTF-8)
+    const char* surname;   // as stored, shown as UTF-8
+    const char* given;
+    bool changed;
+  } cases[] = {
+      {"Søren /Rønne/", "Rønne", "Søren", false},  // placeholder, set below
+      {"Łukasz /Wałęsa/", "Walesa", "Lukasz", true},
+      {"José /Müller/", "Müller", "José", false},
+      {"Дмитрий /ЖУКОВ/", "ZHUKOV", "Dmitriy", true},
+      {"Юлия /Щербакова/", "Shcherbakova", "Yuliya", true},
+      {"Γεώργιος /Παπαδόπουλος/", "Papadopoulos", "Georgios", true},
+      {"Ștefan /Ionescu/", "Ionescu", "Stefan", true},
+      {"Rene\u0301 /Dupont/", "Dupont", "René", false},  // an accent as a mark of its own: the letter the code page has
+      {"Zo\u0306e /Dupont/", "Dupont", "Zoe", true},     // ... or the bare letter
+      {"محمد /علي/", "???", "????", true},                 // no Latin form here: still named
+  };
+  cases[0] = {"Søren /Rønne/", "Ronne", "Soren", true};
+  ScratchDir in;
+  std::string ged = "0 HEAD\n1 CHAR UTF-8\n";
+  for (size_t k = 0; k < std::size(cases); ++k)
+    ged += "0 @I" + std::to_string(k + 1) + "@ INDI\n1 NAME " + cases[k].name + "\n";
+  WriteText(in / "names.ged", ged + "0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n");  // the paf layer wants one marriage
+  make(in / "names.ged");
+  size_t changed = 0;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const IndivRec r = indiv(static_cast<int16_t>(k + 1));
+    EXPECT_EQ(cp437ToUtf8(nameText(r.NameNo[0])), c.surname) << c.name;
+    EXPECT_EQ(cp437ToUtf8(nameText(r.NameNo[1])), c.given) << c.name;
+    const std::string warning = "names.ged:" + std::to_string(2 * k + 4) + ": warning: NAME \"" + c.name + "\"";
+    EXPECT_EQ(stderr_.find(warning) != std::string::npos, c.changed) << c.name << "\n" << stderr_;
+    if (c.changed) {
+      EXPECT_NE(stderr_.find("@I" + std::to_string(k + 1) + "@ " + c.name), std::string::npos) << c.name;
+      ++changed;
+    }
+  }
+  EXPECT_NE(stderr_.find(std::to_string(changed) + " people have texts with letters written as the nearest ones"),
+            std::string::npos)
+      << stderr_;
+}
+
+// The older character sets of GEDCOM files go the same way: ANSEL writes its accents
+// before their letters, Windows-1252 is the usual meaning of ANSI.
+TEST_F(MadeFileSet, AnselAndAnsiTextsKeepTheirLettersOrTheNearestOnes) {
+  struct Case {
+    const char* charset;
+    const char* surname;  // as written, in the file's own bytes
+    const char* stored;   // as stored, shown as UTF-8
+  } cases[] = {
+      {"ANSEL", "M\xE8uller", "Müller"}, {"ANSEL", "Jos\xE2" "e", "José"},  {"ANSEL", "Wa\xB1\xF1" "esa", "Walesa"},
+      {"ANSEL", "R\xB2nne", "Ronne"},    {"ANSI", "M\xFCller", "Müller"}, {"ANSI", "R\xF8nne", "Ronne"},
+      {"ANSI", "\x8Akoda", "Skoda"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir in;
+    WriteText(in / "old.ged", std::string("0 HEAD\n1 CHAR ") + c.charset + "\n0 @I1@ INDI\n1 NAME Ann /" + c.surname +
+                                  "/\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n");
+    make(in / "old.ged");
+    EXPECT_EQ(cp437ToUtf8(nameText(indiv(1).NameNo[0])), c.stored) << c.charset << " " << c.stored;
+    EXPECT_EQ(stderr_.find("1 person has texts with letters written as the nearest ones") != std::string::npos,
+              std::string_view(c.stored) != "Müller" && std::string_view(c.stored) != "José")
+        << stderr_;
+    CloseDataFiles(run);
+  }
+}
+
+TEST_F(MadeFileSet, ASuffixOrPrefixWrittenTwiceIsOneTitle) {
+  ScratchDir in;
+  WriteText(in / "titles.ged",
+            "0 HEAD\n"
+            "0 @I1@ INDI\n1 NAME John /Smith/ Sr.\n2 NSFX Sr.\n"
+            "0 @I2@ INDI\n1 NAME Dr. Ann /Lee/\n2 NPFX Dr.\n"
+            "0 @I3@ INDI\n1 NAME Dr. Carl /Kane/ Jr.\n2 NPFX dr.\n2 NSFX Jr.\n1 TITL Sir\n"
+            "0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n");
+  make(in / "titles.ged");
+  struct {
+    int16_t rin;
+    const char* given;
+    const char* title;
+  } want[] = {{1, "John", "Sr."}, {2, "Ann", "Dr."}, {3, "Carl", "dr. Jr. Sir"}};
+  for (const auto& w : want) {
+    const IndivRec r = indiv(w.rin);
+    EXPECT_EQ(nameText(r.NameNo[1]), w.given) << w.rin;
+    EXPECT_EQ(r.NameNo[2], 0) << w.rin;
+    EXPECT_EQ(nameText(r.NameNo[4]), w.title) << w.rin;
+  }
 }
 
 }  // namespace

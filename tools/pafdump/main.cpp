@@ -8,7 +8,9 @@
 #include "paf/check.h"
 #include "paf/dates.h"
 #include "paf/records.h"
+#include "common/tool.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -22,8 +24,9 @@ const char kUsage[] =
     "            parent links, marriage chains, note chains, deleted and free chains,\n"
     "            name tree order); exit status 1 when there is any\n"
     "  --help    this text\n"
-    "Exit status: 0 done (no problems), 1 problems found, 2 wrong arguments or\n"
-    "files that cannot be read.\n";
+    "  --version print the version\n"
+    "Exit status: 0 done (no problems), 1 problems found, 2 wrong arguments, or a\n"
+    "folder that is missing, unreadable or holds no PAF data files.\n";
 
 using kl::FileSetImage;
 
@@ -31,26 +34,11 @@ std::string Utf8(const std::string& pc) { return kl::cp437ToUtf8(pc); }
 
 std::string Quoted(const std::string& pc) { return "\"" + Utf8(pc) + "\""; }
 
-// Runs of blanks as one, none at the ends: the display texts of dates are aligned in columns.
-std::string Squeeze(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
+std::string Squeeze(const std::string& s) { return kl::SqueezeBlanks(s); }
 
 template <size_t N>
 std::string Hex(const std::array<char, N>& b) {
-  std::string s;
-  char buf[4];
-  for (size_t i = 0; i < N; ++i) {
-    std::snprintf(buf, sizeof buf, "%s%02X", i ? " " : "", static_cast<unsigned char>(b[i]));
-    s += buf;
-  }
-  return s;
+  return kl::HexBytes(std::string_view(b.data(), N));
 }
 
 bool AllZero(std::string_view b) {
@@ -335,6 +323,10 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
+    if (a == "--version") {
+      kl::tool::PrintVersion("pafdump");
+      return kl::tool::kExitOk;
+    }
     if (a == "--check") check = true;
     else if (a.size() > 1 && a[0] == '-') {
       std::cerr << "pafdump: unknown option " << a << "\n" << kUsage;
@@ -347,11 +339,7 @@ int main(int argc, char** argv) {
   }
   std::string dir = args[0];
   kl::FileSetImage img;
-  std::string error;
-  if (!kl::LoadFileSetImage(dir, img, error)) {
-    std::cerr << "pafdump: " << error << "\n";
-    return 2;
-  }
+  if (!kl::tool::LoadDataFolder("pafdump", dir, img)) return kl::tool::kExitUsage;
   if (check) {
     const std::vector<kl::LinkProblem> problems = kl::CheckFileSetLinks(img);
     for (const auto& p : problems) std::cout << Utf8(kl::LinkProblemText(p)) << "\n";

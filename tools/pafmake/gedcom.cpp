@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <map>
 #include <set>
 
 #include "platform/cp437.h"
+#include "translit.h"
 
 namespace kl::ged {
 
@@ -16,18 +18,30 @@ std::string Diagnostics::where(int line) const {
 }
 
 void Diagnostics::warn(int line, const std::string& kind, const std::string& text) {
-  warnings_.emplace_back(kind, where(line) + "warning: " + text);
+  warnings_.push_back({line, kind, where(line) + "warning: " + text});
 }
 
 void Diagnostics::error(int line, const std::string& text) {
-  errors_.push_back(where(line) + "error: " + text);
+  errors_.push_back({line, "", where(line) + "error: " + text});
+}
+
+std::vector<Diagnostics::Entry> Diagnostics::inLineOrder(std::vector<Entry> entries) {
+  auto key = [](const Entry& e) { return e.line > 0 ? e.line : std::numeric_limits<int>::max(); };
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
+  return entries;
+}
+
+std::vector<std::string> Diagnostics::errors() const {
+  std::vector<std::string> out;
+  for (const Entry& e : inLineOrder(errors_)) out.push_back(e.text);
+  return out;
 }
 
 std::vector<std::string> Diagnostics::warnings(size_t perKind) const {
   std::vector<std::string> out;
   std::map<std::string, size_t> seen;
-  for (const auto& [kind, text] : warnings_)
-    if (++seen[kind] <= perKind) out.push_back(text);
+  for (const Entry& e : inLineOrder(warnings_))
+    if (++seen[e.kind] <= perKind) out.push_back(e.text);
   for (const auto& [kind, n] : seen)
     if (n > perKind)
       out.push_back(file_ + ": warning: " + std::to_string(n - perKind) + " more like: " + kind);
@@ -219,7 +233,7 @@ struct Line {
 
 class Reader {
  public:
-  Reader(Model& m, Diagnostics& d) : model_(m), diag_(d) {}
+  Reader(Model& m, Diagnostics& d, bool keepRin) : model_(m), diag_(d), keepRin_(keepRin) {}
   void run(std::string_view text);
 
  private:
@@ -228,7 +242,9 @@ class Reader {
   std::vector<size_t> kids(size_t i) const;
   size_t recordEnd(size_t i) const;
 
-  std::string text(const Line& l);  // the value as PC bytes
+  PcText toPc(std::string_view v) const;
+  std::string text(const Line& l);  // the value as PC bytes; letters changed on the way are warned of
+  void warnNearestPeople();
   std::string cut(const std::string& s, size_t width, const Line& l, const std::string& what);
   void unknown(const Line& l, const std::string& where);
   std::vector<std::string> textLines(size_t i);  // a value with its CONT / CONC lines
@@ -251,9 +267,14 @@ class Reader {
 
   Model& model_;
   Diagnostics& diag_;
+  bool keepRin_ = false;
   std::vector<Line> lines_;
   Charset charset_ = Charset::Utf8;
-  bool anselWarned_ = false;
+  bool asciiWarned_ = false;
+  // Lines whose letters were written as the nearest PC ones, and the people they belong to.
+  std::set<int> nearestWarned_;
+  std::map<std::string, std::string> nearestPeople_;  // xref, NAME as written
+  std::string personXref_, personName_;               // the individual being read
   std::string submitterXref_;
   bool submitterTaken_ = false;
   std::map<std::string, std::vector<std::string>> noteRecords_;
@@ -358,48 +379,58 @@ size_t Reader::recordEnd(size_t i) const {
   return k;
 }
 
-std::string Reader::text(const Line& l) {
-  const std::string& v = l.value;
+PcText Reader::toPc(std::string_view v) const {
   switch (charset_) {
-    case Charset::Utf8:
-      return utf8ToCp437(v);
-    case Charset::Pc:
-      return v;
-    case Charset::Latin1: {
-      std::string out;
-      for (char c : v) {
-        auto b = static_cast<uint8_t>(c);
-        if (b < 0x80) out += c;
-        else {
-          uint8_t pc = b >= 0xA0 ? unicodeToCp437(b) : 0;
-          out += pc ? static_cast<char>(pc) : '?';
-        }
-      }
-      return out;
-    }
-    case Charset::Ascii:
-    case Charset::Ansel: {
-      std::string out;
-      for (char c : v) {
-        if (static_cast<uint8_t>(c) < 0x80) out += c;
-        else {
-          if (!anselWarned_)
-            diag_.warn(l.lineNo, "letters outside ASCII",
-                       "letters outside ASCII in an ASCII or ANSEL file are stored as '?'");
-          anselWarned_ = true;
-          out += '?';
-        }
-      }
-      return out;
-    }
+    case Charset::Utf8: return Utf8ToNearestPc(v);
+    case Charset::Latin1: return Latin1ToNearestPc(v);
+    case Charset::Ansel: return AnselToNearestPc(v);
+    case Charset::Pc: return {std::string(v), false};
+    case Charset::Ascii: break;
   }
-  return v;
+  PcText out;
+  for (char c : v) out.text += static_cast<uint8_t>(c) < 0x80 ? c : '?';
+  return out;
+}
+
+std::string Reader::text(const Line& l) {
+  const PcText pc = toPc(l.value);
+  if (charset_ == Charset::Ascii && !asciiWarned_ && pc.text != l.value) {
+    diag_.warn(l.lineNo, "letters outside ASCII", "letters outside ASCII in an ASCII file are stored as '?'");
+    asciiWarned_ = true;
+  }
+  if (pc.changed && nearestWarned_.insert(l.lineNo).second) {
+    std::string what = l.tag + (charset_ == Charset::Utf8 ? " \"" + std::string(Trim(l.value)) + "\"" : "") +
+                       " written as \"" + cp437ToUtf8(std::string(Trim(pc.text))) + "\"";
+    if (!personXref_.empty()) {
+      what += " for " + personXref_;
+      nearestPeople_.emplace(personXref_, personName_);
+    }
+    diag_.warn(l.lineNo, "letters code page 437 lacks written as the nearest ones",
+               what + ": code page 437 lacks some of its letters");
+  }
+  return pc.text;
+}
+
+void Reader::warnNearestPeople() {
+  if (nearestPeople_.empty()) return;
+  std::string list;
+  size_t shown = 0;
+  for (const auto& [xref, name] : nearestPeople_) {
+    if (shown++ == 10) {
+      list += ", and " + std::to_string(nearestPeople_.size() - 10) + " more";
+      break;
+    }
+    list += (list.empty() ? "" : ", ") + xref + (name.empty() ? "" : " " + name);
+  }
+  diag_.warn(0, "people with letters written as the nearest ones",
+             std::to_string(nearestPeople_.size()) + (nearestPeople_.size() == 1 ? " person has" : " people have") +
+                 " texts with letters written as the nearest ones of code page 437: " + list);
 }
 
 std::string Reader::cut(const std::string& s, size_t width, const Line& l, const std::string& what) {
   if (s.size() <= width) return s;
   diag_.warn(l.lineNo, what + " longer than " + std::to_string(width) + " characters",
-             what + " \"" + s + "\" cut to " + std::to_string(width) + " characters");
+             what + " \"" + cp437ToUtf8(s) + "\" cut to " + std::to_string(width) + " characters");
   return s.substr(0, width);
 }
 
@@ -540,16 +571,28 @@ void Reader::readName(size_t i, Person& p, std::vector<std::string>& titles) {
     if (s2 != std::string::npos) suffix = std::string(Trim(std::string_view(v).substr(s2 + 1)));
   }
   std::string givn, surn;
+  std::vector<std::string> prefixes;
   for (size_t k : kids(i)) {
     const Line& l = lines_[k];
-    if (l.tag == "NPFX" || l.tag == "NSFX") titles.emplace_back(Trim(text(l)));
-    else if (l.tag == "GIVN") givn = Trim(text(l));
+    if (l.tag == "NPFX" || l.tag == "NSFX") {
+      titles.emplace_back(Trim(text(l)));
+      if (l.tag == "NPFX") prefixes.push_back(titles.back());
+    } else if (l.tag == "GIVN") givn = Trim(text(l));
     else if (l.tag == "SURN") surn = Trim(text(l));
     else unknown(l, "NAME");
   }
   if (Trim(given).empty() && !givn.empty()) given = givn;
   if (s1 == std::string::npos && !surn.empty()) surname = surn;
   if (!suffix.empty()) titles.push_back(suffix);
+  // "Dr. John /Smith/" with NPFX Dr.: the prefix is the title, not a given name.
+  for (const std::string& prefix : prefixes) {
+    const std::vector<std::string> pw = Words(prefix), gw = Words(given);
+    if (pw.empty() || pw.size() >= gw.size() ||
+        !std::equal(pw.begin(), pw.end(), gw.begin(), [](const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }))
+      continue;
+    given.clear();
+    for (size_t k = pw.size(); k < gw.size(); ++k) given += (given.empty() ? "" : " ") + gw[k];
+  }
 
   p.name[0] = cut(std::string(Trim(surname)), kNameWidth, nl, "surname");
   std::vector<std::string> g = Words(given);
@@ -561,21 +604,23 @@ void Reader::readName(size_t i, Person& p, std::vector<std::string>& titles) {
 }
 
 void Reader::readHead(size_t i) {
-  std::string file;
+  std::string file, note;
   for (size_t k : kids(i)) {
     const Line& l = lines_[k];
     if (l.tag == "TITL" || l.tag == "_TITL") model_.title = cut(std::string(Trim(text(l))), kTitleWidth, l, "title");
     else if (l.tag == "FILE") file = Trim(text(l));
+    else if (l.tag == "NOTE" && note.empty()) note = Trim(text(l));
     else if (l.tag == "SUBM") {
       Ref r;
       if (readPointer(l, r)) submitterXref_ = r.xref;
     } else if (l.tag == "CHAR" || l.tag == "SOUR" || l.tag == "DEST" || l.tag == "DATE" ||
-               l.tag == "GEDC" || l.tag == "COPR" || l.tag == "LANG" || l.tag == "NOTE" ||
+               l.tag == "GEDC" || l.tag == "COPR" || l.tag == "LANG" ||
                l.tag == "PLAC" || l.tag == "SUBN") {
       // Known, and of no use to the data files.
     } else unknown(l, "HEAD");
   }
-  if (model_.title.empty()) model_.title = cut(file, kTitleWidth, lines_[i], "title");
+  // The header's note is what pafged writes the title as.
+  if (model_.title.empty()) model_.title = cut(file.empty() ? note : file, kTitleWidth, lines_[i], "title");
 }
 
 void Reader::readSubmitter(size_t i) {
@@ -610,10 +655,23 @@ void Reader::readPerson(size_t i) {
   static const std::map<std::string, int> kOrds = {{"BAPL", kBaptism}, {"ENDL", kEndowment},
                                                    {"SLGC", kSealParents}};
   std::vector<size_t> contentLines;
+  personXref_ = p.xref;
+  personName_.clear();
+  for (size_t k : kids(i))
+    if (lines_[k].tag == "NAME") {
+      const std::string_view raw = Trim(lines_[k].value);
+      personName_ = charset_ == Charset::Utf8 ? std::string(raw) : cp437ToUtf8(toPc(raw).text);
+      break;
+    }
   for (size_t k : kids(i)) {
     const Line& l = lines_[k];
     if (l.tag == "_DEL") { p.deleted = true; continue; }
     if (l.tag == "_RIN") { readNumber(l, p.rin); continue; }
+    if (l.tag == "RIN") {
+      // Another program's record id; a number of this set only when asked for.
+      if (keepRin_) readNumber(l, p.rin);
+      continue;
+    }
     contentLines.push_back(k);
     if (l.tag == "NAME") {
       if (named) diag_.warn(l.lineNo, "further NAME skipped", "only the first NAME is kept");
@@ -656,7 +714,9 @@ void Reader::readPerson(size_t i) {
       unknown(l, "INDI");
     }
   }
+  personXref_.clear();
   if (p.deleted) {
+    nearestPeople_.erase(p.xref);  // its texts are not kept
     for (size_t k : contentLines)
       diag_.warn(lines_[k].lineNo, "content of deleted records skipped",
                  "a deleted individual keeps no data; " + lines_[k].tag + " skipped");
@@ -667,9 +727,11 @@ void Reader::readPerson(size_t i) {
     kept.rin = p.rin;
     p = kept;
   } else {
+    // A suffix or prefix written both in the NAME and in NSFX / NPFX is one title, not two.
     std::string title;
+    std::set<std::string> had;
     for (const std::string& t : titles)
-      if (!t.empty()) title += (title.empty() ? "" : " ") + t;
+      if (!t.empty() && had.insert(Upper(t)).second) title += (title.empty() ? "" : " ") + t;
     p.name[4] = cut(title, kNameWidth, lines_[i], "title");
     if (!notes.empty()) pendingNotes_[index] = std::move(notes);
   }
@@ -687,6 +749,10 @@ void Reader::readFamily(size_t i) {
     const Line& l = lines_[k];
     if (l.tag == "_DEL") { f.deleted = true; continue; }
     if (l.tag == "_MRIN") { readNumber(l, f.mrin); continue; }
+    if (l.tag == "RIN") {
+      if (keepRin_) readNumber(l, f.mrin);
+      continue;
+    }
     contentLines.push_back(k);
     if (l.tag == "HUSB" || l.tag == "WIFE") {
       Ref& r = l.tag == "HUSB" ? f.husband : f.wife;
@@ -828,14 +894,15 @@ void Reader::run(std::string_view input) {
     else diag_.warn(l.lineNo, "unknown records skipped", "record " + l.tag + " is not used; skipped");
   }
   if (!trailer) diag_.warn(0, "no TRLR", "the file has no TRLR line; it may be cut short");
+  warnNearestPeople();
   resolve();
 }
 
 }  // namespace
 
-void ReadGedcom(std::string_view text, Model& model, Diagnostics& diag) {
+void ReadGedcom(std::string_view text, Model& model, Diagnostics& diag, bool keepRin) {
   model = Model{};
-  Reader(model, diag).run(text);
+  Reader(model, diag, keepRin).run(text);
 }
 
 }  // namespace kl::ged

@@ -20,6 +20,8 @@ constexpr size_t kSubmitterWidth = 41;  // submitter's name and the first three 
 constexpr size_t kSubmitterShortWidth = 26;  // the last two further lines
 
 // Collects the warnings and errors of one input file, each naming its line.
+// Both are given back in the order of their lines (those about the whole file
+// last), whatever the order in which the reading found them.
 class Diagnostics {
  public:
   explicit Diagnostics(std::string fileName) : file_(std::move(fileName)) {}
@@ -28,7 +30,7 @@ class Diagnostics {
   void error(int line, const std::string& text);
 
   bool failed() const { return !errors_.empty(); }
-  const std::vector<std::string>& errors() const { return errors_; }
+  std::vector<std::string> errors() const;
   // The warnings, at most `perKind` of each kind, followed by a count of the rest.
   std::vector<std::string> warnings(size_t perKind) const;
   size_t warningCount() const { return warnings_.size(); }
@@ -36,8 +38,13 @@ class Diagnostics {
  private:
   std::string where(int line) const;
   std::string file_;
-  std::vector<std::pair<std::string, std::string>> warnings_;  // kind, text
-  std::vector<std::string> errors_;
+  struct Entry {
+    int line;
+    std::string kind, text;
+  };
+  static std::vector<Entry> inLineOrder(std::vector<Entry> entries);
+  std::vector<Entry> warnings_;
+  std::vector<Entry> errors_;
 };
 
 // A date as a DATE line gives it. Qualifier: 0 before, 1 about, 2 none, 3 after.
@@ -122,6 +129,8 @@ struct Model {
 
 // Parses a whole GEDCOM text. Problems go to `diag`; the model is complete only
 // when diag.failed() is false.
-void ReadGedcom(std::string_view text, Model& model, Diagnostics& diag);
+// KeepRin: RIN lines of INDI and FAM records give the record numbers (as _RIN and
+// _MRIN do), so that a file written from a data-file set comes back to the same numbers.
+void ReadGedcom(std::string_view text, Model& model, Diagnostics& diag, bool keepRin = false);
 
 }  // namespace kl::ged

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "build.h"
+#include "common/tool.h"
 #include "platform/fs.h"
 #include "gedcom.h"
 
@@ -16,9 +17,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kUsage[] =
-    "Usage: pafmake [--quiet] GEDFILE OUTDIR\n"
+    "Usage: pafmake [--quiet] [--keep-rin] GEDFILE OUTDIR\n"
     "Builds a PAF 2.x data-file set (INDIV2.DAT, MARR2.DAT, NAME2.DAT, NOTES2.DAT,\n"
-    "REPTITL2.DAT, NAMADD2.DAT) in OUTDIR from the GEDCOM 5.5 file GEDFILE.\n"
+    "REPTITL2.DAT, NAMADD2.DAT) in OUTDIR from the GEDCOM 5.5 file GEDFILE. OUTDIR\n"
+    "is made if it is missing, but its parent folder must exist.\n"
     "\n"
     "Read: INDI with NAME (given names /surname/, NPFX, NSFX; TITL as the fifth name\n"
     "part), SEX, BIRT CHR DEAT BURI with DATE and PLAC (four comma-separated levels),\n"
@@ -35,9 +37,18 @@ const char kUsage[] =
     "\n"
     "Names, places and temples go into NAME2.DAT in file order of the records. Notes\n"
     "take NOTES2.DAT records from 2 on (record 1 heads the free chain).\n"
+    "Letters that code page 437 lacks are written as the nearest ones (ø as o,\n"
+    "Cyrillic and Greek in Latin letters), each such text named in a warning.\n"
+    "Warnings and errors are printed in the order of their lines.\n"
+    "\n"
     "Nothing is written when the input has an error. Exit status: 0 done, 1 errors\n"
-    "in the input, 2 wrong arguments, 3 the files could not be written.\n"
-    "  --quiet       do not print warnings\n";
+    "in the input, 2 wrong arguments or a missing GEDFILE or parent folder of\n"
+    "OUTDIR, 3 the files could not be written.\n"
+    "  --quiet       do not print warnings\n"
+    "  --keep-rin    RIN lines of INDI and FAM records give the record numbers (as\n"
+    "                _RIN and _MRIN do): a file written by pafged comes back whole\n"
+    "  --help        this text\n"
+    "  --version     print the version\n";
 
 bool WriteAll(const fs::path& dir, const kl::ged::FileSet& set, std::string& error) {
   const std::vector<uint8_t>* files[6] = {&set.indiv, &set.marr, &set.names, &set.notes, &set.title, &set.submitter};
@@ -76,6 +87,7 @@ bool WriteAll(const fs::path& dir, const kl::ged::FileSet& set, std::string& err
 
 int main(int argc, char** argv) {
   bool quiet = false;
+  bool keepRin = false;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -83,23 +95,47 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
+    if (a == "--version") {
+      kl::tool::PrintVersion("pafmake");
+      return kl::tool::kExitOk;
+    }
     if (a == "--quiet" || a == "-q") quiet = true;
+    else if (a == "--keep-rin") keepRin = true;
     else if (a.size() > 1 && a[0] == '-') {
       std::cerr << "pafmake: unknown option " << a << "\n" << kUsage;
-      return 2;
+      return kl::tool::kExitUsage;
     } else args.push_back(a);
   }
   if (args.size() != 2) {
     std::cerr << kUsage;
-    return 2;
+    return kl::tool::kExitUsage;
   }
   const std::string gedFile = args[0];
   const fs::path outDir = args[1];
 
+  // Only the last folder of OUTDIR is made: a mistyped path must not become a tree of new folders.
+  std::error_code ec;
+  if (outDir.empty()) {
+    std::cerr << "pafmake: " << kl::tool::FolderProblem("") << "\n";
+    return kl::tool::kExitUsage;
+  }
+  if (!fs::exists(outDir, ec)) {
+    fs::path parent = outDir.parent_path();
+    if (outDir.filename().empty()) parent = parent.parent_path();  // "a/b/" names the folder b
+    if (std::string why = parent.empty() ? "" : kl::tool::FolderProblem(parent.string()); !why.empty()) {
+      std::cerr << "pafmake: " << why << "; " << outDir.string() << " is not made (make the folder above it first)\n";
+      return kl::tool::kExitUsage;
+    }
+  } else if (!fs::is_directory(outDir, ec)) {
+    std::cerr << "pafmake: " << outDir.string() << ": not a folder\n";
+    return kl::tool::kExitUsage;
+  }
+
   std::ifstream in(gedFile, std::ios::binary);
-  if (!in) {
-    std::cerr << "pafmake: cannot read " << gedFile << "\n";
-    return 1;
+  if (!in || fs::is_directory(gedFile, ec)) {
+    std::cerr << "pafmake: " << gedFile << ": " << (fs::exists(gedFile, ec) ? "cannot be read" : "no such file")
+              << "\n";
+    return kl::tool::kExitUsage;
   }
   std::stringstream buf;
   buf << in.rdbuf();
@@ -107,7 +143,7 @@ int main(int argc, char** argv) {
 
   kl::ged::Diagnostics diag(gedFile);
   kl::ged::Model model;
-  kl::ged::ReadGedcom(text, model, diag);
+  kl::ged::ReadGedcom(text, model, diag, keepRin);
   kl::ged::FileSet set;
   if (!diag.failed()) set = kl::ged::BuildFileSet(model, diag);
 
@@ -118,19 +154,18 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < errors.size() && i < 50; ++i) std::cerr << errors[i] << "\n";
     if (errors.size() > 50) std::cerr << gedFile << ": " << errors.size() - 50 << " more errors\n";
     std::cerr << "pafmake: nothing written\n";
-    return 1;
+    return kl::tool::kExitProblems;
   }
 
-  std::error_code ec;
-  fs::create_directories(outDir, ec);
-  if (ec || !fs::is_directory(outDir)) {
-    std::cerr << "pafmake: cannot make the directory " << outDir.string() << "\n";
-    return 3;
+  if (!fs::is_directory(outDir, ec) && (!fs::create_directory(outDir, ec) || ec)) {
+    std::cerr << "pafmake: " << outDir.string() << ": cannot make the folder"
+              << (ec ? ": " + ec.message() : std::string()) << "\n";
+    return kl::tool::kExitWriteFailed;
   }
   std::string error;
   if (!WriteAll(outDir, set, error)) {
     std::cerr << "pafmake: " << error << "\n";
-    return 3;
+    return kl::tool::kExitWriteFailed;
   }
   std::cout << "pafmake: " << outDir.string() << ": " << set.indiv.size() / 92 - 1 << " individuals, "
             << set.marr.size() / 28 - 1 << " marriages, " << set.names.size() / 21 - 1 << " names, "

@@ -4,18 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "common/tool.h"
 #include "paf/check.h"
 #include "platform/cp437.h"
 
 namespace {
 
 const char kUsage[] =
-    "Usage: vetck DIR\n"
+    "Usage: vetck [--help | --version] DIR\n"
     "Checks the PAF 2.x data-file set in DIR (INDIV2.DAT, MARR2.DAT, NAME2.DAT,\n"
     "NOTES2.DAT, REPTITL2.DAT, NAMADD2.DAT): headers and deleted chains, spouses and\n"
     "marriage chains, child chains and parent links, note chains and the free chain,\n"
     "and the order of the name tree. Nothing is changed.\n"
-    "Exit status: 0 no problems, 1 problems found, 2 wrong arguments or unreadable files.\n";
+    "  --help     this text\n"
+    "  --version  print the version\n"
+    "Exit status: 0 no problems, 1 problems found, 2 wrong arguments, or a folder\n"
+    "that is missing, unreadable or holds no PAF data files.\n";
 
 using Area = kl::LinkProblem::Area;
 
@@ -49,6 +53,10 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
+    if (a == "--version") {
+      kl::tool::PrintVersion("vetck");
+      return kl::tool::kExitOk;
+    }
     if (a.size() > 1 && a[0] == '-') {
       std::cerr << "vetck: unknown option " << a << "\n" << kUsage;
       return 2;
@@ -61,15 +69,7 @@ int main(int argc, char** argv) {
   }
   const std::string& dir = args[0];
   kl::FileSetImage img;
-  std::string error;
-  if (!kl::LoadFileSetImage(dir, img, error)) {
-    std::cerr << "vetck: " << error << "\n";
-    return 2;
-  }
-  if (!img.hasIndiv && !img.hasMarr && !img.hasNames && !img.hasNotes) {
-    std::cerr << "vetck: no PAF data files in " << dir << "\n";
-    return 2;
-  }
+  if (!kl::tool::LoadDataFolder("vetck", dir, img)) return kl::tool::kExitUsage;
 
   std::ostream& os = std::cout;
   os << "vetck: link check of the data files in " << dir << "\n";

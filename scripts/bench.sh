@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs the benchmarks built in BUILD_DIR and prints one table: each figure beside its
+# floor. The Google Benchmark programs run after it with their own output.
+# Usage: scripts/bench.sh BUILD_DIR
+set -uo pipefail
+b=${1:-build-bench}/bench
+[ -d "$b" ] || { echo "no benchmarks in $b (make bench builds them)" >&2; exit 1; }
+echo "| figure | now | floor | ratio |"
+echo "|---|---|---|---|"
+"$b/bench_terminal_frames" | grep '^|' | grep -v -e '^| figure' -e '^|---'
+"$b/bench_idle_wait" 4 | grep '^|'
+"$b/bench_counterpart_search" | grep '^|'
+"$b/bench_path_resolve" | grep '^|'
+if csv=$("$b/bench_merge_compare" --benchmark_format=csv 2>/dev/null); then
+  awk -F, '/^"BM_PlainReadWriteWithNotes"/ {floor=$3} /^"BM_CompareAndMerge\/0"/ {now=$3}
+    END {if (floor > 0) printf "| merge_compare, 10,000 pairs | %.1f ms | %.1f ms plain read and write | %.2fx |\n", now, floor, now / floor}' <<<"$csv"
+fi
+echo
+for p in "$b"/bench_compare_run "$b"/bench_name_xref "$b"/bench_paf_read "$b"/bench_startup; do
+  [ -x "$p" ] && "$p"
+done
+exit 0
