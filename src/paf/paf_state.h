@@ -91,16 +91,14 @@ struct PafState {
   std::array<std::vector<bool>, 6> handedOut;
   bool allocatingNote = false;
 
-<<<<<<< HEAD
   JournalState journal;
-=======
+
   // Header counts that did not fit their files at opening (see CheckHeaderCounts).
   std::vector<std::string> HeaderMisfits;
 
   // Source #1 individuals by sex, surname and first given name (the exact-counterpart
   // search); kept current by every write of an individual.
   Indiv1Index Indiv1ByName;
->>>>>>> main
 };
 
 }  // namespace kl

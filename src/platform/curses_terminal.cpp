@@ -44,13 +44,6 @@ struct Emergency {
   std::terminate_handler oldTerminate = nullptr;
 };
 Emergency gEmergency;  // one terminal per process; a signal handler has no other way in
-<<<<<<< HEAD
-// The first five end the program (handled here; SIGALRM is the end of the second a
-// kept stop request has); the terminal library takes the last two while it runs, and
-// all seven are put back as they were.
-constexpr int kSignals[7] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTSTP, SIGWINCH};
-constexpr int kEndingSignals = 5;
-=======
 
 // A resize wakes the key wait through this pipe (a signal that came just before the wait
 // began would otherwise be noticed only at the next key); the terminal library's own
@@ -71,11 +64,11 @@ extern "C" void onResizeSignal(int sig, siginfo_t* info, void* ctx) {
   }
   errno = saved;
 }
-// The first four end the program (handled here); the terminal library takes the last two
-// while it runs, and all six are put back as they were.
-constexpr int kSignals[6] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGWINCH};
-constexpr int kEndingSignals = 4;
->>>>>>> main
+// The first five end the program (handled here; SIGALRM is the end of the second a
+// kept stop request has); the terminal library takes the last two while it runs, and
+// all seven are put back as they were.
+constexpr int kSignals[7] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTSTP, SIGWINCH};
+constexpr int kEndingSignals = 5;
 
 void emergencyRestore() {
   if (!gEmergency.armed) return;
