@@ -6,6 +6,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "paf/journal.h"
+#include "runctl/ged_source.h"
 #include "runctl/paths.h"
 #include "runctl/run_end.h"
 #include "runctl/startup.h"
@@ -20,7 +21,10 @@ namespace {
 // title box, an error, a stop at once.
 struct CopiesCleanup {
   Run& run;
-  ~CopiesCleanup() { RemoveUnneededCopies(run); }
+  ~CopiesCleanup() {
+    RemoveUnneededCopies(run);
+    RemoveUnneededGedcomSets(run);
+  }
 };
 
 // A completed run leaves no restart file behind that would offer to continue it:

@@ -35,6 +35,13 @@ struct RunCtlState {
   // Every working directory made in this program run (host form), removed at the
   // end unless a restart file written in this run still needs it.
   std::vector<std::string> CopiesMadeIn;
+  // A .ged file named as Source #2 (runctl/ged_source.h): PATH2 as the user gave it,
+  // PATH2 pointing at its converted folder, every such folder made or taken over in
+  // this program run (host form), and the conversion's lines for the log.
+  std::string GedSourceFile;
+  std::string GedSourcePath;
+  std::vector<std::string> GedSourceDirs;
+  std::vector<std::string> GedSourceLog;
   int16_t Answer = 0;
   // A restart file was written in this program run (safe stop, debug save, emergency).
   bool RestartWritten = false;

@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "runctl/backup.h"
 #include "runctl/config.h"
+#include "runctl/ged_source.h"
 #include "runctl/merge_guard.h"
 #include "runctl/new_config.h"
 #include "runctl/open_files.h"
@@ -460,6 +461,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
   ctl.CopiesMade = 0;
   while (ctl.Answer != 'Y' && ctl.Answer != 'y') {
     OptionsMenu(run);
+    UseGedcomSource2(run);
     if (s.CompareMode && !ctl.RestartRequested && !s.PATH1.empty()) UseWorkingCopies(run);
     if (ctl.Answer != 0) CloseAllFiles(run);
     OpenDataFiles(run);
@@ -478,6 +480,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
     }
   }
   ctl.ErrorTrapActive = false;
+  NoteGedcomSource2ForLog(run);
   BackupBeforeMerge(run);
 
   // The run tables. Too little memory for them is the memory check's failure.

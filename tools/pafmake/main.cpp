@@ -9,6 +9,7 @@
 
 #include "build.h"
 #include "common/tool.h"
+#include "convert.h"
 #include "platform/fs.h"
 #include "gedcom.h"
 
@@ -40,6 +41,9 @@ const char kUsage[] =
     "Letters that code page 437 lacks are written as the nearest ones (ø as o,\n"
     "Cyrillic and Greek in Latin letters), each such text named in a warning.\n"
     "Warnings and errors are printed in the order of their lines.\n"
+    "A GEDFILE of more than 64 MiB is refused unread (no set of PAF 2.x files holds\n"
+    "that much). The old files in OUTDIR are replaced only once all six new ones\n"
+    "are written; if that fails part-way the old ones are put back.\n"
     "\n"
     "Nothing is written when the input has an error. Exit status: 0 done, 1 errors\n"
     "in the input, 2 wrong arguments or a missing GEDFILE or parent folder of\n"
@@ -49,39 +53,6 @@ const char kUsage[] =
     "                _RIN and _MRIN do): a file written by pafged comes back whole\n"
     "  --help        this text\n"
     "  --version     print the version\n";
-
-bool WriteAll(const fs::path& dir, const kl::ged::FileSet& set, std::string& error) {
-  const std::vector<uint8_t>* files[6] = {&set.indiv, &set.marr, &set.names, &set.notes, &set.title, &set.submitter};
-  std::vector<fs::path> temps;
-  auto cleanUp = [&] {
-    std::error_code ec;
-    for (const auto& t : temps) fs::remove(t, ec);
-  };
-  // Every file is written in full under a temporary name before any is replaced.
-  for (int i = 0; i < 6; ++i) {
-    fs::path tmp = dir / (std::string(".pafmake-") + kl::ged::kFileNames[i]);
-    temps.push_back(tmp);
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(files[i]->data()), static_cast<std::streamsize>(files[i]->size()));
-    out.close();
-    if (!out) {
-      error = "cannot write " + tmp.string();
-      cleanUp();
-      return false;
-    }
-  }
-  for (int i = 0; i < 6; ++i) {
-    std::error_code ec;
-    // An existing file of the same name in other letter case is replaced, not doubled.
-    fs::rename(temps[i], kl::ResolvePath((dir / kl::ged::kFileNames[i]).string()), ec);
-    if (ec) {
-      error = "cannot replace " + (dir / kl::ged::kFileNames[i]).string() + ": " + ec.message();
-      cleanUp();
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -131,21 +102,16 @@ int main(int argc, char** argv) {
     return kl::tool::kExitUsage;
   }
 
-  std::ifstream in(gedFile, std::ios::binary);
-  if (!in || fs::is_directory(gedFile, ec)) {
-    std::cerr << "pafmake: " << gedFile << ": " << (fs::exists(gedFile, ec) ? "cannot be read" : "no such file")
-              << "\n";
-    return kl::tool::kExitUsage;
+  std::string text, readError;
+  const kl::ged::ReadStatus read = kl::ged::ReadGedcomFile(gedFile, text, readError);
+  if (read != kl::ged::ReadStatus::Ok) {
+    std::cerr << "pafmake: " << readError << "\n";
+    if (read == kl::ged::ReadStatus::TooLarge) std::cerr << "pafmake: nothing written\n";
+    return read == kl::ged::ReadStatus::TooLarge ? kl::tool::kExitProblems : kl::tool::kExitUsage;
   }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  const std::string text = buf.str();
 
   kl::ged::Diagnostics diag(gedFile);
-  kl::ged::Model model;
-  kl::ged::ReadGedcom(text, model, diag, keepRin);
-  kl::ged::FileSet set;
-  if (!diag.failed()) set = kl::ged::BuildFileSet(model, diag);
+  const kl::ged::FileSet set = kl::ged::ConvertGedcom(text, diag, keepRin);
 
   if (!quiet)
     for (const std::string& w : diag.warnings(10)) std::cerr << w << "\n";
@@ -163,7 +129,7 @@ int main(int argc, char** argv) {
     return kl::tool::kExitWriteFailed;
   }
   std::string error;
-  if (!WriteAll(outDir, set, error)) {
+  if (!kl::ged::WriteFileSet(outDir, set, error)) {
     std::cerr << "pafmake: " << error << "\n";
     return kl::tool::kExitWriteFailed;
   }
