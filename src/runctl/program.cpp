@@ -34,6 +34,9 @@ void RemoveUsedRestartFiles(Run& run) {
   if (!run.ctl.RestartFrom.empty()) std::filesystem::remove(ResolveDosPath(run.ctl.RestartFrom), ec);
   if (run.ctl.RestartWritten && !run.settings.RestartFile.empty())
     std::filesystem::remove(ResolveDosPath(run.settings.RestartFile), ec);
+  // No restart file is left (a Merge run writes one at every family boundary): nothing
+  // the run made for one, working copies or a converted Source #2, is needed.
+  run.ctl.RestartWritten = false;
 }
 
 }  // namespace
