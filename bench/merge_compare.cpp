@@ -3,6 +3,11 @@
 // question "y" by a scripted keyboard, against reading and writing the same records
 // plainly. Goal: the merge within 5x of the plain read + write.
 //
+// BM_CompareAndMergeJournalled is the same merge as a Merge run makes it: each pair
+// is a family of its own, its old records journalled before they are overwritten and
+// committed after it (the run state itself is not saved here). Argument 0 without the
+// syncs, 1 with them. Goal: the journal adds at most 25 % before syncing.
+//
 // Each merged individual gets a change note of two records, and each new note record
 // writes the file header with it: five record writes where the plain loop of the
 // individuals alone has one. BM_PlainReadWriteWithNotes also writes the two note
@@ -21,6 +26,7 @@
 #include "paf/dates.h"
 #include "paf/files.h"
 #include "paf/indiv.h"
+#include "paf/journal.h"
 #include "paf/names.h"
 #include "paf/notes.h"
 #include "paf/records.h"
@@ -189,9 +195,35 @@ void BM_CompareAndMerge(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPeople);
 }
 
+void BM_CompareAndMergeJournalled(benchmark::State& state) {
+  Sets sets;
+  const bool sync = state.range(0) == 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sets.reset();
+    kl::StartJournal(sets.run, (sets.root / "one").string() + "/", "");
+    sets.run.paf.journal.sync = sync;
+    state.ResumeTiming();
+    for (int16_t i = 1; i <= kPeople; ++i) {
+      kl::IndivRec one, two;
+      kl::ReadIndiv(sets.run, 3, i, one);
+      kl::ReadIndiv(sets.run, 4, i, two);
+      kl::NameCrossIndiv(sets.run, two);
+      kl::CompMergeIndiv(sets.run, one, two, kl::IndivName(sets.run, two, 1));
+      kl::CommitFamily(sets.run, [](std::string&) { return true; });
+    }
+    if (sets.run.counters.RINChangeCtr != kPeople) state.SkipWithError("not every individual was merged");
+  }
+  state.SetItemsProcessed(state.iterations() * kPeople);
+  // Seconds per family (one pair here).
+  state.counters["per_family"] = benchmark::Counter(static_cast<double>(state.iterations() * kPeople),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadWriteWithNotes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareAndMerge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareAndMergeJournalled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

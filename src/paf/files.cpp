@@ -8,6 +8,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "paf/journal.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
@@ -186,6 +187,10 @@ int16_t& CountOf(PafState& p, int16_t fileNo) {
   }
 }
 
+void DropReadCache(Run& run, int16_t fileNo) {
+  if (IsDataFileNo(fileNo)) dropCache(run, fileNo);
+}
+
 void HostFailure(Run& run, const IoResult& result) {
   if (result.ok()) return;
   if (run.hooks.commonErrorTrap) {
@@ -256,6 +261,9 @@ bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_
     return false;
   }
   const int64_t off = static_cast<int64_t>(recNo) * RecordLength(fileNo);
+  // In a Merge run the old image goes to the journal first.
+  const bool journalled = JournalActive(run) && !IsSource2(fileNo);
+  if (journalled) JournalBeforeWrite(run, fileNo, off, in);
   const IoResult r = run.paf.files[fileNo].writeAt(off, in.data(), in.size());
   // The other database's file may be the same file on disk: its blocks must show
   // what was written (or, when that cannot be told, be read again).
@@ -272,6 +280,7 @@ bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_
   if (!r) {
     // What reached the file is not known: read it again when asked.
     forgetBlocks(c, off, static_cast<int64_t>(in.size()));
+    if (journalled) JournalWriteFailed(run, "Writing failed: " + r.message);
     HostFailure(run, r);
     return false;
   }
@@ -303,6 +312,7 @@ void CloseDataFile(Run& run, int16_t fileNo) {
 }
 
 void CloseDataFiles(Run& run) {
+  StopJournal(run);
   for (int16_t f = 1; f <= 8; ++f) CloseDataFile(run, f);
 }
 

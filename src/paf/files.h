@@ -63,6 +63,9 @@ bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_
 // false (Out left as it is) when the cache does not hold all of them.
 bool PeekRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<uint8_t> out);
 
+// Forgets what the read cache holds of a file (its bytes were changed behind it).
+void DropReadCache(Run& run, int16_t fileNo);
+
 // A failed host operation: the common error trap shows it and lets the caller skip
 // the step; without a trap the program ends naming the failure.
 void HostFailure(Run& run, const IoResult& result);

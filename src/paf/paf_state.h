@@ -2,6 +2,7 @@
 // Run-wide state: the two open file sets, their counts, first-deleted numbers, titles and the name tables.
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,38 @@ struct ReadCache {
   int8_t sameFile = -1;
 };
 
+// The rollback journal of a Merge run (paf/journal.h).
+struct JournalState {
+  bool active = false;
+  bool sync = true;         // fdatasync of the journal and the data files; benchmarks turn it off
+  std::string dir;          // the Source #1 folder, ending in its separator
+  std::string path;         // the journal file
+  std::string restartPath;  // the run's restart file
+  RecordFile file;
+  bool begun = false;       // the current family has written its header
+  bool unsynced = false;    // entries added since the last sync
+  bool failing = false;     // ending after a failure: no second rollback
+  int64_t end = 0;          // bytes in the journal
+  std::array<int64_t, 9> startSize{};  // by file number, when the family began
+  // Each file's length and header count as the run's writes left them (every
+  // Source #1 write passes the journal), so a family begins without asking the disk.
+  std::array<int64_t, 9> size{};
+  std::array<int16_t, 9> count{};
+  std::array<std::array<uint8_t, 21>, 9> head{};  // bytes 0-20 of record 0 (the header fields)
+  std::array<bool, 9> sizeKnown{};
+  uint32_t identity = 0;
+  uint32_t sequence = 0;  // families begun in this run
+  uint32_t seed = 0;      // the current family's header checksum
+  std::vector<uint8_t> pending;  // the family's header, written with its first entry
+  std::array<std::set<int64_t>, 9> saved;  // offsets whose old image is journalled
+  std::array<bool, 9> written{};
+  int64_t restartSize = -1;  // the restart state the current family started from
+  uint32_t restartCrc = 0;
+  bool restartKnown = false;
+  // Said in a box at the opening, and in the log once it is open.
+  std::string notice;
+};
+
 struct PafState {
   // Index 1..8 by file number; index 0 is not used.
   std::array<RecordFile, 9> files;
@@ -57,6 +90,8 @@ struct PafState {
   // instead of giving the same record twice.
   std::array<std::vector<bool>, 6> handedOut;
   bool allocatingNote = false;
+
+  JournalState journal;
 
   // Header counts that did not fit their files at opening (see CheckHeaderCounts).
   std::vector<std::string> HeaderMisfits;

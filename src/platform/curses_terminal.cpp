@@ -24,6 +24,7 @@
 
 #include "core/program_end.h"
 #include "platform/cp437.h"
+#include "platform/process.h"
 
 namespace kl {
 
@@ -39,7 +40,7 @@ struct Emergency {
   struct termios saved {};
   char reset[512] = {};
   size_t resetLen = 0;
-  struct sigaction old[6] {};  // as they were before the terminal library came
+  struct sigaction old[7] {};  // as they were before the terminal library came
   std::terminate_handler oldTerminate = nullptr;
 };
 Emergency gEmergency;  // one terminal per process; a signal handler has no other way in
@@ -63,10 +64,11 @@ extern "C" void onResizeSignal(int sig, siginfo_t* info, void* ctx) {
   }
   errno = saved;
 }
-// The first four end the program (handled here); the terminal library takes the last two
-// while it runs, and all six are put back as they were.
-constexpr int kSignals[6] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGWINCH};
-constexpr int kEndingSignals = 4;
+// The first five end the program (handled here; SIGALRM is the end of the second a
+// kept stop request has); the terminal library takes the last two while it runs, and
+// all seven are put back as they were.
+constexpr int kSignals[7] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTSTP, SIGWINCH};
+constexpr int kEndingSignals = 5;
 
 void emergencyRestore() {
   if (!gEmergency.armed) return;
@@ -79,6 +81,13 @@ void emergencyRestore() {
 }
 
 extern "C" void onFatalSignal(int sig) {
+  if (sig == SIGALRM) {
+    // A kept SIGTERM or SIGHUP whose safe point did not come in time.
+    sig = StopRequested();
+    if (sig == 0) return;
+  } else if (DeferStopSignal(sig)) {
+    return;
+  }
   emergencyRestore();
   // End the way the signal would have ended the program.
   ::signal(sig, SIG_DFL);
@@ -239,7 +248,7 @@ bool CursesTerminal::start(std::string& error) {
     std::fclose(impl_->tty);
     return false;
   }
-  for (int i = 0; i < 6; ++i) ::sigaction(kSignals[i], nullptr, &gEmergency.old[i]);
+  for (int i = 0; i < 7; ++i) ::sigaction(kSignals[i], nullptr, &gEmergency.old[i]);
   impl_->screen = newterm(nullptr, impl_->tty, impl_->tty);
   if (!impl_->screen) {
     const char* term = std::getenv("TERM");
@@ -353,6 +362,8 @@ bool CursesTerminal::start(std::string& error) {
   for (int i = 0; i < kEndingSignals; ++i) {
     struct sigaction sa {};
     sa.sa_handler = onFatalSignal;
+    // A kept stop request returns to the program: its reads and writes go on.
+    sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
     ::sigaction(kSignals[i], &sa, nullptr);
   }
@@ -401,7 +412,7 @@ void CursesTerminal::restore() {
   std::fclose(impl_->tty);
   impl_->tty = nullptr;
   gEmergency.armed = 0;
-  for (int i = 0; i < 6; ++i) ::sigaction(kSignals[i], &gEmergency.old[i], nullptr);
+  for (int i = 0; i < 7; ++i) ::sigaction(kSignals[i], &gEmergency.old[i], nullptr);
   std::set_terminate(gEmergency.oldTerminate);
   gOpen = false;
 }

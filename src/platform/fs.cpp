@@ -117,7 +117,28 @@ ListingCache& listings() {
   return cache;
 }
 
+// What the test hook makes of the next write: 0 go on, 1 drop it (after a crash),
+// otherwise the error number to fail it with.
+int nextWriteFault() {
+  WriteFaults& f = TestWriteFaults();
+  if (!f.armed) return 0;
+  if (f.crashed) return 1;
+  ++f.writes;
+  if (f.crashAfter >= 0 && f.writes > f.crashAfter) {
+    f.crashed = true;
+    if (f.onCrash) f.onCrash();
+    return 1;
+  }
+  if (f.failAt > 0 && f.writes == f.failAt) return f.failErrno;
+  return 0;
+}
+
 }  // namespace
+
+WriteFaults& TestWriteFaults() {
+  static WriteFaults faults;
+  return faults;
+}
 
 int ErrorNumber(const IoResult& r) {
   switch (r.status) {
@@ -294,6 +315,17 @@ IoResult RemoveEmptyDirectory(const std::string& path) {
   return {};
 }
 
+IoResult SyncDirectory(const std::string& dir) {
+  if (TestWriteFaults().crashed) return {};
+  std::string p = ResolvePath(dir.empty() ? "." : dir);
+  int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failure(errno, p);
+  IoResult r;
+  if (::fsync(fd) != 0 && errno != EINVAL) r = failure(errno, p);
+  ::close(fd);
+  return r;
+}
+
 std::string CurrentDirectory() {
   std::error_code ec;
   auto p = std::filesystem::current_path(ec);
@@ -377,6 +409,11 @@ IoResult RecordFile::readAt(int64_t offset, void* buf, size_t len, size_t* got) 
 IoResult RecordFile::writeAt(int64_t offset, const void* data, size_t len) {
   if (fd_ < 0) return failureText(EBADF, path_, "file not open");
   if (offset < 0) return failureText(EINVAL, path_, "negative offset");
+  if (int fault = nextWriteFault(); fault == 1) {
+    return {};
+  } else if (fault != 0) {
+    return failure(fault, path_);
+  }
   ssize_t n;
   do n = ::pwrite(fd_, data, len, static_cast<off_t>(offset));
   while (n < 0 && errno == EINTR);
@@ -397,8 +434,31 @@ IoResult RecordFile::size(int64_t& bytes) const {
 }
 
 IoResult RecordFile::flush() {
-  if (fd_ < 0 || !written_) return {};
+  if (fd_ < 0 || !written_ || TestWriteFaults().crashed) return {};
   if (::fsync(fd_) != 0 && errno != EINVAL) return failure(errno, path_);
+  return {};
+}
+
+IoResult RecordFile::syncData() {
+  if (fd_ < 0) return failureText(EBADF, path_, "file not open");
+  if (TestWriteFaults().crashed) return {};
+  if (::fdatasync(fd_) != 0 && errno != EINVAL) return failure(errno, path_);
+  return {};
+}
+
+IoResult RecordFile::truncate(int64_t bytes) {
+  if (fd_ < 0) return failureText(EBADF, path_, "file not open");
+  if (bytes < 0) return failureText(EINVAL, path_, "negative length");
+  if (int fault = nextWriteFault(); fault == 1) {
+    return {};
+  } else if (fault != 0) {
+    return failure(fault, path_);
+  }
+  int rc;
+  do rc = ::ftruncate(fd_, static_cast<off_t>(bytes));
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) return failure(errno, path_);
+  written_ = true;
   return {};
 }
 

@@ -3,6 +3,7 @@
 // files. Every failure comes back as a status; nothing here throws.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,8 @@ IoResult ListFiles(const std::string& dir, std::string_view pattern, std::vector
 IoResult CopyFile(const std::string& from, const std::string& to);
 IoResult RemoveFile(const std::string& path);
 IoResult RemoveEmptyDirectory(const std::string& path);
+// Makes the entries of a directory (files made, renamed or removed in it) durable.
+IoResult SyncDirectory(const std::string& dir);
 std::string CurrentDirectory();  // empty when it cannot be read
 IoResult ChangeDirectory(const std::string& path);
 
@@ -92,6 +95,10 @@ class RecordFile {
   IoResult size(int64_t& bytes) const;
   // Pushes written data to the disk.
   IoResult flush();
+  // Pushes the file's data (not its times) to the disk, written to or not.
+  IoResult syncData();
+  // Cuts the file (or lengthens it with zero bytes) to bytes.
+  IoResult truncate(int64_t bytes);
   // Flushes when written to, then closes; closing a closed file is Ok.
   IoResult close();
 
@@ -100,5 +107,22 @@ class RecordFile {
   bool written_ = false;
   std::string path_;
 };
+
+// A test hook in the writes of RecordFile (writeAt and truncate), so that tests can
+// walk a run write by write. Writes are counted from 1 while the hook is armed.
+// crashAfter >= 0: the writes after that many are dropped as a killed program would
+// never make them (they report success), and onCrash is called at the first dropped
+// one; failAt > 0: that write fails with failErrno, as a full disk or a bad sector
+// would make it. Not for use outside tests.
+struct WriteFaults {
+  bool armed = false;
+  int64_t writes = 0;
+  int64_t crashAfter = -1;
+  int64_t failAt = -1;
+  int failErrno = 28;  // ENOSPC
+  bool crashed = false;
+  std::function<void()> onCrash;
+};
+WriteFaults& TestWriteFaults();
 
 }  // namespace kl

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,9 @@
 namespace kl {
 
 namespace {
+
+volatile sig_atomic_t gStopsAllowed = 0;
+volatile sig_atomic_t gStopSignal = 0;
 
 bool executable(const std::string& p) {
   struct stat st;
@@ -99,6 +103,22 @@ IoResult RunProgram(const std::vector<std::string>& argv, int& exitStatus) {
   if (n == static_cast<ssize_t>(sizeof execErr)) return failed(execErr, prog);
   exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
   return {};
+}
+
+void AllowStopRequests(bool allow) { gStopsAllowed = allow ? 1 : 0; }
+
+int StopRequested() { return gStopSignal; }
+
+void StopRequestHonoured() {
+  ::alarm(0);
+  gStopSignal = 0;
+}
+
+bool DeferStopSignal(int sig) {
+  if (!gStopsAllowed || gStopSignal != 0 || (sig != SIGTERM && sig != SIGHUP)) return false;
+  gStopSignal = sig;
+  ::alarm(1);
+  return true;
 }
 
 }  // namespace kl

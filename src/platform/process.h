@@ -20,4 +20,13 @@ std::string FindProgram(const std::string& name);
 // The directory of the running program, with a trailing '/'; empty when unknown.
 std::string ExecutableDirectory();
 
+// SIGTERM and SIGHUP while stop requests are allowed: the first one does not end the
+// program at once but is kept for the next safe point, which must be reached within a
+// second (the signal then ends the program as it would have). The terminal's signal
+// handler asks DeferStopSignal (async-signal-safe) whether to keep the signal.
+void AllowStopRequests(bool allow);
+int StopRequested();  // the kept signal number, 0 = none
+void StopRequestHonoured();  // the safe point was reached: no more limit, nothing kept
+bool DeferStopSignal(int sig);
+
 }  // namespace kl

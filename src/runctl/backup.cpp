@@ -11,6 +11,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "paf/journal.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/text.h"
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The rollback journal a Merge run keeps in the Source #1 folder.
-constexpr const char* kRunJournalName = "KINLOOM.JNL";
+constexpr const char* kRunJournalName = kJournalName;
 
 struct FileSum {
   bool present = false;

@@ -3,8 +3,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/program_end.h"
 #include "core/run.h"
 #include "paf/files.h"
+#include "paf/journal.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "platform/fs.h"
@@ -70,6 +72,41 @@ void NotOpened(Run& run, std::initializer_list<int16_t> files) {
   }
 }
 
+// A journal left in Source #1 by a Merge run that died in the middle of a family is
+// put back before anything of Source #1 is read. One that does not fit these files
+// is refused and the program ends without writing.
+void RecoverSource1(Run& run, const std::string& dir) {
+  std::string why;
+  switch (RecoverJournal(dir, why)) {
+    case Recovery::None:
+      return;
+    case Recovery::Committed:
+      run.paf.journal.notice = "The last Merge run into Source #1 stopped right after a family was saved; nothing was undone";
+      return;
+    case Recovery::RolledBack:
+      run.paf.journal.notice =
+          "The last Merge run into Source #1 stopped in the middle of a family; the family's changes were undone";
+      DisplayWindow(run, 12, " Source #1 ",
+                    {" The last Merge run into Source #1 stopped in the middle of a family; ",
+                     " the family's changes were undone. Menu R continues that run.        "},
+                    " Press a key ", 1);
+      RestoreScreen(run);
+      return;
+    case Recovery::Refused:
+      DisplayWindow(run, 12, " Error: ", {" The journal in Source #1 was refused; nothing was written: ", " " + why.substr(0, 68)},
+                    " Press a key ", 1);
+      RestoreScreen(run);
+      throw ProgramEnd{1, "The journal in Source #1 was refused, nothing was written: " + why};
+    case Recovery::Failed:
+      DisplayWindow(run, 12, " Error: ",
+                    {" The last Merge run into Source #1 stopped in the middle of a family, ",
+                     " and its changes cannot be undone now: ", " " + why.substr(0, 68)},
+                    " Press a key ", 1);
+      RestoreScreen(run);
+      throw ProgramEnd{1, "The journal in Source #1 cannot be put back: " + why};
+  }
+}
+
 }  // namespace
 
 void OpenDataFiles(Run& run) {
@@ -91,6 +128,11 @@ void OpenDataFiles(Run& run) {
   }
 
   if (use1) {
+    // Compare runs work on copies and keep no journal.
+    if (s.CompareMode == 0) {
+      RecoverSource1(run, s.PATH1);
+      StartJournal(run, s.PATH1, ResolveDosPath(s.RestartFile).string());
+    }
     OpenMarrFile(run, fileno::Marr1, s.PATH1);
     OpenIndivFile(run, fileno::Indiv1, s.PATH1);
     OpenNameFile(run, fileno::Name1, s.PATH1);

@@ -5,6 +5,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "paf/journal.h"
 #include "runctl/ged_source.h"
 #include "runctl/paths.h"
 #include "runctl/run_end.h"
@@ -33,6 +34,9 @@ void RemoveUsedRestartFiles(Run& run) {
   if (!run.ctl.RestartFrom.empty()) std::filesystem::remove(ResolveDosPath(run.ctl.RestartFrom), ec);
   if (run.ctl.RestartWritten && !run.settings.RestartFile.empty())
     std::filesystem::remove(ResolveDosPath(run.settings.RestartFile), ec);
+  // No restart file is left (a Merge run writes one at every family boundary): nothing
+  // the run made for one, working copies or a converted Source #2, is needed.
+  run.ctl.RestartWritten = false;
 }
 
 }  // namespace
@@ -40,9 +44,16 @@ void RemoveUsedRestartFiles(Run& run) {
 void RunProgram(Run& run, std::string_view argv0, std::string_view cmdArg) {
   CopiesCleanup cleanup{run};
   RememberStartPlaces(run, argv0);
-  StartUp(run, cmdArg);
-  Traverse(run);
-  RunEnd(run);
+  try {
+    StartUp(run, cmdArg);
+    Traverse(run);
+    RunEnd(run);
+  } catch (const ProgramEnd&) {
+    // Ending in the middle of a family (a closed terminal, an immediate stop): its
+    // changes are undone now, so that Source #1 is left at the last family boundary.
+    StopJournal(run);
+    throw;
+  }
   // The screen goes when the program ends: what the run end showed last is left
   // for the shell.
   if (run.QuitFlag == 0) {

@@ -10,7 +10,9 @@
 #include "merge/compare_family.h"
 #include "merge/compare_indiv.h"
 #include "paf/indiv.h"
+#include "paf/journal.h"
 #include "paf/names.h"
+#include "platform/process.h"
 #include "report/doc.h"
 #include "report/format.h"
 #include "report/log.h"
@@ -47,6 +49,38 @@ void DebugSave(Run& run) {
 // not offered again. After a restart a family can meet the stack twice: the pushed
 // marks are not kept in the restart file, and a family the user declined to add
 // counts as not compared for the push.
+// The family boundary of a Merge run: everything the family wrote is on the disk, the
+// run state is saved as the restart file, and the journal is cleared. A run that dies
+// later goes on with menu R from here and ends as an uninterrupted one would.
+void Boundary(Run& run) {
+  if (!JournalActive(run)) {
+    DebugSave(run);
+    return;
+  }
+  const Settings& s = run.settings;
+  if (s.DebugFlag == 1) LogLine(run, "DeBug:  Saving Common Arrays ");
+  CommitFamily(run, [&run, &s](std::string& why) {
+    return SaveCommonArrays(run, s.RestartFile, run.ctl.DefaultFile, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath,
+                            why);
+  });
+  // SIGTERM or SIGHUP came during the family: this is the safe stop it waited for.
+  if (const int sig = StopRequested()) {
+    StopRequestHonoured();
+    const std::string line = "Stopped by signal" + NumText(static_cast<int16_t>(sig)) +
+                             " at the end of a family; menu R continues the run from " + s.RestartFile;
+    LogLine(run, line);
+    CloseAllFiles(run);
+    throw ProgramEnd{kExitStopped, line};
+  }
+}
+
+// What the opening of Source #1 put back, once the log is open.
+void LogJournalNotice(Run& run) {
+  if (run.paf.journal.notice.empty()) return;
+  LogLine(run, run.paf.journal.notice);
+  run.paf.journal.notice.clear();
+}
+
 bool AlreadyDone(const Run& run, int16_t marr2) {
   if (marr2 <= 0) return false;
   const int16_t done = run.match.MarrCmpd[marr2];
@@ -54,7 +88,7 @@ bool AlreadyDone(const Run& run, int16_t marr2) {
 }
 
 void NextFamily(Run& run, int16_t descend) {
-  DebugSave(run);
+  Boundary(run);
   int16_t marr1 = 0, marr2 = 0;
   Pop(run, marr1, marr2);
   if (AlreadyDone(run, marr2)) {
@@ -111,6 +145,7 @@ void RestartedRun(Run& run) {
   LogLine(run, RestartedLine(run.clock.date(), run.clock.time()));
   LogLine(run, std::string(76, '*'));
   LogLine(run);
+  LogJournalNotice(run);
   LogGuardNotes(run);
   if (!ctl.RestartNotice.empty()) DisplayWarning(run, 15, ctl.RestartNotice);
   OpenDecisions(run, true);
@@ -133,6 +168,7 @@ void FreshRun(Run& run) {
   CenterTitle(run, 7, "CHILDREN");
 
   OpenLog(run, false);
+  LogJournalNotice(run);
   DocHeading h;
   h.Title1 = p.Title1, h.Title2 = p.Title2, h.Submitter1 = p.Submitter1, h.Submitter2 = p.Submitter2;
   h.NumNames1 = p.NumNames1, h.NumIndiv1 = p.NumIndiv1, h.NumMarr1 = p.NumMarr1, h.NumNote1 = p.NumNote1;
@@ -200,11 +236,16 @@ void FamilyLoop(Run& run) {
 
 void Traverse(Run& run) {
   StartTraversal(run);
+  // A Merge run stops at a family boundary when told to end.
+  AllowStopRequests(JournalActive(run));
   if (run.ctl.RestartRequested == 1)
     RestartedRun(run);
   else
     FreshRun(run);
   FamilyLoop(run);
+  // The last family is committed before the run end.
+  if (JournalActive(run)) Boundary(run);
+  AllowStopRequests(false);
 }
 
 }  // namespace kl

@@ -7,6 +7,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "paf/files.h"
+#include "paf/journal.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "report/format.h"
@@ -184,6 +185,13 @@ void CommonErrorTrap(Run& run, int errorCode) {
   run.console.color(7, 4);
   run.console.print(line);
   ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "ERROR.HLP").string());
+  if (JournalActive(run) && run.paf.journal.begun) {
+    // In the middle of a family of a Merge run: the family is undone as the program
+    // ends, and the restart file saved after the last finished family continues the run.
+    LogLine(run, line);
+    throw ProgramEnd{1, line + "; the family's changes are undone, the restart file " + run.settings.RestartFile +
+                            " of the last finished family continues the run"};
+  }
   // The emergency restart file: the run state as it stands, with no configuration
   // file, line of search or check program and no first RINs.
   std::string restart = EmergencyRestartPath(run).string();

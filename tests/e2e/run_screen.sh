@@ -8,7 +8,8 @@
 #     was.
 #  2. The same databases with MAX NAME SIZE one short of what the names need: the
 #     cross-reference stops with its message over the run screen, which shows the scale,
-#     the bars and the name counts under them; the names added before the stop stay.
+#     the bars and the name counts under them; the names added before the stop are
+#     undone as the program ends (the run never reached its first family boundary).
 # Usage: bash run_screen.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
@@ -214,8 +215,12 @@ expect_bars 16 "Name Entries" "$names1" "$names1" "$at_name" "$names2"
 ! grep -qF "F3 = STOP PROGRAM" <<<"$(row 25)" || e2e_fail "F3 offered while the names are cross-referenced"
 e2e_keys r
 wait_exit 1
-# The names added before the stop stay, counted in the header; the tree is in order.
-[ "$(count "$dir/demo1" NAME2.DAT)" = "$max" ] || e2e_fail "Source #1 does not hold the $max names added so far"
+# A Merge run that ends before its first family is done leaves Source #1 as it was:
+# the names added before the stop are undone with the rest of that first step.
+for f in "$work/pristine1"/*; do
+  cmp -s "$f" "$dir/demo1/$(basename "$f")" || e2e_fail "Source #1 changed by the stopped run: $(basename "$f")"
+done
+[ ! -e "$dir/demo1/KINLOOM.JNL" ] || e2e_fail "the journal is left after the stop"
 "$build/pafdump" --check "$dir/demo1" >"$work/check.txt" || { cat "$work/check.txt" >&2; e2e_fail "Source #1 is not in order after the stop"; }
 for f in "$work/pristine2"/*; do
   cmp -s "$f" "$dir/demo2/$(basename "$f")" || e2e_fail "Source #2 changed: $(basename "$f")"

@@ -267,7 +267,8 @@ TEST_F(Traversal, DebugModeSavesTheStateBeforeEachFamily) {
   };
   const std::vector<Step> seen = FreshRunBy("DESCENDANTS");
   EXPECT_EQ(checked, 5);
-  EXPECT_EQ(Count(LogLines(), "DeBug:  Saving Common Arrays"), 5u);
+  // A Merge run also saves the state after its last family.
+  EXPECT_EQ(Count(LogLines(), "DeBug:  Saving Common Arrays"), 6u);
 }
 
 }  // namespace
