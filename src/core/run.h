@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "report/log_state.h"
 #include "runctl/runctl_state.h"
-#include "ui/screens/screens_state.h"
+#include "screens/screens_state.h"
 #include "ui/console.h"
 #include "ui/ui_state.h"
 

@@ -8,7 +8,7 @@
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/help.h"
-#include "ui/screens/record_screens.h"
+#include "screens/record_screens.h"
 #include "ui/toolkit.h"
 #include "ui/dialogs.h"
 #include "ui/windows.h"

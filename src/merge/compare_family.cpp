@@ -19,7 +19,7 @@
 #include "report/log.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
-#include "ui/screens/record_screens.h"
+#include "screens/record_screens.h"
 #include "ui/toolkit.h"
 
 namespace kl {

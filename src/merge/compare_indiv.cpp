@@ -15,8 +15,8 @@
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/help.h"
-#include "ui/screens/notes_screen.h"
-#include "ui/screens/record_screens.h"
+#include "screens/notes_screen.h"
+#include "screens/record_screens.h"
 #include "ui/toolkit.h"
 #include "ui/windows.h"
 

@@ -22,7 +22,6 @@
 #include <cwchar>
 #include <exception>
 
-#include "core/program_end.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
 
@@ -703,6 +702,12 @@ void CursesTerminal::beep() {
   if (open_) ::beep();
 }
 
+int16_t CursesTerminal::lose(std::string reason) {
+  restore();
+  lost_ = std::move(reason);
+  return 0;
+}
+
 int16_t CursesTerminal::readKey(int timeoutMs) {
   if (!open_) return 0;
   const bool unlimited = timeoutMs >= kUntilEvent;
@@ -791,13 +796,11 @@ int16_t CursesTerminal::readKey(int timeoutMs) {
     const int n = ::poll(p, impl_->wake[0] >= 0 ? 2 : 1, wait);
     if (n < 0) {
       if (errno == EINTR) continue;
-      restore();
-      throw ProgramEnd{1, std::string("the terminal cannot be read: ") + std::strerror(errno)};
+      return lose(std::string("the terminal cannot be read: ") + std::strerror(errno));
     }
     if ((p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) || ((p[0].revents & POLLIN) && ++idleInput > 1000)) {
       // A terminal that has gone away would otherwise end every wait at once, for ever.
-      restore();
-      throw ProgramEnd{1, "the terminal was closed"};
+      return lose("the terminal was closed");
     }
     if (n > 0 && (p[1].revents & POLLIN)) {
       char buf[64];

@@ -29,6 +29,7 @@ class CursesTerminal : public Terminal {
   void moveMouse(int x, int y) override;
   void showMouse(bool shown) override { mouseShown_ = shown; }
   void beep() override;
+  std::string_view lostReason() const override { return lost_; }
   void suspend() override;
   void resume() override;
 
@@ -56,6 +57,7 @@ class CursesTerminal : public Terminal {
   void checkSize();
   void handBack();
   void decodePending(bool flushAll);
+  int16_t lose(std::string reason);  // restores the terminal and keeps why; returns 0
   void applyMouse(const MouseReport& m);
   void onResize();
 
@@ -90,6 +92,7 @@ class CursesTerminal : public Terminal {
   MouseState mouseState_;
   bool leftLatch_ = false, rightLatch_ = false;
   std::array<std::string, 256> glyph_{};  // the bytes that show each PC character
+  std::string lost_;
 };
 
 // Owns the terminal of the program: opens it, and puts it back when it goes out of

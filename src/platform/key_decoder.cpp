@@ -5,15 +5,13 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 namespace kl {
 
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-// The two break keys the console traps (the same codes as its key table).
-constexpr int16_t kCtrlBreak = 0x4600;
-constexpr int16_t kCtrlAltDel = static_cast<int16_t>(0xA300);
 constexpr size_t kMaxSequence = 40;  // longer "sequences" are noise, not keys
 
 int16_t scan(int s) { return static_cast<int16_t>(s << 8); }
@@ -207,7 +205,7 @@ int16_t charKey(char32_t u) {
 
 int16_t controlKey(uint8_t c) {
   if (c == 127 || c == 8) return 8;  // both Backspace conventions
-  if (c == 3) return kCtrlBreak;
+  if (c == 3) return key::CtrlBreak;
   if (c == 0) return scan(0x03);     // Ctrl+@ / Ctrl+Space
   return c;
 }
@@ -300,7 +298,7 @@ int16_t NavKeyCode(NavKey k, int mod) {
       {0x47, 0x77, 0x97}, {0x4F, 0x75, 0x9F}, {0x49, 0x84, 0x99}, {0x51, 0x76, 0xA1},
       {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3}};
   const Codes& c = kCodes[static_cast<int>(k)];
-  if (k == NavKey::Del && hasCtrl(mod) && hasAlt(mod)) return kCtrlAltDel;
+  if (k == NavKey::Del && hasCtrl(mod) && hasAlt(mod)) return key::CtrlAltDel;
   if (hasCtrl(mod)) return scan(c.ctrl);
   if (hasAlt(mod)) return scan(c.alt);
   return scan(c.plain);

@@ -3,6 +3,7 @@
 // the ncurses terminal (platform/curses_terminal) and the scripted terminal of the tests.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace kl {
 
@@ -41,6 +42,9 @@ class Terminal {
   // code (character code, or scan code x 256 for an extended key); 0 when none came, or
   // when the mouse changed. Never spins.
   virtual int16_t readKey(int timeoutMs) = 0;
+  // Why the terminal can no longer be read (it was closed, or reading failed); empty
+  // while it can. Once set, readKey returns 0 at once: the reader ends the program.
+  virtual std::string_view lostReason() const { return {}; }
   virtual bool mousePresent() = 0;
   virtual MouseState mouse() = 0;
   virtual void moveMouse(int x, int y) = 0;

@@ -24,7 +24,7 @@
 #include "runctl/restart.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
-#include "ui/screens/record_screens.h"
+#include "screens/record_screens.h"
 #include "ui/toolkit.h"
 #include "ui/windows.h"
 

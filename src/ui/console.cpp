@@ -197,8 +197,15 @@ int16_t Console::inkey(int timeoutMs) {
   }
   if (dirty_) present();
   if (!term_) return 0;
-  int16_t k = term_->readKey(timeoutMs);
+  int16_t k = readTerminal(timeoutMs);
   if (k != 0 && dispatch(k)) return 0;
+  return k;
+}
+
+// A terminal that is gone answers "no key" for ever; end the program instead of waiting.
+int16_t Console::readTerminal(int timeoutMs) {
+  const int16_t k = term_->readKey(timeoutMs);
+  if (k == 0 && !term_->lostReason().empty()) throw ProgramEnd{1, std::string(term_->lostReason())};
   return k;
 }
 
@@ -213,7 +220,7 @@ int16_t Console::waitKey() {
 void Console::checkTraps() {
   runPending();
   if (term_) {
-    for (int16_t k; (k = term_->readKey(0)) != 0;) {
+    for (int16_t k; (k = readTerminal(0)) != 0;) {
       if (!dispatch(k) && typeahead_.size() < kTypeaheadMax) typeahead_.push_back(k);
     }
   }

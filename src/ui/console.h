@@ -10,25 +10,10 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/keys.h"
 #include "platform/terminal.h"
 
 namespace kl {
-
-// 16-bit key codes: an ordinary key is its character code, an extended key scan x 256.
-namespace key {
-constexpr int16_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27;
-constexpr int16_t Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
-constexpr int16_t PgUp = 0x4900, PgDn = 0x5100, Home = 0x4700, End = 0x4F00;
-constexpr int16_t Ins = 0x5200, Del = 0x5300, CtrlLeft = 0x7300, CtrlRight = 0x7400;
-constexpr int16_t F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00;
-constexpr int16_t F6 = 0x4000, F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400;
-// The two user-defined trap keys. Ctrl+Break (Ctrl with scan code 70) is what the
-// terminal delivers for Ctrl+C; Ctrl+Alt+Del (Ctrl+Alt with scan code 83) gets a code
-// of its own so that it is not taken for a plain Del.
-constexpr int16_t CtrlBreak = 0x4600;
-constexpr int16_t CtrlAltDel = static_cast<int16_t>(0xA300);
-constexpr int16_t ctrl(char letter) { return static_cast<int16_t>(letter & 0x1F); }
-}  // namespace key
 
 enum class Trap { F1, F3, F5, F7, F9, CtrlBreak, CtrlAltDel };
 constexpr int kTrapCount = 7;
@@ -125,6 +110,7 @@ class Console {
     bool running = false;
   };
   bool dispatch(int16_t k);   // true when k was a trap key (consumed)
+  int16_t readTerminal(int timeoutMs);
   void runPending();
   void runTrap(int i);
   void touch(int page) { if (page == shown_) dirty_ = true; }

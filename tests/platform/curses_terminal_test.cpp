@@ -152,10 +152,10 @@ TEST(CursesTerminal, AClosedTerminalEndsTheProgramInsteadOfSpinning) {
     if (!t) return 10;
     ::signal(SIGHUP, SIG_IGN);  // as under nohup: only the closed line is left to notice
     t->present(textPage("WAITING"), 0);
-    try {
-      for (int i = 0; i < 400; ++i) t->readKey(50);  // 20 s: far longer than the test waits
-    } catch (const ProgramEnd& e) {
-      return e.reason.find("closed") != std::string::npos ? 0 : 31;
+    // The terminal says why it is gone and the console ends the program on that.
+    for (int i = 0; i < 400; ++i) {  // 20 s: far longer than the test waits
+      if (t->readKey(50) != 0) continue;
+      if (!t->lostReason().empty()) return t->lostReason().find("closed") != std::string::npos ? 0 : 31;
     }
     return 30;
   });

@@ -1,6 +1,6 @@
 // The notes screen: the two halves, their header bars, scrolling, the F9 swap and
 // the positions one notes screen hands on to the next.
-#include "ui/screens/notes_screen.h"
+#include "screens/notes_screen.h"
 
 #include <gtest/gtest.h>
 

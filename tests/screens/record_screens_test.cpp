@@ -1,6 +1,6 @@
 // The family, individual and marriage screens, compared row by row with the page
 // they must give.
-#include "ui/screens/record_screens.h"
+#include "screens/record_screens.h"
 
 #include <gtest/gtest.h>
 

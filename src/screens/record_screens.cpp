@@ -1,4 +1,4 @@
-#include "ui/screens/record_screens.h"
+#include "screens/record_screens.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/screens/notes_screen.h"
+#include "screens/notes_screen.h"
 
 #include <algorithm>
 
