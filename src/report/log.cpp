@@ -114,7 +114,9 @@ void WritePending(Run& run) {
   if (!st.file) WriteFailed(run, errno ? errno : EIO);
 }
 
-void Emit(Run& run, std::string_view bytes, bool endLine) {
+// held: the line only joins those waiting, so that writing it cannot fail here (a
+// destructor's line); the next line or the close takes it to the disk.
+void Emit(Run& run, std::string_view bytes, bool endLine, bool held = false) {
   LogState& st = run.log;
   switch (st.kind) {
     case LogKind::Closed:
@@ -135,6 +137,8 @@ void Emit(Run& run, std::string_view bytes, bool endLine) {
       const int count = ++st.pendingCount;
       if (count == 1) {
         st.pendingSince = std::chrono::steady_clock::now();
+      } else if (held) {
+        return;
       } else if (count >= kFlushLines ||
                  (count % 8 == 0 && std::chrono::steady_clock::now() - st.pendingSince >= kFlushAfter)) {
         WritePending(run);
@@ -270,14 +274,20 @@ void LogText(Run& run, std::string_view text) {
   run.log.lastLineFormFeed = false;
 }
 
-void LogLine(Run& run, std::string_view text) {
+namespace {
+
+void EndLine(Run& run, std::string_view text, bool held) {
   LogState& st = run.log;
   if (st.kind == LogKind::Closed) return;
   bool formFeed = !st.lineOpen && text == "\f";
   st.lineOpen = false;
   st.lastLineFormFeed = formFeed;
-  Emit(run, text, true);
+  Emit(run, text, true, held);
 }
+
+}  // namespace
+
+void LogLine(Run& run, std::string_view text) { EndLine(run, text, false); }
 
 void LogPrinterCodes(Run& run, std::string_view bytes) {
   LogState& st = run.log;
@@ -315,13 +325,13 @@ Trace::Trace(Run& run, const char* routine)
   run.CurrentRoutine = routine;
 }
 
-Trace::~Trace() noexcept(false) {
+Trace::~Trace() {
   run_.CurrentRoutine = std::move(caller_);
   if (run_.settings.DebugFlag != 1) return;
   // While the program is ending at once the routine never returned: no exit line. (The
   // trace turned on inside the routine: any exception on its way out counts.)
   if (std::uncaught_exceptions() > std::max(exceptions_, 0)) return;
-  LogLine(run_, "DeBug:  " + run_.CurrentRoutine + " < " + routine_);
+  EndLine(run_, "DeBug:  " + run_.CurrentRoutine + " < " + routine_, true);
 }
 
 }  // namespace kl

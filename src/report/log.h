@@ -63,8 +63,8 @@ void LogWarningLines(Run& run, const std::vector<std::string>& message);
 class Trace {
  public:
   Trace(Run& run, const char* routine);
-  // May end the program when the exit line cannot be written (never while unwinding).
-  ~Trace() noexcept(false);
+  // The exit line waits with the others: a full disk shows at the next line written.
+  ~Trace();
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 

@@ -403,6 +403,19 @@ TEST_F(TraceTest, ARoutineTracedWhileUnwindingStillWritesItsOwnExit) {
   EXPECT_EQ(Log(), "DeBug:  A > SaveNotes\r\nDeBug:  A < SaveNotes\r\n");
 }
 
+// The exit line is the hundredth waiting line, the one that goes to a full disk: the
+// routine still leaves normally and the failure ends the program at the next line.
+TEST_F(TraceTest, AnExitLineOnAFullDiskEndsTheProgramAtTheNextLine) {
+  run.settings.DebugFlag = 1;
+  run.settings.LogFile = "/dev/full";
+  OpenLog(run, false);
+  for (int i = 0; i < 98; ++i) LogLine(run, "waiting");
+  EXPECT_NO_THROW(ReadIndivStandIn(run));
+  EXPECT_FALSE(run.log.failed);
+  EXPECT_THROW(LogLine(run, "next"), ProgramEnd);
+  EXPECT_TRUE(run.log.failed);
+}
+
 TEST_F(TraceTest, DebugOffWritesNoDebugLines) {
   run.settings.DebugFlag = 0;
   run.CurrentRoutine = "CompMergFamily";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/program_end.h"
 #include "support/scripted_terminal.h"
 
 namespace kl {
@@ -131,6 +132,39 @@ TEST(Console, WaitingForAMissingKeyFailsClearly) {
   test::ScriptedTerminal term;
   Console con(&term);
   EXPECT_THROW(con.waitKey(), test::ScriptExhausted);
+}
+
+// A terminal that has gone away: every read is "no key" at once.
+class LostTerminal : public test::ScriptedTerminal {
+ public:
+  int16_t readKey(int) override {
+    ++reads;
+    return 0;
+  }
+  std::string_view lostReason() const override { return "the terminal was closed"; }
+  int reads = 0;
+};
+
+// Both ways the console reads keys end the program on the terminal's reason, after one
+// read, instead of waiting for a key that cannot come.
+TEST(Console, ALostTerminalEndsTheProgramWithItsReason) {
+  for (bool stepPoint : {false, true}) {
+    SCOPED_TRACE(stepPoint ? "step point" : "key wait");
+    LostTerminal term;
+    Console con(&term);
+    try {
+      if (stepPoint) {
+        con.checkTraps();
+      } else {
+        con.waitKey();
+      }
+      ADD_FAILURE() << "the program went on";
+    } catch (const ProgramEnd& e) {
+      EXPECT_EQ(e.exitCode, 1);
+      EXPECT_EQ(e.reason, "the terminal was closed");
+    }
+    EXPECT_EQ(term.reads, 1);
+  }
 }
 
 }  // namespace
