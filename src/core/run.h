@@ -28,9 +28,6 @@ struct Hooks {
   // A run-time failure while the common error trap is active; returns after the
   // message, and the caller skips the failed step.
   std::function<void(int errorCode)> commonErrorTrap;
-  // F5: the progress screen of the run end; F9: swap the halves of the two-notes screen.
-  std::function<void()> progressScreen;
-  std::function<void()> swapNotesHalves;
   // One line for RINS2CHG.DAT, the list of Source #2 RINs to change or add; set by
   // the run control while that list is written (LIST RINS TO CHANGE), empty otherwise.
   std::function<void(std::string_view line)> rinListLine;

@@ -76,8 +76,7 @@ void ProgressBar(Run& run, int16_t row, int16_t col, int16_t count, int16_t tota
 }
 
 void DrawRunScreen(Run& run) {
-  // F5 is offered from the run screen on; a run that did not register it yet gets it here.
-  if (!run.hooks.progressScreen) InstallProgressScreen(run);
+  run.ctl.ProgressScreenOffered = true;
   SourceHeader(run, 11);
   TitleBox(run);
   run.console.color(run.settings.ColText, run.settings.ColBackground);
@@ -134,10 +133,6 @@ void ProgressScreen(Run& run) {
   RestoreScreen(run);
   con.locate(row, col);
   con.color(fg, bg, border);
-}
-
-void InstallProgressScreen(Run& run) {
-  run.hooks.progressScreen = [&run] { ProgressScreen(run); };
 }
 
 }  // namespace kl

@@ -22,7 +22,5 @@ void ProgressDisplay(Run& run);
 
 // The F5 handler: the progress display on a page of its own until a key is pressed.
 void ProgressScreen(Run& run);
-// Registers ProgressScreen as the F5 hook.
-void InstallProgressScreen(Run& run);
 
 }  // namespace kl

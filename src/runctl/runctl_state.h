@@ -58,6 +58,8 @@ struct RunCtlState {
   // The quit keys offer the safe stop (from the traversal on) rather than only the
   // immediate end (start-up and the name cross-reference).
   bool QuitKeysStopSafely = false;
+  // F5 shows the progress screen from the run screen on; before it there is no progress.
+  bool ProgressScreenOffered = false;
 
   // The family step the traversal hands each popped pair to; empty: CompMergFamily.
   // Tests put their own in to follow which families are processed, and in what order.

@@ -18,8 +18,10 @@
 #include "runctl/new_config.h"
 #include "runctl/open_files.h"
 #include "runctl/paths.h"
+#include "runctl/progress.h"
 #include "runctl/restart.h"
 #include "runctl/work_copies.h"
+#include "screens/notes_screen.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
 #include "ui/text_file.h"
@@ -386,12 +388,10 @@ void InstallTraps(Run& run) {
   con.installTrap(Trap::CtrlBreak, [&run] { QuitKeyHandler(run); });
   con.installTrap(Trap::CtrlAltDel, [&run] { QuitKeyHandler(run); });
   con.installTrap(Trap::F5, [&run] {
-    if (run.hooks.progressScreen) run.hooks.progressScreen();
+    if (run.ctl.ProgressScreenOffered) ProgressScreen(run);
   });
   con.installTrap(Trap::F7, [&run] { FamilyPageHandler(run); });
-  con.installTrap(Trap::F9, [&run] {
-    if (run.hooks.swapNotesHalves) run.hooks.swapNotesHalves();
-  });
+  con.installTrap(Trap::F9, [&run] { SwapNotesHalves(run); });
 }
 
 void StartUp(Run& run, std::string_view cmdArg) {

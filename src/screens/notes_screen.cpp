@@ -83,9 +83,6 @@ void DisplayNotes(Run& run, std::string_view name, int16_t count1, const NoteLin
   Console& con = run.console;
   ScreensState& st = run.screens;
 
-  // F9 reaches this screen through the hook; a run that did not register it yet gets it here.
-  if (!run.hooks.swapNotesHalves) InstallNotesSwap(run);
-
   int16_t row = 0, col = 0;
   NewScreen(run, row, col);
   con.color(s.ColTitles, s.ColBackground);
@@ -144,10 +141,6 @@ void SwapNotesHalves(Run& run) {
   if (top != 1 || bottom != kRows) con.viewPrint(top, bottom);
   con.locate(row, col);
   con.color(fg, bg);
-}
-
-void InstallNotesSwap(Run& run) {
-  run.hooks.swapNotesHalves = [&run] { SwapNotesHalves(run); };
 }
 
 }  // namespace kl

@@ -29,7 +29,5 @@ void NotesHeader(Run& run, int16_t row, int16_t active, std::string_view title);
 // The F9 handler: while a notes screen is up, the other half takes the cursor keys
 // and both header bars are redrawn.
 void SwapNotesHalves(Run& run);
-// Registers SwapNotesHalves as the F9 hook.
-void InstallNotesSwap(Run& run);
 
 }  // namespace kl

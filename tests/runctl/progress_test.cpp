@@ -127,13 +127,10 @@ TEST_F(ProgressScreens, ProgressDisplayShowsEveryBarOfBothSources) {
 
 TEST_F(ProgressScreens, F5ShowsTheProgressOnItsOwnPageOnce) {
   int shown = 0;
-  InstallProgressScreen(run);
-  auto screen = run.hooks.progressScreen;
-  run.hooks.progressScreen = [&] {
+  run.console.installTrap(Trap::F5, [&] {
     ++shown;
-    screen();
-  };
-  run.console.installTrap(Trap::F5, [&] { run.hooks.progressScreen(); });
+    ProgressScreen(run);
+  });
   run.console.installTrap(Trap::F3, [] {});
   FunKey(run, 5, 1);
   FunKey(run, 3, 0);  // as while the names are cross-referenced

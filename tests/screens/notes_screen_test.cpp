@@ -32,10 +32,7 @@ std::string Shades(int n) {
 class NotesScreen : public ::testing::Test {
  protected:
   NotesScreen() : run(&term) {
-    run.console.installTrap(Trap::F9, [this] {
-      if (run.hooks.swapNotesHalves) run.hooks.swapNotesHalves();
-    });
-    InstallNotesSwap(run);
+    run.console.installTrap(Trap::F9, [this] { SwapNotesHalves(run); });
   }
   // The notes screen stays on page 1 after it is closed: read it there.
   std::string row(int r, int from = 1, int to = kCols) { return rowText(run.console.page(1), r, from, to); }
