@@ -600,6 +600,8 @@ void CommitFamily(Run& run, const std::function<bool(std::string& why)>& saveSta
   if (!saveState(why)) failFamily(run, "The restart file cannot be written: " + why);
   FileIdentity(j.restartPath, j.restartSize, j.restartCrc);
   j.restartKnown = true;
+  // Damage met before this boundary belongs to what is now saved, not to the next family.
+  j.damaged = false;
   if (j.sync && j.restartSize >= 0) {
     RecordFile r;
     if (r.open(j.restartPath, RecordFile::Mode::ReadOnly)) r.syncData();
