@@ -13,6 +13,7 @@
 #include "merge/change_notes.h"
 #include "merge/compare_marriage.h"
 #include "paf/indiv.h"
+#include "paf/journal.h"
 #include "paf/names.h"
 #include "report/doc.h"
 #include "report/format.h"
@@ -252,6 +253,7 @@ void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t mar
   // A popped number beyond the end of a file (a damaged link) would read as an empty
   // record, and a Source #1 one would then be written past the file's last record.
   if (marr2 > run.paf.NumMarr2 || marr1 > run.paf.NumMarr1) {
+    NoteDamage(run);
     DisplayErrorG(run, 15, "MRIN's Source #1:" + NumText(marr1) + " & Source #2:" + NumText(marr2) +
                                " beyond the end of MARR2.DAT in CompMergFamily");
     return;

@@ -3,6 +3,7 @@
 #include "core/run.h"
 #include "paf/files.h"
 #include "paf/indiv.h"
+#include "paf/journal.h"
 #include "report/format.h"
 #include "ui/dialogs.h"
 
@@ -10,10 +11,12 @@ namespace kl {
 
 bool ChainGuard::follow(Run& run, int16_t n) {
   if (n < 1 || n > count_) {
+    NoteDamage(run);
     DisplayErrorG(run, 15, what_ + " names record #" + NumText(n) + " beyond the end of the file");
     return false;
   }
   if (!seen_.insert(n).second) {
+    NoteDamage(run);
     DisplayErrorG(run, 15, what_ + " loops back to record #" + NumText(n));
     return false;
   }

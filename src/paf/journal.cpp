@@ -205,6 +205,7 @@ void forgetFamily(JournalState& j) {
   for (auto& s : j.saved) s.clear();
   j.written = {};
   j.pending.clear();
+  j.damaged = false;
 }
 
 // Ends the run after a host failure, with the family rolled back when it can be.
@@ -558,6 +559,33 @@ void JournalBeforeWrite(Run& run, int16_t fileNo, int64_t offset, std::span<cons
 
 void JournalWriteFailed(Run& run, const std::string& what) { failFamily(run, what); }
 
+void NoteDamage(Run& run) {
+  if (run.paf.journal.active) run.paf.journal.damaged = true;
+}
+
+bool DamageMet(const Run& run) { return run.paf.journal.active && run.paf.journal.damaged; }
+
+void UndoFamily(Run& run) {
+  JournalState& j = run.paf.journal;
+  if (!j.active || j.failing) return;
+  if (j.begun) {
+    j.file.close();
+    std::string why;
+    const Recovery r = rollBack(j.dir, j.path, why);
+    for (int16_t f : kJournalFiles) DropReadCache(run, f);
+    if (r != Recovery::RolledBack && r != Recovery::None) {
+      // The journal is still there: the opening puts the family back.
+      j.failing = true;
+      forgetFamily(j);
+      endRun(run, {"The changes of a damaged family could not be undone (" + why + ")",
+                   "They are undone when Source #1 is opened next; menu R goes on from the last family finished."});
+    }
+  }
+  forgetFamily(j);
+  // Lengths and header counts are read again from the files as put back.
+  j.sizeKnown = {};
+}
+
 void CommitFamily(Run& run, const std::function<bool(std::string& why)>& saveState) {
   JournalState& j = run.paf.journal;
   if (j.begun) {
@@ -572,6 +600,8 @@ void CommitFamily(Run& run, const std::function<bool(std::string& why)>& saveSta
   if (!saveState(why)) failFamily(run, "The restart file cannot be written: " + why);
   FileIdentity(j.restartPath, j.restartSize, j.restartCrc);
   j.restartKnown = true;
+  // Damage met before this boundary belongs to what is now saved, not to the next family.
+  j.damaged = false;
   if (j.sync && j.restartSize >= 0) {
     RecordFile r;
     if (r.open(j.restartPath, RecordFile::Mode::ReadOnly)) r.syncData();

@@ -110,6 +110,14 @@ void JournalBeforeWrite(Run& run, int16_t fileNo, int64_t offset, std::span<cons
 // A failed Source #1 data write: the family is rolled back and the run ends, naming the file.
 [[noreturn]] void JournalWriteFailed(Run& run, const std::string& what);
 
+// Damage met in the data of either source (a chain that loops or links past the end, a
+// broken free chain) while a family is worked on: the family is not kept.
+void NoteDamage(Run& run);
+bool DamageMet(const Run& run);
+// Puts back what the current family wrote and forgets it; the run goes on. A rollback
+// that fails ends the run as a host failure does (the journal is kept for the opening).
+void UndoFamily(Run& run);
+
 // The family boundary: data synced, SaveState (the run state as the restart file),
 // journal cleared. A failure before the state is saved rolls the family
 // back; any failure ends the run with a message.

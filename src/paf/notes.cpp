@@ -6,6 +6,7 @@
 #include "core/run.h"
 #include "paf/alloc.h"
 #include "paf/files.h"
+#include "paf/journal.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
@@ -68,10 +69,12 @@ void NoteChain(Run& run, int16_t fileNo, int16_t firstNote, int16_t& count, std:
       break;
     }
     if (n > fileCount) {
+      NoteDamage(run);
       DisplayErrorG(run, 15, "Note #" + NumText(n) + " beyond the end of NOTES2.DAT; the note is read only so far");
       break;
     }
     if (!seen.insert(n).second) {
+      NoteDamage(run);
       DisplayErrorG(run, 15, "Note chain loops back to Note #" + NumText(n) + "; the note is read only so far");
       break;
     }

@@ -63,6 +63,9 @@ struct JournalState {
   int64_t restartSize = -1;  // the restart state the current family started from
   uint32_t restartCrc = 0;
   bool restartKnown = false;
+  // The current family met damage in the data (a broken chain, a link past the end):
+  // it is undone at its end instead of kept.
+  bool damaged = false;
   // Said in a box at the opening, and in the log once it is open.
   std::string notice;
 };

@@ -1,5 +1,6 @@
 #include "runctl/traversal.h"
 
+#include <fstream>
 #include <vector>
 
 #include "core/program_end.h"
@@ -9,6 +10,7 @@
 #include "match/family_stack.h"
 #include "merge/compare_family.h"
 #include "merge/compare_indiv.h"
+#include "paf/files.h"
 #include "paf/indiv.h"
 #include "paf/journal.h"
 #include "paf/names.h"
@@ -17,9 +19,11 @@
 #include "report/format.h"
 #include "report/log.h"
 #include "runctl/backup.h"
+#include "runctl/config.h"
 #include "runctl/merge_guard.h"
 #include "runctl/name_xref.h"
 #include "runctl/open_files.h"
+#include "runctl/paths.h"
 #include "runctl/progress.h"
 #include "runctl/restart.h"
 #include "ui/dialogs.h"
@@ -81,6 +85,44 @@ void LogJournalNotice(Run& run) {
   run.paf.journal.notice.clear();
 }
 
+// A family that met damage in either source is not kept: its writes are put back from
+// the journal, the run state goes back to the boundary before it (the restart file
+// just saved), and the run goes on with the next family on the stack.
+void UndoDamagedFamily(Run& run, int16_t marr1, int16_t marr2) {
+  UndoFamily(run);
+  const Settings& s = run.settings;
+  const int16_t errors = run.counters.XError, warnings = run.counters.Warning;
+  std::ifstream file(ResolveDosPath(s.RestartFile), std::ios::binary);
+  const size_t settingsLines =
+      SettingsBlockLines(s, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile).size();
+  std::string line;
+  // The state part starts at the empty line that closes the settings block.
+  for (size_t i = 0; i + 1 < settingsLines && std::getline(file, line); ++i) {
+  }
+  std::string defaultFile = run.ctl.DefaultFile;
+  int16_t startRin1 = s.StartRin1, startRin2 = s.StartRin2;
+  std::string dirct = s.Dirct, vetckPath = s.VetckPath, restartFile = s.RestartFile;
+  RecallCommonArrays(run, file, defaultFile, startRin1, startRin2, dirct, vetckPath, restartFile);
+  run.ctl.RestartNotice.clear();
+  // The errors met stay counted.
+  run.counters.XError = errors;
+  run.counters.Warning = warnings;
+  for (int16_t f : kJournalFiles) {
+    int16_t count = 0;
+    RdFileHeader(run, f, count);
+  }
+  run.paf.Indiv1ByName.Clear();
+  // The saved stack still holds the family on top; it stays marked as pushed, so it
+  // is not queued again.
+  MatchState& m = run.match;
+  if (m.NumStack > 0 && m.NumStack <= m.StackCapacity()) {
+    const FamilyPair& top = m.FamilyStack[static_cast<size_t>(m.NumStack)];
+    if (top.Marr1 == marr1 && top.Marr2 == marr2) --m.NumStack;
+  }
+  LogLine(run, "Damage was met in the family of Source #1 MRIN #" + LogNum(marr1) + " and Source #2 MRIN #" +
+                   LogNum(marr2) + "; the family's changes were undone, the run goes on with the next family");
+}
+
 bool AlreadyDone(const Run& run, int16_t marr2) {
   if (marr2 <= 0) return false;
   const int16_t done = run.match.MarrCmpd[marr2];
@@ -99,6 +141,7 @@ void NextFamily(Run& run, int16_t descend) {
     run.ctl.FamilyStep(run, run.settings.Dirct, marr1, marr2, descend);
   else
     CompMergFamily(run, run.settings.Dirct, marr1, marr2, descend);
+  if (DamageMet(run)) UndoDamagedFamily(run, marr1, marr2);
 }
 
 void Loop(Run& run, int16_t descend) {

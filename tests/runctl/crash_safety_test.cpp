@@ -153,8 +153,8 @@ class CrashSafety : public ::testing::Test {
     // file only warns when it cannot be written, which its own tests cover.
     s.DecisionsFile = "NUL";
     s.RestartFile = restartFile().string();
-    s.StartRin1 = 1;
-    s.StartRin2 = 1;
+    s.StartRin1 = scenario_.startRin;
+    s.StartRin2 = scenario_.startRin;
     s.Dirct = scenario_.dirct;
     run->clock.fixed = ClockTime{2026, 12, 24, 10, 30, 0, 0};
     run->ctl.StartDir = work();
@@ -220,11 +220,12 @@ class CrashSafety : public ::testing::Test {
     int16_t debug;
     const char* dirct;
     int16_t docInNotes;
+    int16_t startRin;  // in both sources
   };
   static constexpr Scenario kScenarios[] = {
-      {"demo2 into demo1, descendants", false, 0, "DESCENDANTS", 1},
-      {"demo1 into demo2, descendants, debug flag on", true, 1, "DESCENDANTS", 1},
-      {"demo2 into demo1, ancestors, debug flag on, choices not documented in notes", false, 1, "ANCESTORS", 0},
+      {"demo2 into demo1, descendants", false, 0, "DESCENDANTS", 1, 1},
+      {"demo1 into demo2, descendants, debug flag on", true, 1, "DESCENDANTS", 1, 1},
+      {"demo2 into demo1, ancestors, debug flag on, choices not documented in notes", false, 1, "ANCESTORS", 0, 1},
   };
   static fs::path root_;
   static Scenario scenario_;
@@ -385,6 +386,54 @@ TEST_F(CrashSafety, AJournalFromOtherFilesIsRefusedAtTheOpeningAndNothingIsWritt
   EXPECT_NE(refused.reason.find("belongs to another database"), std::string::npos) << refused.reason;
   EXPECT_TRUE(Source1() == before);
   EXPECT_EQ(Slurp(one() / kJournalName), journal);
+}
+
+// The records of one family of Source #1: its marriage, husband, wife and children.
+std::vector<std::string> FamilyRecords(const fs::path& dir, int16_t mrin, const std::vector<int16_t>& rins) {
+  const std::string marr = Slurp(dir / "MARR2.DAT"), indiv = Slurp(dir / "INDIV2.DAT");
+  std::vector<std::string> out = {marr.substr(static_cast<size_t>(mrin) * kMarrRecLen, kMarrRecLen)};
+  for (int16_t rin : rins) out.push_back(indiv.substr(static_cast<size_t>(rin) * kIndivRecLen, kIndivRecLen));
+  return out;
+}
+
+TEST_F(CrashSafety, AFamilyThatMeetsDamageIsUndoneAndTheRunGoesOnWithTheNext) {
+  // From William down: his family, then his children's (Thomas and Isabella's among
+  // them), his parents' last. Source #2 MRIN 2 adds Percy to Source #1 MRIN 2 (RINs 4
+  // and 5, children 2, 33, 34, 35); MRIN 4 later gains its wife Margaret.
+  scenario_ = {"demo2 into demo1 from William, descendants", false, 0, "DESCENDANTS", 1, 6};
+  const std::vector<int16_t> thomas1 = {4, 5, 2, 33, 34, 35};
+  Reset();
+  const std::vector<std::string> pristineFamily = FamilyRecords(one(), 2, thomas1);
+  const std::vector<std::string> pristineLater = FamilyRecords(one(), 4, {8});
+  ASSERT_EQ(Run1(false).code, 0);
+  ASSERT_NE(FamilyRecords(one(), 2, thomas1), pristineFamily) << "the family is merged without changes";
+  ASSERT_NE(FamilyRecords(one(), 4, {8}), pristineLater);
+
+  // In Source #2 the oldest child of MRIN 2, Arthur, links back to the youngest: the
+  // child chain loops.
+  Reset();
+  {
+    std::fstream f(two() / "INDIV2.DAT", std::ios::binary | std::ios::in | std::ios::out);
+    IndivImage image{};
+    f.seekg(2 * kIndivRecLen);
+    f.read(reinterpret_cast<char*>(image.data()), kIndivRecLen);
+    IndivRec arthur = DecodeIndiv(2, image);
+    ASSERT_EQ(arthur.NextOlder, 0);
+    arthur.NextOlder = 50;
+    image = EncodeIndiv(arthur);
+    f.seekp(2 * kIndivRecLen);
+    f.write(reinterpret_cast<const char*>(image.data()), kIndivRecLen);
+  }
+  const Outcome o = Run1(false);
+  ASSERT_EQ(o.code, 0) << o.reason;
+  const std::string log = Slurp(work() / "COMPARE.LOG");
+  EXPECT_NE(log.find("Child chain of MRIN #"), std::string::npos) << log;
+  EXPECT_NE(log.find("the family's changes were undone, the run goes on with the next family"), std::string::npos)
+      << log;
+  EXPECT_EQ(FamilyRecords(one(), 2, thomas1), pristineFamily) << "the damaged family was kept";
+  EXPECT_NE(FamilyRecords(one(), 4, {8}), pristineLater) << "the family after it was not merged";
+  EXPECT_EQ(Problems(), "");
+  EXPECT_FALSE(fs::exists(one() / kJournalName));
 }
 
 }  // namespace
