@@ -62,56 +62,32 @@ bool sameTexts(const NoteSide& a, const NoteSide& b) {
 
 // One differing field of the pass: its window, and the replacement on the user's word.
 void mergeField(Run& run, IndivField field, IndivRec& i1, const IndivRec& i2, MergeOutcome& o) {
-  auto choice = [&](const char* label, std::string v1, std::string v2, auto replace) {
-    int16_t r = 0;
-    MergeChoice(run, 8, label, v1, v2, r, o.doc, o.differences, o.changes);
-    if (r == 1) {
-      replace();
-      o.changed = 1;
-    } else if (r == -1) {
-      o.changed = -1;
-    }
-  };
-  int16_t& c = o.changed;
-  DocList& d = o.doc;
-  std::string& df = o.differences;
-  std::string& ch = o.changes;
   switch (field) {
-    case IndivField::Name: MergeName2(run, 8, i1, i2, c, d, df, ch); break;
+    case IndivField::Name: MergeName2(run, 8, i1, i2, o); break;
     case IndivField::Sex:
-      choice("Sex", std::string(1, i1.Sex), std::string(1, i2.Sex), [&] { i1.Sex = i2.Sex; });
+      MergeValue(run, 8, "Sex", std::string(1, i1.Sex), std::string(1, i2.Sex), o, [&] { i1.Sex = i2.Sex; });
       break;
     case IndivField::Id:
-      choice("ID", TrimmedId(i1), TrimmedId(i2), [&] { i1.IdNumber = i2.IdNumber; });
+      MergeValue(run, 8, "ID", TrimmedId(i1), TrimmedId(i2), o, [&] { i1.IdNumber = i2.IdNumber; });
       break;
-    case IndivField::BirthDate: MergeDates4(run, 8, i1.BirthDate, i2.BirthDate, "BirthDay", c, d, df, ch); break;
-    case IndivField::BirthPlace: MergeBirthPlace(run, 9, i1, i2, c, d, df, ch); break;
-    case IndivField::ChrDate:
-      MergeDates4(run, 10, i1.ChrDate, i2.ChrDate, "Christening Date", c, d, df, ch);
-      break;
-    case IndivField::ChrPlace: MergeChristnPlace(run, 11, i1, i2, c, d, df, ch); break;
-    case IndivField::DeathDate: MergeDates4(run, 12, i1.DeathDate, i2.DeathDate, "Death Date", c, d, df, ch); break;
-    case IndivField::DeathPlace: MergeDeathPlace(run, 13, i1, i2, c, d, df, ch); break;
-    case IndivField::BurialDate:
-      MergeDates4(run, 14, i1.BurialDate, i2.BurialDate, "Burial Date", c, d, df, ch);
-      break;
-    case IndivField::BurialPlace: MergeBurialPlace(run, 15, i1, i2, c, d, df, ch); break;
+    case IndivField::BirthDate: MergeDates4(run, 8, i1.BirthDate, i2.BirthDate, "BirthDay", o); break;
+    case IndivField::BirthPlace: MergeBirthPlace(run, 9, i1, i2, o); break;
+    case IndivField::ChrDate: MergeDates4(run, 10, i1.ChrDate, i2.ChrDate, "Christening Date", o); break;
+    case IndivField::ChrPlace: MergeChristnPlace(run, 11, i1, i2, o); break;
+    case IndivField::DeathDate: MergeDates4(run, 12, i1.DeathDate, i2.DeathDate, "Death Date", o); break;
+    case IndivField::DeathPlace: MergeDeathPlace(run, 13, i1, i2, o); break;
+    case IndivField::BurialDate: MergeDates4(run, 14, i1.BurialDate, i2.BurialDate, "Burial Date", o); break;
+    case IndivField::BurialPlace: MergeBurialPlace(run, 15, i1, i2, o); break;
     case IndivField::SealParDate:
-      MergeDates3(run, 15, i1.SealParDate, i2.SealParDate, "Parent Sealing Date", c, d, df, ch);
+      MergeDates3(run, 15, i1.SealParDate, i2.SealParDate, "Parent Sealing Date", o);
       break;
     case IndivField::SealParTemple:
-      MergeNames(run, 15, i1.SealParTemple, i2.SealParTemple, "Parent Sealing Temple", c, d, df, ch);
+      MergeNames(run, 15, i1.SealParTemple, i2.SealParTemple, "Parent Sealing Temple", o);
       break;
-    case IndivField::BaptDate: MergeDates3(run, 15, i1.BaptDate, i2.BaptDate, "Baptism Date", c, d, df, ch); break;
-    case IndivField::BaptTemple:
-      MergeNames(run, 15, i1.BaptTemple, i2.BaptTemple, "Baptism Temple", c, d, df, ch);
-      break;
-    case IndivField::EndowDate:
-      MergeDates3(run, 15, i1.EndowDate, i2.EndowDate, "Endowment Date", c, d, df, ch);
-      break;
-    case IndivField::EndowTemple:
-      MergeNames(run, 15, i1.EndowTemple, i2.EndowTemple, "Endowment Temple", c, d, df, ch);
-      break;
+    case IndivField::BaptDate: MergeDates3(run, 15, i1.BaptDate, i2.BaptDate, "Baptism Date", o); break;
+    case IndivField::BaptTemple: MergeNames(run, 15, i1.BaptTemple, i2.BaptTemple, "Baptism Temple", o); break;
+    case IndivField::EndowDate: MergeDates3(run, 15, i1.EndowDate, i2.EndowDate, "Endowment Date", o); break;
+    case IndivField::EndowTemple: MergeNames(run, 15, i1.EndowTemple, i2.EndowTemple, "Endowment Temple", o); break;
   }
 }
 
@@ -159,7 +135,7 @@ void compareNotes(Run& run, ComparePass& screen, const std::string& name2, Indiv
   }
   int16_t ignored = 0;
   std::string v1 = " or Appended ", v2 = "Notes from Source #2 ";
-  MergeChoice(run, 15, "Notes", v1, v2, ignored, o.doc, o.differences, o.changes);
+  MergeChoice(run, 15, "Notes", v1, v2, ignored, o);
   if (o.doc.NDoc() > before) {
     o.changed = 1;
     notes.add2 = true;

@@ -49,29 +49,15 @@ void documentSpouse(Run& run, int16_t rin, IndivRec& spouse, const DocList& doc)
 
 // One differing field of the pass: its window, and the replacement on the user's word.
 void mergeField(Run& run, MarrField field, MarrRec& m1, const MarrRec& m2, MergeOutcome& o) {
-  int16_t& c = o.changed;
-  DocList& d = o.doc;
-  std::string& df = o.differences;
-  std::string& ch = o.changes;
   switch (field) {
-    case MarrField::MarrDate: MergeDates4(run, 8, m1.MarrDate, m2.MarrDate, "Marriage Day", c, d, df, ch); break;
-    case MarrField::MarrPlace: MergeMarriagePlace(run, 9, m1, m2, c, d, df, ch); break;
-    case MarrField::SealDate: MergeDates3(run, 10, m1.SealDate, m2.SealDate, "Sealing Day", c, d, df, ch); break;
-    case MarrField::SealTemple:
-      MergeNames(run, 11, m1.SealTemple, m2.SealTemple, "Marriage Sealing Temple", c, d, df, ch);
+    case MarrField::MarrDate: MergeDates4(run, 8, m1.MarrDate, m2.MarrDate, "Marriage Day", o); break;
+    case MarrField::MarrPlace: MergeMarriagePlace(run, 9, m1, m2, o); break;
+    case MarrField::SealDate: MergeDates3(run, 10, m1.SealDate, m2.SealDate, "Sealing Day", o); break;
+    case MarrField::SealTemple: MergeNames(run, 11, m1.SealTemple, m2.SealTemple, "Marriage Sealing Temple", o); break;
+    case MarrField::Divorced:
+      MergeValue(run, 12, "Divorce Flag", std::string(1, m1.Divorced), std::string(1, m2.Divorced), o,
+                 [&] { m1.Divorced = m2.Divorced; });
       break;
-    case MarrField::Divorced: {
-      std::string v1(1, m1.Divorced), v2(1, m2.Divorced);
-      int16_t r = 0;
-      MergeChoice(run, 12, "Divorce Flag", v1, v2, r, d, df, ch);
-      if (r == 1) {
-        m1.Divorced = m2.Divorced;
-        c = 1;
-      } else if (r == -1) {
-        c = -1;
-      }
-      break;
-    }
   }
 }
 

@@ -13,14 +13,6 @@ namespace kl {
 
 struct Run;
 
-// What one pass gathered.
-struct MergeOutcome {
-  explicit MergeOutcome(size_t docRoom) : doc(docRoom) {}
-  int16_t changed = 0;  // 1 = a value replaced or documented, -1 = Esc, 0 = nothing
-  DocList doc;
-  std::string differences, changes;
-};
-
 class ComparePass {
  public:
   // Title: the screen title; showBoth draws both records, showSource1 redraws the
