@@ -30,20 +30,35 @@ constexpr std::string_view kBlanks = " \t";
 
 enum class Type { Number, Flag, Text, UpperText, Colour, Blank, End };
 
+// Whether the settings block holds the key.
+enum class Written { Always, WhenSet, Never };
+
 struct Key {
   std::string_view name;
   Type type;
   int16_t Settings::*number;      // Number, Flag, Colour
   std::string Settings::*text;    // Text, UpperText
   int callerSlot;                 // 1..5: one of the caller's five values, 0: Settings
+  Written written = Written::Always;
 };
 
-constexpr Key key(std::string_view n, Type t, int16_t Settings::*f) { return {n, t, f, nullptr, 0}; }
-constexpr Key keyText(std::string_view n, Type t, std::string Settings::*f) { return {n, t, nullptr, f, 0}; }
+constexpr Key key(std::string_view n, Type t, int16_t Settings::*f, Written w = Written::Always) {
+  return {n, t, f, nullptr, 0, w};
+}
+constexpr Key keyText(std::string_view n, Type t, std::string Settings::*f, Written w = Written::Always) {
+  return {n, t, nullptr, f, 0, w};
+}
 constexpr Key keyCaller(std::string_view n, Type t, int slot) { return {n, t, nullptr, nullptr, slot}; }
 
-// In the order of the documented table.
+// In the order of the settings block; the reader takes the keys in any order.
 const Key kKeys[] = {
+    keyText("PATH1$", Type::UpperText, &Settings::PATH1),
+    keyText("PATH2$", Type::UpperText, &Settings::PATH2),
+    keyText("LOG FILE", Type::UpperText, &Settings::LogFile),
+    keyCaller("VETCK PATH", Type::UpperText, 4),
+    keyCaller("SAVE FOR RESTART FILE NAME", Type::UpperText, 5),
+    keyCaller("SOURCE#1 FIRST RIN #", Type::Number, 1),
+    keyCaller("SOURCE#2 FIRST RIN #", Type::Number, 2),
     key("MAX NAME SIZE", Type::Number, &Settings::MaxNameSize),
     key("MAX INDIVIDUAL SIZE", Type::Number, &Settings::MaxIndivSize),
     key("MAX MARRIAGE SIZE", Type::Number, &Settings::MaxMarrSize),
@@ -53,26 +68,18 @@ const Key kKeys[] = {
     key("NUMBER OF CHILDREN WITH MARRIAGE", Type::Number, &Settings::ChildrenWithMarriage),
     key("NUMBER OF NOTE RECORDS PER INDIVIDUAL", Type::Number, &Settings::NoteRecsPerIndiv),
     key("DOCDEBUG", Type::Flag, &Settings::DebugFlag),
-    keyText("PATH1$", Type::UpperText, &Settings::PATH1),
-    keyText("PATH2$", Type::UpperText, &Settings::PATH2),
-    key("USE ID NUMBER", Type::Flag, &Settings::UseIdNumber),
-    key("USE MOUSE IF PRESENT", Type::Flag, &Settings::UseMouse),
-    keyText("LOG FILE", Type::UpperText, &Settings::LogFile),
-    keyCaller("VETCK PATH", Type::UpperText, 4),
-    keyCaller("SAVE FOR RESTART FILE NAME", Type::UpperText, 5),
-    key("PRINT FAMILY TO DOC", Type::Flag, &Settings::PrintFamily),
-    key("LIST RINS TO CHANGE", Type::Flag, &Settings::ListRinsToChange),
     key("DOCUMENT IN NOTES", Type::Flag, &Settings::DocInNotes),
     key("COMPARE THE NOTES", Type::Flag, &Settings::CompareNotes),
+    key("USE ID NUMBER", Type::Flag, &Settings::UseIdNumber),
+    key("PRINT FAMILY TO DOC", Type::Flag, &Settings::PrintFamily),
+    key("LIST RINS TO CHANGE", Type::Flag, &Settings::ListRinsToChange),
     key("DISPLAY FREE MEMORY", Type::Flag, &Settings::DisplayFreeMemory),
     key("COMPARE / MERGE", Type::Flag, &Settings::CompareMode),
-    key("KEEP BACKUPS", Type::Number, &Settings::KeepBackups),
-    keyText("EXPORT GEDCOM AFTER MERGE", Type::Text, &Settings::ExportGedcom),
-    key("PAIR IDENTICAL RECORDS", Type::Flag, &Settings::PairIdentical),
-    keyText("DECISIONS FILE", Type::UpperText, &Settings::DecisionsFile),
+    keyText("EXPORT GEDCOM AFTER MERGE", Type::Text, &Settings::ExportGedcom, Written::WhenSet),
     keyCaller("LINES TO COMPARE", Type::Text, 3),
-    keyCaller("SOURCE#1 FIRST RIN #", Type::Number, 1),
-    keyCaller("SOURCE#2 FIRST RIN #", Type::Number, 2),
+    key("USE MOUSE IF PRESENT", Type::Flag, &Settings::UseMouse),
+    key("PAIR IDENTICAL RECORDS", Type::Flag, &Settings::PairIdentical),
+    keyText("DECISIONS FILE", Type::UpperText, &Settings::DecisionsFile, Written::WhenSet),
     key("BACKGROUND", Type::Colour, &Settings::ColBackground),
     key("BORDER", Type::Colour, &Settings::ColBorder),
     key("TEXT", Type::Colour, &Settings::ColText),
@@ -81,9 +88,28 @@ const Key kKeys[] = {
     key("ERROR", Type::Colour, &Settings::ColError),
     key("WARNING", Type::Colour, &Settings::ColWarning),
     key("CHOICE", Type::Colour, &Settings::ColChoice),
-    {"BLANK LINE", Type::Blank, nullptr, nullptr, 0},
-    {"END DEF FILE", Type::End, nullptr, nullptr, 0},
+    key("KEEP BACKUPS", Type::Number, &Settings::KeepBackups, Written::Never),
+    {"BLANK LINE", Type::Blank, nullptr, nullptr, 0, Written::Never},
+    {kEndDefFile, Type::End, nullptr, nullptr, 0, Written::Never},
 };
+
+// Where the value of a key is kept: a number or a text of Settings or of the caller.
+struct Slot {
+  int16_t* number = nullptr;
+  std::string* text = nullptr;
+};
+
+Slot SlotOf(const DefTargets& to, const Key& k) {
+  switch (k.callerSlot) {
+    case 1: return {&to.StartRin1, nullptr};
+    case 2: return {&to.StartRin2, nullptr};
+    case 3: return {nullptr, &to.Dirct};
+    case 4: return {nullptr, &to.VetckPath};
+    case 5: return {nullptr, &to.RestartFile};
+    default:
+      return {k.number ? &(to.settings.*(k.number)) : nullptr, k.text ? &(to.settings.*(k.text)) : nullptr};
+  }
+}
 
 // Keys and names shown in a message are cut so that the box stays on the screen.
 constexpr size_t kShownKey = 35;
@@ -197,18 +223,7 @@ DefLineResult ApplyDefLine(const DefTargets& to, std::string_view key, std::stri
     r.message = quoted(key) + " Variable NOT valid in 'VRK.def' file ";
     return r;
   }
-  int16_t* number = nullptr;
-  std::string* text = nullptr;
-  switch (found->callerSlot) {
-    case 1: number = &to.StartRin1; break;
-    case 2: number = &to.StartRin2; break;
-    case 3: text = &to.Dirct; break;
-    case 4: text = &to.VetckPath; break;
-    case 5: text = &to.RestartFile; break;
-    default:
-      if (found->number) number = &(to.settings.*(found->number));
-      if (found->text) text = &(to.settings.*(found->text));
-  }
+  const auto [number, text] = SlotOf(to, *found);
   switch (found->type) {
     case Type::Number: {
       DefNumber n = ReadDefNumber(value);
@@ -362,49 +377,27 @@ void EditDefaults(Run& run, std::string_view fileName) {
 std::vector<std::string> SettingsBlockLines(const Settings& s, int16_t StartRin1, int16_t StartRin2,
                                             std::string_view Dirct, std::string_view VetckPath,
                                             std::string_view RestartFile) {
+  // Copies, so that the block is written through the same slots the reader fills.
+  Settings settings = s;
+  std::string dirct(Dirct), vetckPath(VetckPath), restartFile(RestartFile);
+  const DefTargets from{settings, StartRin1, StartRin2, dirct, vetckPath, restartFile};
   std::vector<std::string> out;
-  auto text = [&](std::string_view k, std::string_view v) { out.push_back(std::string(k) + " =" + std::string(v)); };
-  auto number = [&](std::string_view k, int16_t v) { out.push_back(std::string(k) + " =" + LogNum(v)); };
-  auto flag = [&](std::string_view k, int16_t v) { text(k, YesNo(v)); };
-  auto colour = [&](std::string_view k, int16_t v) { text(k, ColorNames[v >= 0 && v < 16 ? v : 14]); };
-
-  text("PATH1$", s.PATH1);
-  text("PATH2$", s.PATH2);
-  text("LOG FILE", s.LogFile);
-  text("VETCK PATH", VetckPath);
-  text("SAVE FOR RESTART FILE NAME", RestartFile);
-  number("SOURCE#1 FIRST RIN #", StartRin1);
-  number("SOURCE#2 FIRST RIN #", StartRin2);
-  number("MAX NAME SIZE", s.MaxNameSize);
-  number("MAX INDIVIDUAL SIZE", s.MaxIndivSize);
-  number("MAX MARRIAGE SIZE", s.MaxMarrSize);
-  number("NUMBER OF NOTE LINES", s.NoteLines);
-  number("NUMBER OF HELP LINES", s.HelpLines);
-  number("NUMBER OF MARRIAGES PER INDIVIDUAL", s.MarriagesPerIndiv);
-  number("NUMBER OF CHILDREN WITH MARRIAGE", s.ChildrenWithMarriage);
-  number("NUMBER OF NOTE RECORDS PER INDIVIDUAL", s.NoteRecsPerIndiv);
-  flag("DOCDEBUG", s.DebugFlag);
-  flag("DOCUMENT IN NOTES", s.DocInNotes);
-  flag("COMPARE THE NOTES", s.CompareNotes);
-  flag("USE ID NUMBER", s.UseIdNumber);
-  flag("PRINT FAMILY TO DOC", s.PrintFamily);
-  flag("LIST RINS TO CHANGE", s.ListRinsToChange);
-  flag("DISPLAY FREE MEMORY", s.DisplayFreeMemory);
-  flag("COMPARE / MERGE", s.CompareMode);
-  if (!s.ExportGedcom.empty()) text("EXPORT GEDCOM AFTER MERGE", s.ExportGedcom);
-  text("LINES TO COMPARE", Dirct);
-  flag("USE MOUSE IF PRESENT", s.UseMouse);
-  flag("PAIR IDENTICAL RECORDS", s.PairIdentical);
-  if (!s.DecisionsFile.empty()) text("DECISIONS FILE", s.DecisionsFile);
-  colour("BACKGROUND", s.ColBackground);
-  colour("BORDER", s.ColBorder);
-  colour("TEXT", s.ColText);
-  colour("TITLES", s.ColTitles);
-  colour("HELP", s.ColHelp);
-  colour("ERROR", s.ColError);
-  colour("WARNING", s.ColWarning);
-  colour("CHOICE", s.ColChoice);
-  out.push_back("END DEF FILE = True");
+  for (const Key& k : kKeys) {
+    const auto [number, text] = SlotOf(from, k);
+    if (k.written == Written::Never || (k.written == Written::WhenSet && text->empty())) continue;
+    std::string value;
+    switch (k.type) {
+      case Type::Number: value = LogNum(*number); break;
+      case Type::Flag: value = YesNo(*number); break;
+      case Type::Text:
+      case Type::UpperText: value = *text; break;
+      case Type::Colour: value = ColorNames[*number >= 0 && *number < 16 ? *number : 14]; break;
+      case Type::Blank:
+      case Type::End: continue;
+    }
+    out.push_back(std::string(k.name) + " =" + value);
+  }
+  out.push_back(std::string(kEndDefFile) + " = True");
   out.push_back("");
   return out;
 }

@@ -28,6 +28,9 @@ extern const std::array<std::string_view, 16> ColorNames;
 // garbage file from filling memory one line at a time.
 constexpr size_t kMaxDefLine = 4096;
 
+// The key of the line that closes the settings.
+constexpr std::string_view kEndDefFile = "END DEF FILE";
+
 // One line of a configuration or restart file, without its line end (LF or CR LF).
 // False at the end of the file. The rest of an overlong line is read and dropped, so
 // the stream always stands at the start of the next line.

@@ -39,62 +39,92 @@ constexpr std::string_view kChecksumKey = "StateChecksum";
 constexpr std::string_view kLayoutKey = "RestartLayout";
 constexpr int16_t kLayout = 2;
 
-constexpr std::array<std::string_view, 5> kTextKeys = {"DefaultFile$", "Title1$", "Submitter1$", "Title2$",
-                                                       "Submitter2$"};
-// The record counts of both sources: read and compared with the headers, never stored.
-constexpr std::array<std::string_view, 8> kCountKeys = {"NumNames1", "NumIndiv1", "NumMarr1", "NumNote1",
-                                                        "NumNames2", "NumIndiv2", "NumMarr2", "NumNote2"};
+// The one-value lines of the state part, in the order they are written. The reader
+// takes them in any order.
+enum class LineKind {
+  Layout,       // kLayout
+  Text,         // stored as it is read
+  Version,      // kRestartVersion; another is shown
+  Number,       // stored as it is read
+  Count1,       // a record count of Source #1: read and compared with the headers, never stored
+  Count2,       // the same for Source #2, which is never written: it must match
+  DefaultFile,  // the caller's configuration file name
+};
 
-// The numbers stored as they are read.
-constexpr std::array<std::string_view, 23> kNumberKeys = {
-    "Warning",          "XError",           "NumIndivCompared1", "NumMarrCompared1", "NumNoteCompared1",
-    "NumIndivCompared2", "NumMarrCompared2", "NumNoteCompared2", "Aut0",             "PrintFamily",
-    "DocInNotes",       "ANote",            "RINChangeCtr",      "MRINChangeCtr",    "NameAddedCtr",
-    "RINAddedCtr",      "MRINAddedCtr",     "NoteAddedCtr",      "NPush",
+struct StateLine {
+  std::string_view label;
+  LineKind kind;
+  int16_t& (*number)(Run&) = nullptr;    // Number, Count1, Count2
+  std::string& (*text)(Run&) = nullptr;  // Text
+  bool written = true;                   // false: only older files hold it
+};
+
+constexpr StateLine Num(std::string_view label, int16_t& (*f)(Run&), LineKind kind = LineKind::Number) {
+  return {label, kind, f, nullptr};
+}
+constexpr StateLine Text(std::string_view label, std::string& (*f)(Run&)) { return {label, LineKind::Text, nullptr, f}; }
+constexpr StateLine OlderNum(std::string_view label, int16_t& (*f)(Run&)) {
+  return {label, LineKind::Number, f, nullptr, false};
+}
+
+constexpr std::string_view kTitle1Key = "Title1$";
+
+constexpr StateLine kStateLines[] = {
+    {kLayoutKey, LineKind::Layout},
+    Text(kTitle1Key, [](Run& r) -> std::string& { return r.paf.Title1; }),
+    Text("Submitter1$", [](Run& r) -> std::string& { return r.paf.Submitter1; }),
+    Text("Title2$", [](Run& r) -> std::string& { return r.paf.Title2; }),
+    Text("Submitter2$", [](Run& r) -> std::string& { return r.paf.Submitter2; }),
+    Num("NumIndivCompared1", [](Run& r) -> int16_t& { return r.counters.NumIndivCompared1; }),
+    Num("NumMarrCompared1", [](Run& r) -> int16_t& { return r.counters.NumMarrCompared1; }),
+    Num("NumNoteCompared1", [](Run& r) -> int16_t& { return r.counters.NumNoteCompared1; }),
+    Num("NumIndivCompared2", [](Run& r) -> int16_t& { return r.counters.NumIndivCompared2; }),
+    Num("NumMarrCompared2", [](Run& r) -> int16_t& { return r.counters.NumMarrCompared2; }),
+    Num("NumNoteCompared2", [](Run& r) -> int16_t& { return r.counters.NumNoteCompared2; }),
+    {kVersionKey, LineKind::Version},
+    Num("Aut0", [](Run& r) -> int16_t& { return r.merge.Aut0; }),
+    Num("NumNames1", [](Run& r) -> int16_t& { return r.paf.NumNames1; }, LineKind::Count1),
+    Num("NumIndiv1", [](Run& r) -> int16_t& { return r.paf.NumIndiv1; }, LineKind::Count1),
+    Num("NumMarr1", [](Run& r) -> int16_t& { return r.paf.NumMarr1; }, LineKind::Count1),
+    Num("NumNote1", [](Run& r) -> int16_t& { return r.paf.NumNote1; }, LineKind::Count1),
+    Num("ANote", [](Run& r) -> int16_t& { return r.ctl.ANote; }),
+    Num("NumNames2", [](Run& r) -> int16_t& { return r.paf.NumNames2; }, LineKind::Count2),
+    Num("NumIndiv2", [](Run& r) -> int16_t& { return r.paf.NumIndiv2; }, LineKind::Count2),
+    Num("NumMarr2", [](Run& r) -> int16_t& { return r.paf.NumMarr2; }, LineKind::Count2),
+    Num("NumNote2", [](Run& r) -> int16_t& { return r.paf.NumNote2; }, LineKind::Count2),
+    Num("RINChangeCtr", [](Run& r) -> int16_t& { return r.counters.RINChangeCtr; }),
+    Num("MRINChangeCtr", [](Run& r) -> int16_t& { return r.counters.MRINChangeCtr; }),
+    Num("NameAddedCtr", [](Run& r) -> int16_t& { return r.counters.NameAddedCtr; }),
+    Num("RINAddedCtr", [](Run& r) -> int16_t& { return r.counters.RINAddedCtr; }),
+    Num("MRINAddedCtr", [](Run& r) -> int16_t& { return r.counters.MRINAddedCtr; }),
+    Num("NoteAddedCtr", [](Run& r) -> int16_t& { return r.counters.NoteAddedCtr; }),
+    Num("NPush", [](Run& r) -> int16_t& { return r.match.NPush; }),
     // The decisions file: its counts, whether its answers are used, and where this
     // run's own answers begin in it.
-    "DecisionsAsked",   "DecisionsRemembered", "DecisionsUse",   "DecisionsFrom"};
+    Num("DecisionsAsked", [](Run& r) -> int16_t& { return r.counters.DecisionsAsked; }),
+    Num("DecisionsRemembered", [](Run& r) -> int16_t& { return r.counters.DecisionsRemembered; }),
+    Num("DecisionsUse", [](Run& r) -> int16_t& { return r.match.decisions.Use; }),
+    Num("DecisionsFrom", [](Run& r) -> int16_t& { return r.match.decisions.From; }),
+    {"DefaultFile$", LineKind::DefaultFile},
+    Num("XError", [](Run& r) -> int16_t& { return r.counters.XError; }),
+    Num("Warning", [](Run& r) -> int16_t& { return r.counters.Warning; }),
+    OlderNum("PrintFamily", [](Run& r) -> int16_t& { return r.settings.PrintFamily; }),
+    OlderNum("DocInNotes", [](Run& r) -> int16_t& { return r.settings.DocInNotes; }),
+};
 
-int16_t* CounterOf(Run& run, std::string_view key) {
-  Counters& c = run.counters;
-  if (key == "Warning") return &c.Warning;
-  if (key == "XError") return &c.XError;
-  if (key == "NumIndivCompared1") return &c.NumIndivCompared1;
-  if (key == "NumMarrCompared1") return &c.NumMarrCompared1;
-  if (key == "NumNoteCompared1") return &c.NumNoteCompared1;
-  if (key == "NumIndivCompared2") return &c.NumIndivCompared2;
-  if (key == "NumMarrCompared2") return &c.NumMarrCompared2;
-  if (key == "NumNoteCompared2") return &c.NumNoteCompared2;
-  if (key == "Aut0") return &run.merge.Aut0;
-  if (key == "PrintFamily") return &run.settings.PrintFamily;
-  if (key == "DocInNotes") return &run.settings.DocInNotes;
-  if (key == "ANote") return &run.ctl.ANote;
-  if (key == "RINChangeCtr") return &c.RINChangeCtr;
-  if (key == "MRINChangeCtr") return &c.MRINChangeCtr;
-  if (key == "NameAddedCtr") return &c.NameAddedCtr;
-  if (key == "RINAddedCtr") return &c.RINAddedCtr;
-  if (key == "MRINAddedCtr") return &c.MRINAddedCtr;
-  if (key == "NoteAddedCtr") return &c.NoteAddedCtr;
-  if (key == "NPush") return &run.match.NPush;
-  if (key == "DecisionsAsked") return &c.DecisionsAsked;
-  if (key == "DecisionsRemembered") return &c.DecisionsRemembered;
-  if (key == "DecisionsUse") return &run.match.decisions.Use;
-  if (key == "DecisionsFrom") return &run.match.decisions.From;
+constexpr size_t kStateLineCount = std::size(kStateLines);
+
+const StateLine* FindStateLine(std::string_view key) {
+  for (const StateLine& l : kStateLines)
+    if (l.label == key) return &l;
   return nullptr;
 }
 
-int16_t CountOfKey(const PafState& p, size_t i) {
-  const int16_t counts[8] = {p.NumNames1, p.NumIndiv1, p.NumMarr1, p.NumNote1,
-                             p.NumNames2, p.NumIndiv2, p.NumMarr2, p.NumNote2};
-  return counts[i];
-}
+size_t IndexOf(const StateLine& l) { return static_cast<size_t>(&l - kStateLines); }
 
-template <size_t N>
-int IndexOf(const std::array<std::string_view, N>& keys, std::string_view key) {
-  for (size_t i = 0; i < N; ++i)
-    if (keys[i] == key) return static_cast<int>(i);
-  return -1;
-}
+// The accessors only read here: the writer and the checks take the run as const.
+int16_t NumberOf(const Run& run, const StateLine& l) { return l.number(const_cast<Run&>(run)); }
+const std::string& TextOf(const Run& run, const StateLine& l) { return l.text(const_cast<Run&>(run)); }
 
 std::string PairLine(int32_t a, int32_t b) { return PrintZones(LogNum(a), LogNum(b)); }
 
@@ -202,9 +232,9 @@ struct PairTable {
 
 // Everything the state part holds, read and checked before any of it is stored.
 struct Recalled {
-  std::vector<std::pair<std::string, std::string>> texts;
-  std::vector<std::pair<std::string, int16_t>> numbers;
-  std::array<std::optional<int16_t>, 8> counts;
+  std::vector<std::pair<const StateLine*, std::string>> texts;  // Text and DefaultFile
+  std::vector<std::pair<const StateLine*, int16_t>> numbers;
+  std::array<std::optional<int16_t>, kStateLineCount> counts;     // by the line's place
   std::optional<std::array<int16_t, 8>> firstDeleted;  // files 1..8
   std::optional<std::vector<int16_t>> nameCross;       // entries 1..n
   PairTable indivCmpd, indiv1To2Ptr, marrCmpd;
@@ -292,16 +322,18 @@ Recalled ReadState(const Run& run, std::istream& file) {
       s.checksumSeen = true;
       break;  // nothing after it belongs to the state
     }
-    if (key == kLayoutKey) {
-      s.layout = ReadDefNumber(value).value;
-      continue;
-    }
-    if (IndexOf(kTextKeys, key) >= 0) {
-      s.texts.emplace_back(key, value);
-    } else if (int c = IndexOf(kCountKeys, key); c >= 0) {
-      s.counts[static_cast<size_t>(c)] = ReadDefNumber(value).value;
-    } else if (key == kVersionKey) {
-      if (value != kRestartVersion) s.versionDiffers = true;
+    if (const StateLine* l = FindStateLine(key)) {
+      switch (l->kind) {
+        case LineKind::Layout: s.layout = ReadDefNumber(value).value; break;
+        case LineKind::Text:
+        case LineKind::DefaultFile: s.texts.emplace_back(l, value); break;
+        case LineKind::Version:
+          if (value != kRestartVersion) s.versionDiffers = true;
+          break;
+        case LineKind::Number: s.numbers.emplace_back(l, ReadDefNumber(value).value); break;
+        case LineKind::Count1:
+        case LineKind::Count2: s.counts[IndexOf(*l)] = ReadDefNumber(value).value; break;
+      }
     } else if (key == kFirstDeleted) {
       std::array<int16_t, 8> fd{};
       for (int16_t& v : fd) {
@@ -352,8 +384,6 @@ Recalled ReadState(const Run& run, std::istream& file) {
       }
       numbers.endTable();
       s.stack = std::move(stack);
-    } else if (IndexOf(kNumberKeys, key) >= 0) {
-      s.numbers.emplace_back(key, ReadDefNumber(value).value);
     } else {
       s.unknownLabel = key;
       return s;
@@ -376,11 +406,11 @@ std::string ForeignPair(const Run& run, const Recalled& s) {
     if (!why.empty()) why += "; ";
     why += t;
   };
-  for (size_t i = 4; i < kCountKeys.size(); ++i)
-    if (s.counts[i] && CountOfKey(run.paf, i) != *s.counts[i])
-      add(std::string(kCountKeys[i]) + NumText(CountOfKey(run.paf, i)) + ", restart file" + NumText(*s.counts[i]));
-  for (const auto& [k, v] : s.texts)
-    if (k == "Title1$" && v != run.paf.Title1) add("Source #1 is titled \"" + run.paf.Title1 + "\", the restart file names \"" + v + "\"");
+  for (const StateLine& l : kStateLines)
+    if (const auto& saved = s.counts[IndexOf(l)]; l.kind == LineKind::Count2 && saved && NumberOf(run, l) != *saved)
+      add(std::string(l.label) + NumText(NumberOf(run, l)) + ", restart file" + NumText(*saved));
+  for (const auto& [l, v] : s.texts)
+    if (l->label == kTitle1Key && v != run.paf.Title1) add("Source #1 is titled \"" + run.paf.Title1 + "\", the restart file names \"" + v + "\"");
   return why;
 }
 
@@ -395,10 +425,10 @@ void StorePairs(RecordTable& table, const PairTable& t) {
 // would name records that are not there, and adding to them would link people wrongly.
 std::string OlderFiles(const Run& run, const Recalled& s) {
   std::string which;
-  for (size_t i = 0; i < kCountKeys.size(); ++i)
-    if (s.counts[i] && CountOfKey(run.paf, i) < *s.counts[i]) {
+  for (const StateLine& l : kStateLines)
+    if (const auto& saved = s.counts[IndexOf(l)]; saved && NumberOf(run, l) < *saved) {
       if (!which.empty()) which += "; ";
-      which += std::string(kCountKeys[i]) + NumText(CountOfKey(run.paf, i)) + ", restart file" + NumText(*s.counts[i]);
+      which += std::string(l.label) + NumText(NumberOf(run, l)) + ", restart file" + NumText(*saved);
     }
   return which;
 }
@@ -412,8 +442,8 @@ std::string CountDifferences(const Run& run, const Recalled& s) {
     if (!diffs.empty()) diffs += "; ";
     diffs += std::string(name) + NumText(files) + ", restart file" + NumText(saved);
   };
-  for (size_t i = 0; i < kCountKeys.size(); ++i)
-    if (s.counts[i]) add(kCountKeys[i], CountOfKey(run.paf, i), *s.counts[i]);
+  for (const StateLine& l : kStateLines)
+    if (const auto& saved = s.counts[IndexOf(l)]) add(l.label, NumberOf(run, l), *saved);
   if (s.firstDeleted)
     for (int f = 1; f <= 8; ++f)
       add("FirstDeleted(" + std::to_string(f) + ")", run.paf.FirstDeleted[static_cast<size_t>(f)],
@@ -435,45 +465,20 @@ std::vector<std::string> RestartFileLines(const Run& run, std::string_view resta
   auto text = [&out](std::string_view k, std::string_view v) { out.push_back(std::string(k) + " =" + std::string(v)); };
   auto number = [&out](std::string_view k, int32_t v) { out.push_back(std::string(k) + " =" + LogNum(v)); };
   const PafState& p = run.paf;
-  const Counters& c = run.counters;
   const MatchState& m = run.match;
 
-  number(kLayoutKey, kLayout);
-  text("Title1$", p.Title1);
-  text("Submitter1$", p.Submitter1);
-  text("Title2$", p.Title2);
-  text("Submitter2$", p.Submitter2);
-  number("NumIndivCompared1", c.NumIndivCompared1);
-  number("NumMarrCompared1", c.NumMarrCompared1);
-  number("NumNoteCompared1", c.NumNoteCompared1);
-  number("NumIndivCompared2", c.NumIndivCompared2);
-  number("NumMarrCompared2", c.NumMarrCompared2);
-  number("NumNoteCompared2", c.NumNoteCompared2);
-  text(kVersionKey, kRestartVersion);
-  number("Aut0", run.merge.Aut0);
-  number("NumNames1", p.NumNames1);
-  number("NumIndiv1", p.NumIndiv1);
-  number("NumMarr1", p.NumMarr1);
-  number("NumNote1", p.NumNote1);
-  number("ANote", run.ctl.ANote);
-  number("NumNames2", p.NumNames2);
-  number("NumIndiv2", p.NumIndiv2);
-  number("NumMarr2", p.NumMarr2);
-  number("NumNote2", p.NumNote2);
-  number("RINChangeCtr", c.RINChangeCtr);
-  number("MRINChangeCtr", c.MRINChangeCtr);
-  number("NameAddedCtr", c.NameAddedCtr);
-  number("RINAddedCtr", c.RINAddedCtr);
-  number("MRINAddedCtr", c.MRINAddedCtr);
-  number("NoteAddedCtr", c.NoteAddedCtr);
-  number("NPush", m.NPush);
-  number("DecisionsAsked", c.DecisionsAsked);
-  number("DecisionsRemembered", c.DecisionsRemembered);
-  number("DecisionsUse", m.decisions.Use);
-  number("DecisionsFrom", m.decisions.From);
-  text("DefaultFile$", defaultFile);
-  number("XError", c.XError);
-  number("Warning", c.Warning);
+  for (const StateLine& l : kStateLines) {
+    if (!l.written) continue;
+    switch (l.kind) {
+      case LineKind::Layout: number(l.label, kLayout); break;
+      case LineKind::Text: text(l.label, TextOf(run, l)); break;
+      case LineKind::Version: text(l.label, kRestartVersion); break;
+      case LineKind::Number:
+      case LineKind::Count1:
+      case LineKind::Count2: number(l.label, NumberOf(run, l)); break;
+      case LineKind::DefaultFile: text(l.label, defaultFile); break;
+    }
+  }
 
   number(kFirstDeleted, 8);
   for (int f = 1; f <= 8; ++f) out.push_back(LogNum(p.FirstDeleted[static_cast<size_t>(f)]));
@@ -556,7 +561,7 @@ std::string RestartFileProblem(std::string_view restartFile) {
   std::string line, key, value;
   while (ReadDefLine(in, line)) {
     SplitDefLine(line, key, value);
-    if (UpperAscii(key) == "END DEF FILE") return {};
+    if (UpperAscii(key) == kEndDefFile) return {};
   }
   return "No stopped run to continue: the restart file \"" + name + "\" ends inside its settings.";
 }
@@ -588,14 +593,8 @@ void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, 
                             older + "): restore the files the stopped run worked on, or start afresh"};
   }
   run.ctl.RestartNotice = CountDifferences(run, s);
-  for (const auto& [k, v] : s.texts) {
-    if (k == "DefaultFile$") defaultFile = v;
-    else if (k == "Title1$") run.paf.Title1 = v;
-    else if (k == "Submitter1$") run.paf.Submitter1 = v;
-    else if (k == "Title2$") run.paf.Title2 = v;
-    else if (k == "Submitter2$") run.paf.Submitter2 = v;
-  }
-  for (const auto& [k, v] : s.numbers) *CounterOf(run, k) = v;
+  for (const auto& [l, v] : s.texts) (l->kind == LineKind::DefaultFile ? defaultFile : l->text(run)) = v;
+  for (const auto& [l, v] : s.numbers) l->number(run) = v;
   if (s.nameCross)
     for (size_t i = 0; i < s.nameCross->size(); ++i) run.paf.NameCross[i + 1] = (*s.nameCross)[i];
   MatchState& m = run.match;

@@ -317,6 +317,14 @@ TEST(SettingsBlockLines, DefaultsGiveTheExactBlock) {
   WriteSettingsBlock(out, s, 1, -5, "Ancestors ", "", "RESTART.VRK");
   EXPECT_EQ(out.str().substr(0, 16), "PATH1$ =DEMO1\\\r\n");
   EXPECT_EQ(out.str().substr(out.str().size() - 23), "END DEF FILE = True\r\n\r\n");
+
+  // The two texts written only when set have their own places in the block.
+  s.ExportGedcom = "Out.ged";
+  s.DecisionsFile = "D.TXT";
+  expected.insert(std::find(expected.begin(), expected.end(), "LINES TO COMPARE =Ancestors "),
+                  "EXPORT GEDCOM AFTER MERGE =Out.ged");
+  expected.insert(std::find(expected.begin(), expected.end(), "BACKGROUND =blue"), "DECISIONS FILE =D.TXT");
+  EXPECT_EQ(SettingsBlockLines(s, 1, -5, "Ancestors ", "", "RESTART.VRK"), expected);
 }
 
 TEST(SettingsBlockLines, ReadsBackToTheSameSettings) {

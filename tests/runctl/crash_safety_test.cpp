@@ -149,6 +149,9 @@ class CrashSafety : public ::testing::Test {
     s.PATH2 = two().string() + "/";
     s.DebugFlag = scenario_.debug;
     s.LogFile = (work() / "COMPARE.LOG").string();
+    // The walks count the writes into the database and its restart file; the decisions
+    // file only warns when it cannot be written, which its own tests cover.
+    s.DecisionsFile = "NUL";
     s.RestartFile = restartFile().string();
     s.StartRin1 = 1;
     s.StartRin2 = 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -265,6 +266,77 @@ TEST_F(Restart, ReaderTakesLfLinesAndRestoresEveryValue) {
   EXPECT_EQ(fresh.match.NumStack, 2);
   EXPECT_EQ(fresh.match.FamilyStack[1], (FamilyPair{2, 4}));
   EXPECT_EQ(fresh.match.FamilyStack[2], (FamilyPair{0, 2}));
+}
+
+// Every one-value line of the state part: its label and where its value lives.
+struct ScalarLine {
+  const char* label;
+  std::function<int16_t&(Run&)> number;      // set for numbers
+  std::function<std::string&(Run&)> text;    // set for texts
+};
+
+const std::vector<ScalarLine>& ScalarLines() {
+  static const std::vector<ScalarLine> lines = {
+      {"Title1$", nullptr, [](Run& r) -> std::string& { return r.paf.Title1; }},
+      {"Submitter1$", nullptr, [](Run& r) -> std::string& { return r.paf.Submitter1; }},
+      {"Title2$", nullptr, [](Run& r) -> std::string& { return r.paf.Title2; }},
+      {"Submitter2$", nullptr, [](Run& r) -> std::string& { return r.paf.Submitter2; }},
+      {"NumIndivCompared1", [](Run& r) -> int16_t& { return r.counters.NumIndivCompared1; }, nullptr},
+      {"NumMarrCompared1", [](Run& r) -> int16_t& { return r.counters.NumMarrCompared1; }, nullptr},
+      {"NumNoteCompared1", [](Run& r) -> int16_t& { return r.counters.NumNoteCompared1; }, nullptr},
+      {"NumIndivCompared2", [](Run& r) -> int16_t& { return r.counters.NumIndivCompared2; }, nullptr},
+      {"NumMarrCompared2", [](Run& r) -> int16_t& { return r.counters.NumMarrCompared2; }, nullptr},
+      {"NumNoteCompared2", [](Run& r) -> int16_t& { return r.counters.NumNoteCompared2; }, nullptr},
+      {"Aut0", [](Run& r) -> int16_t& { return r.merge.Aut0; }, nullptr},
+      {"ANote", [](Run& r) -> int16_t& { return r.ctl.ANote; }, nullptr},
+      {"RINChangeCtr", [](Run& r) -> int16_t& { return r.counters.RINChangeCtr; }, nullptr},
+      {"MRINChangeCtr", [](Run& r) -> int16_t& { return r.counters.MRINChangeCtr; }, nullptr},
+      {"NameAddedCtr", [](Run& r) -> int16_t& { return r.counters.NameAddedCtr; }, nullptr},
+      {"RINAddedCtr", [](Run& r) -> int16_t& { return r.counters.RINAddedCtr; }, nullptr},
+      {"MRINAddedCtr", [](Run& r) -> int16_t& { return r.counters.MRINAddedCtr; }, nullptr},
+      {"NoteAddedCtr", [](Run& r) -> int16_t& { return r.counters.NoteAddedCtr; }, nullptr},
+      {"NPush", [](Run& r) -> int16_t& { return r.match.NPush; }, nullptr},
+      {"DecisionsAsked", [](Run& r) -> int16_t& { return r.counters.DecisionsAsked; }, nullptr},
+      {"DecisionsRemembered", [](Run& r) -> int16_t& { return r.counters.DecisionsRemembered; }, nullptr},
+      {"DecisionsUse", [](Run& r) -> int16_t& { return r.match.decisions.Use; }, nullptr},
+      {"DecisionsFrom", [](Run& r) -> int16_t& { return r.match.decisions.From; }, nullptr},
+      {"XError", [](Run& r) -> int16_t& { return r.counters.XError; }, nullptr},
+      {"Warning", [](Run& r) -> int16_t& { return r.counters.Warning; }, nullptr},
+  };
+  return lines;
+}
+
+TEST_F(Restart, EveryValueIsWrittenUnderItsOwnLabelAndReadBackToItsOwnPlace) {
+  // A different value for each line, so that two labels sharing one place show.
+  const auto& table = ScalarLines();
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i].number) table[i].number(run) = static_cast<int16_t>(101 + i);
+    else table[i].text(run) = "text " + std::to_string(i);
+  }
+  const auto lines = RestartFileLines(run, "R.VRK", "MINE.DEF", 1, 1, "", "");
+  for (size_t i = 0; i < table.size(); ++i) {
+    const std::string expected = std::string(table[i].label) + " =" +
+                                 (table[i].number ? " " + std::to_string(101 + i) + " " : "text " + std::to_string(i));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << expected;
+  }
+
+  const size_t block = SettingsBlockLines(run.settings, 1, 1, "", "", "R.VRK").size();
+  std::string state;
+  for (size_t i = block; i < lines.size(); ++i) state += lines[i] + "\r\n";
+  test::ScriptedTerminal term2;
+  kl::Run fresh(&term2);
+  Prepare(fresh);
+  fresh.paf.Title1 = run.paf.Title1;  // the same Source #1
+  std::istringstream in(state);
+  std::string d, dirct, vetck, restart = "R.VRK";
+  int16_t r1 = 0, r2 = 0;
+  RecallCommonArrays(fresh, in, d, r1, r2, dirct, vetck, restart);
+  EXPECT_EQ(d, "MINE.DEF");
+  for (const ScalarLine& l : table) {
+    if (l.number) EXPECT_EQ(l.number(fresh), l.number(run)) << l.label;
+    else EXPECT_EQ(l.text(fresh), l.text(run)) << l.label;
+  }
+  EXPECT_EQ(RestartFileLines(fresh, "R.VRK", "MINE.DEF", 1, 1, "", ""), lines);
 }
 
 TEST_F(Restart, RestoredStackFamiliesAreNotPushedAgain) {
