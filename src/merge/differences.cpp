@@ -18,6 +18,15 @@ bool differs(const T& a, const T& b) {
   return a != b;
 }
 
+// The fields of a table {field, whether it differs} that differ, in table order.
+template <class F, size_t N>
+std::vector<F> differing(const std::pair<F, bool> (&fields)[N]) {
+  std::vector<F> out;
+  for (const auto& [field, differ] : fields)
+    if (differ) out.push_back(field);
+  return out;
+}
+
 }  // namespace
 
 std::string TrimmedId(const IndivRec& rec) {
@@ -48,10 +57,7 @@ std::vector<IndivField> IndivDifferences(const IndivRec& a, const IndivRec& b) {
       {F::EndowDate, differs(a.EndowDate, b.EndowDate)},
       {F::EndowTemple, differs(a.EndowTemple, b.EndowTemple)},
   };
-  std::vector<F> out;
-  for (const auto& [field, differ] : fields)
-    if (differ) out.push_back(field);
-  return out;
+  return differing(fields);
 }
 
 std::vector<MarrField> MarrDifferences(const MarrRec& a, const MarrRec& b) {
@@ -63,10 +69,7 @@ std::vector<MarrField> MarrDifferences(const MarrRec& a, const MarrRec& b) {
       {F::SealTemple, differs(a.SealTemple, b.SealTemple)},
       {F::Divorced, differs(a.Divorced, b.Divorced)},
   };
-  std::vector<F> out;
-  for (const auto& [field, differ] : fields)
-    if (differ) out.push_back(field);
-  return out;
+  return differing(fields);
 }
 
 }  // namespace kl
