@@ -240,6 +240,41 @@ void CompareAddChildren(Run& run, int16_t& n1, std::vector<IndivRec>& kids1, int
   }
 }
 
+namespace {
+
+// The popped pair names no Source #1 family, but the couple may be married there
+// already (a childless marriage, or one reached first from the other side): then
+// that marriage is this family, never a second one of the same couple. Husband1 /
+// Wife1 receive the Source #1 counterparts found, Marr1Rec that marriage.
+void findCoupleMarriage(Run& run, int16_t marr2, const std::string& familyName, const IndivRec& husband2,
+                        const IndivRec& wife2, IndivRec& husband1, IndivRec& wife1, MarrRec& marr1Rec) {
+  const bool haveHusband = husband2.Rin > 0 && CounterpartInSource1(run, husband2, false, husband1);
+  const bool haveWife = wife2.Rin > 0 && CounterpartInSource1(run, wife2, false, wife1);
+  int16_t existing = 0;
+  if ((haveHusband || haveWife) && haveHusband == (husband2.Rin > 0) && haveWife == (wife2.Rin > 0))
+    existing = MarriageOfCouple(run, husband1, wife1);
+  else if (haveHusband && wife2.Rin > 0 && !haveWife)
+    existing = marriageWithSpouseOf(run, husband1, true, wife2);
+  else if (haveWife && husband2.Rin > 0 && !haveHusband)
+    existing = marriageWithSpouseOf(run, wife1, false, husband2);
+  if (existing > 0) {
+    ReadMarrg(run, fileno::Marr1, existing, marr1Rec);
+    std::string text = "  Source #2, MRIN #" + NumText(marr2) + ": " + familyName +
+                       " is the couple's marriage Source #1, MRIN #" + NumText(existing);
+    PrtText2DocFile(run, text, 75);
+  }
+}
+
+// Descending: the marriages of the Source #2 children already in Source #1.
+void pushChildMarriages(Run& run, int16_t n2, const std::vector<IndivRec>& kids2) {
+  for (int16_t i = 1; i <= n2; ++i) {
+    const IndivRec& c = kids2[static_cast<size_t>(i - 1)];
+    if (c.OwnMrin > 0 && run.match.IndivCmpd[c.Rin] > 0) ChkChildMultMargPush(run, c);
+  }
+}
+
+}  // namespace
+
 void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t marr2, int16_t descend) {
   Trace trace(run, "CompMergFamily");
   ErrorTrapScope trap(run);
@@ -275,26 +310,7 @@ void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t mar
   MarrRec marr1Rec;
   ReadMarrg(run, fileno::Marr1, marr1, marr1Rec);
   IndivRec husband1, wife1;
-  if (marr1Rec.Mrin <= 0) {
-    // The popped pair names no Source #1 family, but the couple may be married there
-    // already (a childless marriage, or one reached first from the other side): then
-    // that marriage is this family, never a second one of the same couple.
-    const bool haveHusband = husband2.Rin > 0 && CounterpartInSource1(run, husband2, false, husband1);
-    const bool haveWife = wife2.Rin > 0 && CounterpartInSource1(run, wife2, false, wife1);
-    int16_t existing = 0;
-    if ((haveHusband || haveWife) && haveHusband == (husband2.Rin > 0) && haveWife == (wife2.Rin > 0))
-      existing = MarriageOfCouple(run, husband1, wife1);
-    else if (haveHusband && wife2.Rin > 0 && !haveWife)
-      existing = marriageWithSpouseOf(run, husband1, true, wife2);
-    else if (haveWife && husband2.Rin > 0 && !haveHusband)
-      existing = marriageWithSpouseOf(run, wife1, false, husband2);
-    if (existing > 0) {
-      ReadMarrg(run, fileno::Marr1, existing, marr1Rec);
-      std::string text = "  Source #2, MRIN #" + NumText(marr2) + ": " + familyName +
-                         " is the couple's marriage Source #1, MRIN #" + NumText(existing);
-      PrtText2DocFile(run, text, 75);
-    }
-  }
+  if (marr1Rec.Mrin <= 0) findCoupleMarriage(run, marr2, familyName, husband2, wife2, husband1, wife1, marr1Rec);
 
   if (marr1Rec.Mrin > 0) {
     ReadIndiv(run, fileno::Indiv1, marr1Rec.Husband, husband1);
@@ -335,12 +351,7 @@ void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t mar
     if (wife2.ParentMrin > 0) Push(run, wife1.ParentMrin, wife2.ParentMrin);
     if (husband2.ParentMrin > 0) Push(run, husband1.ParentMrin, husband2.ParentMrin);
   }
-  if (descend == 1) {
-    for (int16_t i = 1; i <= n2; ++i) {
-      const IndivRec& c = kids2[static_cast<size_t>(i - 1)];
-      if (c.OwnMrin > 0 && run.match.IndivCmpd[c.Rin] > 0) ChkChildMultMargPush(run, c);
-    }
-  }
+  if (descend == 1) pushChildMarriages(run, n2, kids2);
 }
 
 }  // namespace kl

@@ -6,6 +6,8 @@
 #include "core/run.h"
 #include "match/match_state.h"
 #include "merge/change_notes.h"
+#include "merge/compare_pass.h"
+#include "merge/differences.h"
 #include "merge/merge_choices.h"
 #include "paf/dates.h"
 #include "paf/indiv.h"
@@ -24,8 +26,6 @@ namespace kl {
 namespace {
 
 void addCounter(int16_t& counter, int32_t by) { counter = static_cast<int16_t>(counter + by); }
-
-bool isYesNo(int16_t k) { return k == 'Y' || k == 'y' || k == 'N' || k == 'n'; }
 
 // Appends the documentation of the marriage to the notes of one Source #1 spouse
 // and writes the spouse. A spouse record that is not the marriage's is read afresh,
@@ -47,6 +47,40 @@ void documentSpouse(Run& run, int16_t rin, IndivRec& spouse, const DocList& doc)
   WriteIndiv(run, fileno::Indiv1, spouse.Rin, spouse);
 }
 
+// One differing field of the pass: its window, and the replacement on the user's word.
+void mergeField(Run& run, MarrField field, MarrRec& m1, const MarrRec& m2, MergeOutcome& o) {
+  switch (field) {
+    case MarrField::MarrDate: MergeDates4(run, 8, m1.MarrDate, m2.MarrDate, "Marriage Day", o); break;
+    case MarrField::MarrPlace: MergeMarriagePlace(run, 9, m1, m2, o); break;
+    case MarrField::SealDate: MergeDates3(run, 10, m1.SealDate, m2.SealDate, "Sealing Day", o); break;
+    case MarrField::SealTemple: MergeNames(run, 11, m1.SealTemple, m2.SealTemple, "Marriage Sealing Temple", o); break;
+    case MarrField::Divorced:
+      MergeValue(run, 12, "Divorce Flag", std::string(1, m1.Divorced), std::string(1, m2.Divorced), o,
+                 [&] { m1.Divorced = m2.Divorced; });
+      break;
+  }
+}
+
+// The kept pass: the log and documentation lines, and on a change the marriage and
+// the notes of both spouses written.
+void saveMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& wife1, const MarrRec& marr2,
+                  const std::string& couple, MergeOutcome& o) {
+  LogLine(run, FormatUsing("  MRIN _######", {static_cast<double>(marr1.Mrin)}) +
+                   FormatUsing(" <Comp> #####: ", {static_cast<double>(marr2.Mrin)}) + couple);
+  run.match.MarrCmpd.Set(marr2.Mrin, marr1.Mrin);
+  if (!o.differences.empty()) {
+    std::string text = "  Differences: " + o.differences;
+    PrtText2DocFile(run, text, 75);
+  }
+  if (o.changed != 1) return;
+  addCounter(run.counters.MRINChangeCtr, 1);
+  o.changes = "* Changes: " + o.changes;
+  PrtText2DocFile(run, o.changes, 75);
+  WriteMarrg(run, fileno::Marr1, marr1.Mrin, marr1);
+  documentSpouse(run, marr1.Husband, husband1, o.doc);
+  documentSpouse(run, marr1.Wife, wife1, o.doc);
+}
+
 }  // namespace
 
 void CompMergeMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& wife1, const MarrRec& marr2,
@@ -64,103 +98,32 @@ void CompMergeMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& w
   }
 
   const Settings& s = run.settings;
-  const bool compareMode = s.CompareMode == 1;
-  Console& con = run.console;
-  con.color(s.ColText, s.ColBackground, s.ColBorder);
+  run.console.color(s.ColText, s.ColBackground, s.ColBorder);
   if (s.DisplayFreeMemory == 1) ShowFreeMemory(run);
   const MarrRec backup1 = marr1;
-  const int16_t changedOnEntry = changed;
-  const std::string changesOnEntry = changes;
-  bool drawn = false;
 
-  auto draw = [&]() {
-    if (drawn) return;
-    int16_t r = 0, c = 0;
-    NewScreen(run, r, c);
-    con.color(s.ColText, s.ColBackground, s.ColBorder);
-    con.cls();
-    if (s.DisplayFreeMemory == 1) ShowFreeMemory(run);
-    for (int16_t k : {1, 3, 5, 7}) FunKey(run, k, 1);
-    CenterTitle(run, 1, "MARRIAGE INFORMATION");
-    SourceHeader(run, 3);
-    DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, marr1, 0);
+  auto show1 = [&] { DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, marr1, 0); };
+  ComparePass screen(run, "MARRIAGE INFORMATION", [&] {
+    show1();
     DisplayMarr2(run, 4, fileno::Marr2, fileno::Indiv2, marr2);
-    drawn = true;
+  }, show1);
+  MergeOutcome out(kMarrDocRoom);
+  auto pass = [&] {
+    out.doc.clear();
+    out.differences.clear();
+    // What the family step changed before is kept through every pass.
+    out.changes = changes;
+    out.changed = changed;
+    screen.Walk(out, MarrDifferences(marr1, marr2), [&](MarrField f) { mergeField(run, f, marr1, marr2, out); });
   };
+  screen.Loop(out, " Do you want to save these changes?", pass, [&] { marr1 = backup1; });
 
-  DocList doc(kMarrDocRoom);
-  std::string differences;
-  for (;;) {
-    doc.clear();
-    differences.clear();
-    changes = changesOnEntry;
-    changed = changedOnEntry;
-
-    auto field = [&](bool differ, auto merge) {
-      if (changed == -1 || !differ) return;
-      draw();
-      merge();
-    };
-    int16_t year = 0;
-    field(DATE4(run, DateBytes(marr1.MarrDate), year) != DATE4(run, DateBytes(marr2.MarrDate), year), [&] {
-      MergeDates4(run, 8, marr1.MarrDate, marr2.MarrDate, "Marriage Day", changed, doc, differences, changes);
-    });
-    field(marr1.MarrPlace != marr2.MarrPlace,
-          [&] { MergeMarriagePlace(run, 9, marr1, marr2, changed, doc, differences, changes); });
-    field(DATE3(run, DateBytes(marr1.SealDate)) != DATE3(run, DateBytes(marr2.SealDate)), [&] {
-      MergeDates3(run, 10, marr1.SealDate, marr2.SealDate, "Sealing Day", changed, doc, differences, changes);
-    });
-    field(marr1.SealTemple != marr2.SealTemple, [&] {
-      MergeNames(run, 11, marr1.SealTemple, marr2.SealTemple, "Marriage Sealing Temple", changed, doc, differences,
-                 changes);
-    });
-    field(marr1.Divorced != marr2.Divorced, [&] {
-      std::string v1(1, marr1.Divorced), v2(1, marr2.Divorced);
-      int16_t r = 0;
-      MergeChoice(run, 12, "Divorce Flag", v1, v2, r, doc, differences, changes);
-      if (r == 1) {
-        marr1.Divorced = marr2.Divorced;
-        changed = 1;
-      } else if (r == -1) {
-        changed = -1;
-      }
-    });
-
-    // Documentation alone is a change too: the spouses' notes receive it.
-    if (changed == 0 && doc.NDoc() > 0) changed = 1;
-    if (compareMode) break;
-    if (changed == 1) {
-      draw();
-      DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, marr1, 0);
-      int16_t k = 0;
-      do k = GetResponse(run, 1, " Do you want to save these changes?", " y/n ");
-      while (!isYesNo(k));
-      if (k == 'Y' || k == 'y') break;
-    } else if (changed != -1) {
-      break;
-    }
-    marr1 = backup1;
-    if (drawn) DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, marr1, 0);
-  }
-
-  LogLine(run, FormatUsing("  MRIN _######", {static_cast<double>(marr1.Mrin)}) +
-                   FormatUsing(" <Comp> #####: ", {static_cast<double>(marr2.Mrin)}) + couple);
-  run.match.MarrCmpd.Set(marr2.Mrin, marr1.Mrin);
-  if (!differences.empty()) {
-    std::string text = "  Differences: " + differences;
-    PrtText2DocFile(run, text, 75);
-  }
-  if (changed == 1) {
-    addCounter(run.counters.MRINChangeCtr, 1);
-    changes = "* Changes: " + changes;
-    PrtText2DocFile(run, changes, 75);
-    WriteMarrg(run, fileno::Marr1, marr1.Mrin, marr1);
-    documentSpouse(run, marr1.Husband, husband1, doc);
-    documentSpouse(run, marr1.Wife, wife1, doc);
-  }
+  saveMarriage(run, marr1, husband1, wife1, marr2, couple, out);
+  changed = out.changed;
+  changes = out.changes;
   addCounter(run.counters.NumMarrCompared1, 1);
   addCounter(run.counters.NumMarrCompared2, 1);
-  if (drawn) RestoreScreen(run);
+  screen.Close();
 }
 
 }  // namespace kl

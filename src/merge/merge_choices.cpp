@@ -83,14 +83,49 @@ const PartsMerge kBurial = placeMerge("Burial Place", " Burial Place ", "Conflic
 const PartsMerge kMarriage = placeMerge("Marriage Place", " Marriage Place ", "Conflicting Marriage Place: ",
                                         "Marriage Place changed from; ");
 
+// The second menu: part by part, with bookkeeping of its own. The replacements are
+// documented as one change of the whole value, the parts the user documented each by
+// its own line, so that a Document choice here is not lost either.
+template <size_t N, typename TextOf>
+void mergeEachPart(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, N>& parts1,
+                   const std::array<int16_t, N>& parts2, TextOf textOf, const std::string& oldText,
+                   MergeOutcome& out) {
+  MergeOutcome own(m.privateRoom);
+  std::vector<std::string> documented;
+  int16_t outcome = 0;
+  for (size_t k = 0; k < m.parts && k < N; ++k) {
+    if (parts1[k] == parts2[k]) continue;
+    own.changed = 0;
+    const int16_t before = own.doc.NDoc();
+    MergeNames(run, static_cast<int16_t>(row + 3), parts1[k], parts2[k], m.partLabels[k], own);
+    if (own.changed == 0 && own.doc.NDoc() > before) documented.push_back(own.doc.lines.back());
+    if (own.changed != 0) outcome = own.changed;
+    if (own.changed == -1) break;
+  }
+  if (outcome == -1) {
+    out.changed = -1;
+    return;
+  }
+  if (outcome == 1) {
+    const std::string first = m.replaceAs + oldText, second = " to " + Quoted65(textOf(parts1));
+    AddDocLine(run, out.doc, first);
+    AddDocLine(run, out.doc, second);
+    out.changes += first + second + ", ";
+    out.changed = 1;
+  }
+  for (std::string& line : documented) {
+    out.changes += line + ", ";
+    AddDocLine(run, out.doc, std::move(line));
+  }
+}
+
 // The model of all place routines and of the name merge. Parts1 / Parts2 are the
 // name numbers of the field (4 levels or 5 name parts); TextOf gives the shown text
 // of a record's field from its numbers.
 template <size_t N, typename TextOf>
 void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, N>& parts1,
-                const std::array<int16_t, N>& parts2, TextOf textOf, int16_t& changed, DocList& doc,
-                std::string& differences, std::string& changes) {
-  appendItem(differences, m.label);
+                const std::array<int16_t, N>& parts2, TextOf textOf, MergeOutcome& out) {
+  appendItem(out.differences, m.label);
   const std::string oldText = Quoted65(textOf(parts1));
   const std::string newText = Quoted65(textOf(parts2));
   if (newText.size() <= m.minShown || !mergeMode(run)) return;
@@ -103,59 +138,27 @@ void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, 
   const int16_t choice = DisplayWindow(run, static_cast<int16_t>(row + 3), "", kMenu, " Press d/r/n/2/<ESC>", 2);
   switch (choice) {
     case -1:
-      changed = -1;
+      out.changed = -1;
       break;
     case 1: {
       const std::string first = m.documentAs + oldText, second = " vs. " + newText;
-      AddDocLine(run, doc, first);
-      AddDocLine(run, doc, second);
-      changes += first + second + ", ";
+      AddDocLine(run, out.doc, first);
+      AddDocLine(run, out.doc, second);
+      out.changes += first + second + ", ";
       break;
     }
     case 2: {
       parts1 = parts2;
-      changed = 1;
+      out.changed = 1;
       const std::string first = m.replaceAs + oldText, second = " to " + newText;
-      AddDocLine(run, doc, first);
-      AddDocLine(run, doc, second);
-      changes += first + second + ", ";
+      AddDocLine(run, out.doc, first);
+      AddDocLine(run, out.doc, second);
+      out.changes += first + second + ", ";
       break;
     }
-    case 3: {
-      // Part by part, with bookkeeping of its own: the replacements are documented
-      // as one change of the whole value, the parts the user documented each by its
-      // own line, so that a Document choice here is not lost either.
-      DocList ownDoc(m.privateRoom);
-      std::string ownDifferences, ownChanges;
-      std::vector<std::string> documented;
-      int16_t outcome = 0;
-      for (size_t k = 0; k < m.parts && k < N; ++k) {
-        if (parts1[k] == parts2[k]) continue;
-        int16_t one = 0;
-        const int16_t before = ownDoc.NDoc();
-        MergeNames(run, static_cast<int16_t>(row + 3), parts1[k], parts2[k], m.partLabels[k], one, ownDoc,
-                   ownDifferences, ownChanges);
-        if (one == 0 && ownDoc.NDoc() > before) documented.push_back(ownDoc.lines.back());
-        if (one != 0) outcome = one;
-        if (one == -1) break;
-      }
-      if (outcome == -1) {
-        changed = -1;
-        break;
-      }
-      if (outcome == 1) {
-        const std::string first = m.replaceAs + oldText, second = " to " + Quoted65(textOf(parts1));
-        AddDocLine(run, doc, first);
-        AddDocLine(run, doc, second);
-        changes += first + second + ", ";
-        changed = 1;
-      }
-      for (std::string& line : documented) {
-        changes += line + ", ";
-        AddDocLine(run, doc, std::move(line));
-      }
+    case 3:
+      mergeEachPart(run, m, row, parts1, parts2, textOf, oldText, out);
       break;
-    }
     default:
       break;
   }
@@ -164,16 +167,8 @@ void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, 
 
 template <typename Date, typename TextOf>
 void mergeDate(Run& run, int16_t row, Date& date1, const Date& date2, std::string_view label, TextOf textOf,
-               int16_t& changed, DocList& doc, std::string& differences, std::string& changes) {
-  std::string v1 = textOf(date1), v2 = textOf(date2);
-  int16_t r = 0;
-  MergeChoice(run, row, label, v1, v2, r, doc, differences, changes);
-  if (r == 1) {
-    changed = 1;
-    date1 = date2;
-  } else if (r == -1) {
-    changed = -1;
-  }
+               MergeOutcome& out) {
+  MergeValue(run, row, label, textOf(date1), textOf(date2), out, [&] { date1 = date2; });
 }
 
 auto placeOf(Run& run) {
@@ -199,9 +194,9 @@ void AddDocLine(Run& run, DocList& doc, std::string line) {
 }
 
 void MergeChoice(Run& run, int16_t row, std::string_view label, std::string& value1, std::string& value2,
-                 int16_t& result, DocList& doc, std::string& differences, std::string& changes) {
+                 int16_t& result, MergeOutcome& out) {
   Trace t(run, "MergeChoice");
-  appendItem(differences, label);
+  appendItem(out.differences, label);
   value1 = QuotedValue(value1);
   value2 = QuotedValue(value2);
   result = 0;
@@ -216,93 +211,73 @@ void MergeChoice(Run& run, int16_t row, std::string_view label, std::string& val
   if (choice == -1) {
     result = -1;
   } else if (choice == 1) {
-    // A documented conflict is a change of the notes: it is logged with the changes.
+    // A documented conflict is a change of the notes: it is logged with the out.changes.
     const std::string line = "Conflicting " + lab + "; " + value1 + " vs. " + value2;
-    AddDocLine(run, doc, line);
-    appendItem(changes, line);
+    AddDocLine(run, out.doc, line);
+    appendItem(out.changes, line);
   } else if (choice == 2) {
     const std::string line = lab + " Changed from " + value1 + " to " + value2;
-    AddDocLine(run, doc, line);
-    appendItem(changes, line);
+    AddDocLine(run, out.doc, line);
+    appendItem(out.changes, line);
     result = 1;
   }
 }
 
 void MergeDates4(Run& run, int16_t row, Date4& date1, const Date4& date2, std::string_view label,
-                 int16_t& changed, DocList& doc, std::string& differences, std::string& changes) {
+                 MergeOutcome& out) {
   Trace t(run, "MergeDates4");
   auto text = [&run](const Date4& d) {
     int16_t year = 0;
     return DATE4(run, DateBytes(d), year);
   };
-  mergeDate(run, row, date1, date2, label, text, changed, doc, differences, changes);
+  mergeDate(run, row, date1, date2, label, text, out);
 }
 
 void MergeDates3(Run& run, int16_t row, Date3& date1, const Date3& date2, std::string_view label,
-                 int16_t& changed, DocList& doc, std::string& differences, std::string& changes) {
+                 MergeOutcome& out) {
   Trace t(run, "MergeDates3");
   auto text = [&run](const Date3& d) { return DATE3(run, DateBytes(d)); };
-  mergeDate(run, row, date1, date2, label, text, changed, doc, differences, changes);
+  mergeDate(run, row, date1, date2, label, text, out);
 }
 
-void MergeNames(Run& run, int16_t row, int16_t& ref1, int16_t ref2, std::string_view label, int16_t& changed,
-                DocList& doc, std::string& differences, std::string& changes) {
+void MergeNames(Run& run, int16_t row, int16_t& ref1, int16_t ref2, std::string_view label, MergeOutcome& out) {
   Trace t(run, "MergeNames");
-  std::string v1 = NameTableEntry(run, ref1), v2 = NameTableEntry(run, ref2);
-  int16_t r = 0;
-  MergeChoice(run, row, label, v1, v2, r, doc, differences, changes);
-  if (r == 1) {
-    changed = 1;
-    ref1 = ref2;
-  } else if (r == -1) {
-    changed = -1;
-  }
+  MergeValue(run, row, label, NameTableEntry(run, ref1), NameTableEntry(run, ref2), out, [&] { ref1 = ref2; });
 }
 
-void MergeName2(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, int16_t& changed, DocList& doc,
-                std::string& differences, std::string& changes) {
+void MergeName2(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, MergeOutcome& out) {
   Trace t(run, "MergeName2");
   auto text = [&run](const std::array<int16_t, 5>& names) {
     IndivRec r;
     r.NameNo = names;
     return IndivName(run, r, 1);
   };
-  mergeParts(run, kName, row, indiv1.NameNo, indiv2.NameNo, text, changed, doc, differences, changes);
+  mergeParts(run, kName, row, indiv1.NameNo, indiv2.NameNo, text, out);
 }
 
-void MergeBirthPlace(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, int16_t& changed,
-                     DocList& doc, std::string& differences, std::string& changes) {
+void MergeBirthPlace(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, MergeOutcome& out) {
   Trace t(run, "MergeBirthPlace");
-  mergeParts(run, kBirth, row, indiv1.BirthPlace, indiv2.BirthPlace, placeOf(run), changed, doc,
-             differences, changes);
+  mergeParts(run, kBirth, row, indiv1.BirthPlace, indiv2.BirthPlace, placeOf(run), out);
 }
 
-void MergeChristnPlace(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, int16_t& changed,
-                       DocList& doc, std::string& differences, std::string& changes) {
+void MergeChristnPlace(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, MergeOutcome& out) {
   Trace t(run, "MergeChristnPlace");
-  mergeParts(run, kChristening, row, indiv1.ChrPlace, indiv2.ChrPlace, placeOf(run), changed, doc,
-             differences, changes);
+  mergeParts(run, kChristening, row, indiv1.ChrPlace, indiv2.ChrPlace, placeOf(run), out);
 }
 
-void MergeDeathPlace(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, int16_t& changed,
-                     DocList& doc, std::string& differences, std::string& changes) {
+void MergeDeathPlace(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, MergeOutcome& out) {
   Trace t(run, "MergeDeathPlace");
-  mergeParts(run, kDeath, row, indiv1.DeathPlace, indiv2.DeathPlace, placeOf(run), changed, doc,
-             differences, changes);
+  mergeParts(run, kDeath, row, indiv1.DeathPlace, indiv2.DeathPlace, placeOf(run), out);
 }
 
-void MergeBurialPlace(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, int16_t& changed,
-                      DocList& doc, std::string& differences, std::string& changes) {
+void MergeBurialPlace(Run& run, int16_t row, IndivRec& indiv1, const IndivRec& indiv2, MergeOutcome& out) {
   Trace t(run, "MergeBurialPlace");
-  mergeParts(run, kBurial, row, indiv1.BurialPlace, indiv2.BurialPlace, placeOf(run), changed, doc,
-             differences, changes);
+  mergeParts(run, kBurial, row, indiv1.BurialPlace, indiv2.BurialPlace, placeOf(run), out);
 }
 
-void MergeMarriagePlace(Run& run, int16_t row, MarrRec& marr1, const MarrRec& marr2, int16_t& changed,
-                        DocList& doc, std::string& differences, std::string& changes) {
+void MergeMarriagePlace(Run& run, int16_t row, MarrRec& marr1, const MarrRec& marr2, MergeOutcome& out) {
   Trace t(run, "MergeMarriagePlace");
-  mergeParts(run, kMarriage, row, marr1.MarrPlace, marr2.MarrPlace, placeOf(run), changed, doc,
-             differences, changes);
+  mergeParts(run, kMarriage, row, marr1.MarrPlace, marr2.MarrPlace, placeOf(run), out);
 }
 
 }  // namespace kl

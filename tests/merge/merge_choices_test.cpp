@@ -49,9 +49,10 @@ class MergeChoicesTest : public ::testing::Test {
 
   ScriptedTerminal term;
   kl::Run run{&term};
-  DocList doc{kIndivDocRoom};
-  std::string differences, changes;
-  int16_t changed = 0;
+  MergeOutcome out{kIndivDocRoom};
+  DocList& doc = out.doc;
+  std::string &differences = out.differences, &changes = out.changes;
+  int16_t& changed = out.changed;
 };
 
 TEST_F(MergeChoicesTest, MergeChoiceMenuMakesTheLinesOfEachChoice) {
@@ -75,7 +76,7 @@ TEST_F(MergeChoicesTest, MergeChoiceMenuMakesTheLinesOfEachChoice) {
     std::string v1 = "M", v2 = "F";
     int16_t result = 7;
     term.key(c.key);
-    MergeChoice(run, 8, "Sex", v1, v2, result, doc, differences, changes);
+    MergeChoice(run, 8, "Sex", v1, v2, result, out);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(doc.lines, c.doc);
     EXPECT_EQ(changes, c.changes);
@@ -95,7 +96,7 @@ TEST_F(MergeChoicesTest, NoMenuWithoutASourceTwoValueOrInCompareMode) {
     run.settings.CompareMode = compareMode;
     std::string v1 = std::string("  A12 \0junk", 11), v2 = compareMode ? "B7" : std::string("   \0B7", 6);
     int16_t result = 5;
-    MergeChoice(run, 8, "ID", v1, v2, result, doc, differences, changes);  // no key: no window
+    MergeChoice(run, 8, "ID", v1, v2, result, out);  // no key: no window
     EXPECT_EQ(result, 0);
     EXPECT_EQ(v1, "\"A12\"");
   }
@@ -108,25 +109,25 @@ TEST_F(MergeChoicesTest, DateReplaceCopiesTheRawBytesAndEscAborts) {
   const Date4 d2 = MakeDate4(1897, 7, 12, qual::About, 1);
   Date4 d1 = MakeDate4(1897, 7, 10);
   term.keys({'R', key::Esc});
-  MergeDates4(run, 8, d1, d2, "BirthDay", changed, doc, differences, changes);
+  MergeDates4(run, 8, d1, d2, "BirthDay", out);
   EXPECT_EQ(d1, d2);
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(doc.lines, Lines{"BirthDay Changed from \"10 Jul 1897\" to \"About  12 Jul 1897/ 1898\""});
 
   Date3 s1 = MakeOrdinanceStatus(ord::Submitted), s2 = MakeOrdinanceStatus(ord::Completed);
   const Date3 keep = s1;
-  MergeDates3(run, 15, s1, s2, "Baptism Date", changed, doc, differences, changes);
+  MergeDates3(run, 15, s1, s2, "Baptism Date", out);
   EXPECT_EQ(changed, -1);
   EXPECT_EQ(s1, keep);
   // Nothing in Source #2: listed, no menu.
-  MergeDates3(run, 15, s1, Date3{}, "Endowment Date", changed, doc, differences, changes);
+  MergeDates3(run, 15, s1, Date3{}, "Endowment Date", out);
   EXPECT_EQ(differences, "BirthDay, Baptism Date, Endowment Date, ");
 }
 
 TEST_F(MergeChoicesTest, TempleReplaceTakesTheSourceTwoNameNumber) {
   int16_t t1 = Name("LOGAN"), t2 = Name("MANTI");
   term.key('r');
-  MergeNames(run, 15, t1, t2, "Baptism Temple", changed, doc, differences, changes);
+  MergeNames(run, 15, t1, t2, "Baptism Temple", out);
   EXPECT_EQ(t1, t2);
   EXPECT_EQ(doc.lines, Lines{"Baptism Temple Changed from \"LOGAN\" to \"MANTI\""});
 }
@@ -149,7 +150,7 @@ TEST_P(PlaceChoice, MakesItsLinesAndChangesOnlyWhatWasChosen) {
   const Place original = i1.BirthPlace;
   changed = c.changedBefore;
   for (int16_t k : c.keys) term.key(k);
-  MergeBirthPlace(run, 9, i1, i2, changed, doc, differences, changes);
+  MergeBirthPlace(run, 9, i1, i2, out);
   EXPECT_EQ(changed, c.changedAfter);
   EXPECT_EQ(doc.lines, c.doc);
   EXPECT_EQ(differences, "Birth Place, ");
@@ -207,7 +208,7 @@ TEST_F(MergeChoicesTest, LongNameIsCutTo65CharactersAndItsWindowStillFits) {
   const std::string name1 = IndivName(run, i1, 1);
   ASSERT_GT(name1.size(), 70u);
   term.key('D');
-  MergeName2(run, 8, i1, i2, changed, doc, differences, changes);
+  MergeName2(run, 8, i1, i2, out);
   EXPECT_EQ(doc.lines, (Lines{"Conflicting Name: \"" + name1.substr(0, 65) + "\"",
                               " vs. \"" + IndivName(run, i2, 1).substr(0, 65) + "\""}));
   EXPECT_EQ(differences, "Individual's Name, ");
@@ -220,7 +221,7 @@ TEST_F(MergeChoicesTest, NameSecondMenuWalksTheFivePartsWithTheirLabels) {
   i1.NameNo = {Name("ASHGROVE"), Name("Leonard"), 0, 0, 0};
   i2.NameNo = {Name("ASHGROVE"), Name("Len"), 0, 0, Name("Jr")};
   term.keys({'2', 'R', 'N'});
-  MergeName2(run, 8, i1, i2, changed, doc, differences, changes);
+  MergeName2(run, 8, i1, i2, out);
   EXPECT_TRUE(Showed(" Merge Name #1 Information "));
   EXPECT_TRUE(Showed(" Merge Title Information "));
   EXPECT_EQ(changed, 1);

@@ -33,21 +33,19 @@ TEST(QuestionHelp, MergeMenusShowTheMergeHelp) {
   run.paf.NumNames1 = 4;
   std::vector<std::string> seen;
   WatchHelpKey(run, seen);
-  DocList doc{kIndivDocRoom};
-  std::string differences, changes;
+  MergeOutcome out{kIndivDocRoom};
 
   term.keys({key::F1, 'n'});
   std::string v1 = "M", v2 = "F";
   int16_t result = 0;
-  MergeChoice(run, 8, "Sex", v1, v2, result, doc, differences, changes);
+  MergeChoice(run, 8, "Sex", v1, v2, result, out);
 
   // The place menu, then its second menu (one level differs), each with F1.
   IndivRec one, two;
   one.BirthPlace = {1, 2, 3, 4};
   two.BirthPlace = {1, 2, 3, 3};
   term.keys({key::F1, '2', key::F1, 'n'});
-  int16_t changed = 0;
-  MergeBirthPlace(run, 8, one, two, changed, doc, differences, changes);
+  MergeBirthPlace(run, 8, one, two, out);
 
   EXPECT_EQ(seen, (std::vector<std::string>{"MERGE.HLP", "MERGE.HLP", "MERGE.HLP"}));
   EXPECT_EQ(run.HelpFile, "VARK.HLP");
