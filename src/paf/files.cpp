@@ -176,13 +176,13 @@ int RecordLength(int16_t fileNo) {
 
 int16_t& CountOf(PafState& p, int16_t fileNo) {
   switch (fileNo) {
-    case 1: return p.NumMarr1;
-    case 2: return p.NumMarr2;
-    case 3: return p.NumIndiv1;
-    case 4: return p.NumIndiv2;
-    case 5: return p.NumNote1;
-    case 6: return p.NumNote2;
-    case 7: return p.NumNames1;
+    case kMarr1: return p.NumMarr1;
+    case kMarr2: return p.NumMarr2;
+    case kIndiv1: return p.NumIndiv1;
+    case kIndiv2: return p.NumIndiv2;
+    case kNotes1: return p.NumNote1;
+    case kNotes2: return p.NumNote2;
+    case kNames1: return p.NumNames1;
     default: return p.NumNames2;
   }
 }
