@@ -49,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 bool gCounting = false;
 long gWrites = 0, gBytes = 0;
 std::string gLastBytes;  // what the last counted call sent, for the floor
+std::chrono::steady_clock::duration gInWrite{};  // time spent in the counted calls
 
 }  // namespace
 
@@ -60,6 +61,10 @@ extern "C" ssize_t write(int fd, const void* buf, size_t n) {
       ++gWrites;
       gBytes += static_cast<long>(n);
       gLastBytes.assign(static_cast<const char*>(buf), n);
+      const auto t0 = std::chrono::steady_clock::now();
+      const ssize_t r = ::syscall(SYS_write, fd, buf, n);
+      gInWrite += std::chrono::steady_clock::now() - t0;
+      return r;
     }
   }
   return ::syscall(SYS_write, fd, buf, n);
@@ -128,7 +133,7 @@ void menu(Console& con, int bar) {
 }
 
 struct Figure {
-  double frameUs = 0, floorUs = 0, bytes = 0, writes = 0;
+  double frameUs = 0, buildUs = 0, floorUs = 0, bytes = 0, writes = 0;
 };
 
 // Times only the showing of each page, not the drawing of it by the program.
@@ -138,6 +143,7 @@ Figure measure(Console& con, int frames, Draw draw) {
   draw(1);  // what is on screen before the first measured frame
   con.present();
   gWrites = gBytes = 0;
+  gInWrite = {};
   Clock::duration shown{};
   for (int i = 0; i < frames; ++i) {
     draw(i % 2);
@@ -148,6 +154,7 @@ Figure measure(Console& con, int frames, Draw draw) {
     gCounting = false;
   }
   f.frameUs = std::chrono::duration<double, std::micro>(shown).count() / frames;
+  f.buildUs = std::chrono::duration<double, std::micro>(shown - gInWrite).count() / frames;
   f.bytes = static_cast<double>(gBytes) / frames;
   f.writes = static_cast<double>(gWrites) / frames;
   // The floor: the same number of bytes given to the terminal in one write.
@@ -281,11 +288,14 @@ int child(int slave, int report, int frames) {
   const Figure move = measure(con, frames, [&](int w) { menu(con, w ? 3 : 4); });
   const RunFigure run = compareRun(&term);
   guard.restore();
-  dprintf(report, "| family-screen redraw | %.3f ms, %.0f bytes in %.1f writes | %.3f ms | %.2fx |\n",
-          family.frameUs / 1000, family.bytes, family.writes, family.floorUs / 1000,
-          family.floorUs > 0 ? family.frameUs / family.floorUs : 0);
-  dprintf(report, "| menu move | %.3f ms, %.0f bytes in %.1f writes | %.3f ms | %.2fx |\n", move.frameUs / 1000,
-          move.bytes, move.writes, move.floorUs / 1000, move.floorUs > 0 ? move.frameUs / move.floorUs : 0);
+  // The frame's own work (the page compared, the bytes built) beside the time in write().
+  auto frameRow = [&](const char* name, const Figure& f) {
+    dprintf(report, "| %s | %.3f ms (%.4f ms building it), %.0f bytes in %.1f writes | %.3f ms | %.2fx |\n", name,
+            f.frameUs / 1000, f.buildUs / 1000, f.bytes, f.writes, f.floorUs / 1000,
+            f.floorUs > 0 ? f.frameUs / f.floorUs : 0);
+  };
+  frameRow("family-screen redraw", family);
+  frameRow("menu move", move);
   if (run.ok)
     dprintf(report,
             "| CPU per scripted answer, Compare run (%ld answers, %.0f bytes in %.0f writes) | %.3f ms | %.3f ms "

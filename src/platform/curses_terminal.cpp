@@ -216,6 +216,7 @@ struct CursesTerminal::Impl {
   std::array<std::string, 256> attrFull, attrFg, attrBg;
   std::array<uint8_t, 256> attrModes{};  // bold and reverse: only sgr0 takes them off
   std::vector<std::string> moves;        // cursor moves by cell of the window, made when first used
+  size_t cellRoom = 0;                   // the most bytes one cell can need: its colours and its character
 };
 
 // ------------------------------------------------------------------ opening
@@ -325,6 +326,7 @@ bool CursesTerminal::start(std::string& error) {
   }
 
   for (int b = 0; b < 256; ++b) {
+    std::string glyph;
     char32_t u = cp437ToUnicode(static_cast<uint8_t>(b));
     bool shown = utf8_;
     if (!shown && u >= 0x80) {
@@ -336,17 +338,24 @@ bool CursesTerminal::start(std::string& error) {
       shown = u >= 0x20;
     }
     if (!shown) {
-      glyph_[b] = std::string(1, asciiLookAlike(static_cast<uint8_t>(b)));
+      glyph = std::string(1, asciiLookAlike(static_cast<uint8_t>(b)));
     } else if (utf8_) {
-      glyph_[b] = utf8Of(u < 0x20 ? U' ' : u);
+      glyph = utf8Of(u < 0x20 ? U' ' : u);
     } else {
       char mb[MB_LEN_MAX];
       std::mbstate_t st{};
       size_t n = std::wcrtomb(mb, static_cast<wchar_t>(u), &st);
-      glyph_[b] = n == static_cast<size_t>(-1) || u < 0x20 ? std::string(1, asciiLookAlike(static_cast<uint8_t>(b)))
-                                                           : std::string(mb, n);
+      glyph = n == static_cast<size_t>(-1) || u < 0x20 ? std::string(1, asciiLookAlike(static_cast<uint8_t>(b)))
+                                                       : std::string(mb, n);
     }
+    // A character no encoding here needs more than a few bytes for; one that did is shown by its look-alike.
+    if (glyph.size() > sizeof glyph_[b].bytes) glyph = std::string(1, asciiLookAlike(static_cast<uint8_t>(b)));
+    glyph_[b].len = static_cast<uint8_t>(glyph.size());
+    std::memcpy(glyph_[b].bytes, glyph.data(), glyph.size());
   }
+  size_t longestAttr = 0;
+  for (int a = 0; a < 256; ++a) longestAttr = std::max(longestAttr, im.attrFull[a].size() + im.attrFg[a].size() + im.attrBg[a].size());
+  im.cellRoom = longestAttr + sizeof glyph_[0].bytes;
 
   // The emergency way back, for signals and std::terminate.
   gEmergency.fd = fd;
@@ -467,7 +476,7 @@ void CursesTerminal::present(const Page& page, int border) {
     draw();
 }
 
-void CursesTerminal::send(const std::string& bytes) {
+void CursesTerminal::send(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(impl_->fd, bytes.data() + done, bytes.size() - done);
@@ -490,9 +499,9 @@ void CursesTerminal::moveTo(int y, int x) {
   const size_t at = static_cast<size_t>(y) * static_cast<size_t>(std::max(COLS, 1)) + static_cast<size_t>(x);
   if (at < moves.size()) {
     if (moves[at].empty()) moves[at] = param(impl_->cup, y, x);
-    frame_ += moves[at];
+    put(moves[at]);
   } else {
-    frame_ += param(impl_->cup, y, x);
+    put(param(impl_->cup, y, x));
   }
   atRow_ = y;
   atCol_ = x;
@@ -503,10 +512,10 @@ void CursesTerminal::attrTo(uint8_t attr) {
   if (termAttr_ == attr) return;
   const Impl& im = *impl_;
   if (termAttr_ < 0 || im.attrModes[termAttr_] != im.attrModes[attr]) {
-    frame_ += im.attrFull[attr];
+    put(im.attrFull[attr]);
   } else {
-    if ((termAttr_ & 0x0F) != (attr & 0x0F)) frame_ += im.attrFg[attr];
-    if ((termAttr_ & 0x70) != (attr & 0x70)) frame_ += im.attrBg[attr];
+    if ((termAttr_ & 0x0F) != (attr & 0x0F)) put(im.attrFg[attr]);
+    if ((termAttr_ & 0x70) != (attr & 0x70)) put(im.attrBg[attr]);
   }
   termAttr_ = attr;
 }
@@ -518,7 +527,8 @@ void CursesTerminal::paintBorder() {
     if (impl_->lastCellScrolls && y == LINES - 1 && x + n == COLS) --n;
     if (n <= 0) return;
     moveTo(y, x);
-    frame_.append(static_cast<size_t>(n), ' ');
+    std::memset(room(static_cast<size_t>(n)), ' ', static_cast<size_t>(n));
+    frameLen_ += static_cast<size_t>(n);
     atCol_ = x + n;
     if (atCol_ >= COLS) atRow_ = -1;  // at the margin the next character may wrap
   };
@@ -533,49 +543,90 @@ void CursesTerminal::paintBorder() {
   shownBorder_ = border_;
 }
 
+char* CursesTerminal::room(size_t n) {
+  if (frame_.size() - frameLen_ < n) frame_.resize(std::max(2 * frame_.size(), frameLen_ + n + 4096));
+  return frame_.data() + frameLen_;
+}
+
+void CursesTerminal::put(std::string_view bytes) {
+  if (bytes.empty()) return;
+  std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+  frameLen_ += bytes.size();
+}
+
 void CursesTerminal::draw() {
   const Impl& im = *impl_;
-  frame_.clear();
+  frameLen_ = 0;
   const bool full = !screenKnown_;
-  const bool bordered = LINES > kRows || COLS > kCols;
+  const int lines = LINES, cols = COLS;
+  const bool bordered = lines > kRows || cols > kCols;
   if (full) {
-    frame_ += im.sgr0;
-    frame_ += im.clear;
+    put(im.sgr0);
+    put(im.clear);
     termAttr_ = -1;
     atRow_ = atCol_ = -1;
   }
   if (bordered && (full || shownBorder_ != border_)) paintBorder();
 
+  auto same = [](const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; };
   for (int r = 0; r < kRows; ++r) {
     const int y = rowOrigin_ + r;
     const Cell* want = &page_.cells[static_cast<size_t>(r) * kCols];
     Cell* shown = &onScreen_[static_cast<size_t>(r) * kCols];
     if (!full && std::memcmp(want, shown, sizeof(Cell) * kCols) == 0) continue;
-    for (int c = 0; c < kCols; ++c) {
-      const Cell w = want[c];
-      if (!full && shown[c].ch == w.ch && shown[c].attr == w.attr) continue;
-      shown[c] = w;
+    // The bottom right cell of a terminal that scrolls there is never written.
+    const int skipCol = im.lastCellScrolls && y == lines - 1 ? cols - 1 - colOrigin_ : kCols;
+    for (int c = 0; c < kCols;) {
+      if (!full) {
+        // Unchanged cells four at a time, then one by one.
+        for (uint64_t u, v; c + 4 <= kCols; c += 4) {
+          std::memcpy(&u, want + c, sizeof u);
+          std::memcpy(&v, shown + c, sizeof v);
+          if (u != v) break;
+        }
+        while (c < kCols && same(want[c], shown[c])) ++c;
+      }
+      if (c == kCols) break;
+      if (c == skipCol) {
+        shown[c] = want[c];
+        ++c;
+        continue;
+      }
       const int x = colOrigin_ + c;
-      if (im.lastCellScrolls && y == LINES - 1 && x == COLS - 1) continue;
       if (atRow_ != y || atCol_ != x) {
         // A short run of unchanged cells in the colour in force costs less than a move.
         bool bridge = atRow_ == y && atCol_ > colOrigin_ && atCol_ < x;
         size_t bytes = 0;
         for (int g = atCol_; bridge && g < x; ++g) {
           const Cell& k = shown[g - colOrigin_];
-          bytes += glyph_[k.ch].size();
+          bytes += glyph_[k.ch].len;
           bridge = (k.attr & 0x7F) == termAttr_ && bytes <= 5;
         }
         if (bridge) {
-          for (int g = atCol_; g < x; ++g) frame_ += glyph_[shown[g - colOrigin_].ch];
+          for (int g = atCol_; g < x; ++g) {
+            const Glyph& gl = glyph_[shown[g - colOrigin_].ch];
+            std::memcpy(room(sizeof gl.bytes), gl.bytes, sizeof gl.bytes);
+            frameLen_ += gl.len;
+          }
         } else {
           moveTo(y, x);
         }
       }
-      attrTo(w.attr);
-      frame_ += glyph_[w.ch];
-      atCol_ = x + 1;
-      if (atCol_ >= COLS) atRow_ = -1;
+      // The run of changed cells from here: the cursor follows it by itself.
+      for (; c < kCols && c != skipCol && (full || !same(want[c], shown[c])); ++c) {
+        const Cell w = want[c];
+        shown[c] = w;
+        char* out = room(im.cellRoom);
+        if ((w.attr & 0x7F) != termAttr_) {
+          attrTo(w.attr);
+          out = frame_.data() + frameLen_;
+        }
+        const Glyph& gl = glyph_[w.ch];
+        std::memcpy(out, gl.bytes, sizeof gl.bytes);
+        frameLen_ += gl.len;
+      }
+      atCol_ = colOrigin_ + c;
+      if (atCol_ >= cols) atRow_ = -1;  // at the margin the next character may wrap
     }
   }
   screenKnown_ = true;
@@ -583,7 +634,7 @@ void CursesTerminal::draw() {
   int mode = 0;
   if (page_.cursorVisible && !(page_.cursorStart & 0x20)) mode = (page_.cursorEnd - page_.cursorStart >= 3) ? 2 : 1;
   if (mode != cursorMode_) {
-    frame_ += mode == 0 ? im.civis : mode == 2 ? im.cvvis : im.cnorm;
+    put(mode == 0 ? im.civis : mode == 2 ? im.cvvis : im.cnorm);
     cursorMode_ = mode;
   }
   if (mode) {
@@ -593,11 +644,11 @@ void CursesTerminal::draw() {
     // Cursor shape where the terminal can show it: steady block or steady underline.
     const int style = mode == 2 ? 2 : 4;
     if (!im.cursorStyle.empty() && style != cursorStyle_) {
-      frame_ += param(im.cursorStyle, style);
+      put(param(im.cursorStyle, style));
       cursorStyle_ = style;
     }
   }
-  if (!frame_.empty()) send(frame_);
+  if (frameLen_ > 0) send(std::string_view(frame_.data(), frameLen_));
 }
 
 void CursesTerminal::drawNotice() {

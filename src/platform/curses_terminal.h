@@ -50,7 +50,9 @@ class CursesTerminal : public Terminal {
   bool start(std::string& error);
   void draw();
   void drawNotice();
-  void send(const std::string& bytes);
+  void send(std::string_view bytes);
+  char* room(size_t n);  // at least n bytes free at the end of the frame
+  void put(std::string_view bytes);
   void moveTo(int y, int x);
   void attrTo(uint8_t attr);
   void paintBorder();
@@ -83,7 +85,8 @@ class CursesTerminal : public Terminal {
   int shownBorder_ = -1;
   int termAttr_ = -1;           // attribute in force on the terminal, -1 unknown
   int atRow_ = -1, atCol_ = -1; // where the terminal's cursor is (0-based), -1 unknown
-  std::string frame_;           // the bytes of one frame, sent in one write
+  std::string frame_;           // the bytes of one frame, sent in one write; it only grows
+  size_t frameLen_ = 0;         // how much of it the frame being built uses
   Page page_;
   int border_ = 0;
   std::string pending_;  // raw bytes of a sequence still coming
@@ -91,7 +94,12 @@ class CursesTerminal : public Terminal {
   std::vector<InputEvent> events_;
   MouseState mouseState_;
   bool leftLatch_ = false, rightLatch_ = false;
-  std::array<std::string, 256> glyph_{};  // the bytes that show each PC character
+  // The bytes that show each PC character; copied whole, counted by len.
+  struct Glyph {
+    char bytes[7] = {};
+    uint8_t len = 0;
+  };
+  std::array<Glyph, 256> glyph_{};
   std::string lost_;
 };
 
