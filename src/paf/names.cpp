@@ -59,6 +59,13 @@ bool nameInRange(Run& run, int16_t nameNo) {
   return false;
 }
 
+// NameText without a copy: names and places are put together for every record shown.
+std::string_view nameView(Run& run, int16_t nameNo) {
+  if (!nameInRange(run, nameNo)) return {};
+  const std::string& e = run.paf.NameTable[static_cast<size_t>(nameNo)];
+  return std::string_view(e.data(), std::min(e.size(), std::strlen(e.c_str())));
+}
+
 }  // namespace
 
 void StoreNameText(Run& run, int16_t nameNo, std::string_view text) {
@@ -78,10 +85,7 @@ std::string NameTableEntry(Run& run, int16_t nameNo) {
   return run.paf.NameTable[nameNo];
 }
 
-std::string NameText(Run& run, int16_t nameNo) {
-  if (!nameInRange(run, nameNo)) return {};
-  return UpToNul(run.paf.NameTable[nameNo]);
-}
+std::string NameText(Run& run, int16_t nameNo) { return std::string(nameView(run, nameNo)); }
 
 int16_t CrossName(Run& run, int16_t name2) {
   const PafState& p = run.paf;
@@ -93,12 +97,15 @@ int16_t CrossName(Run& run, int16_t name2) {
 }
 
 std::string IndivName(Run& run, const IndivRec& rec, int16_t upper) {
-  std::string s = NameText(run, rec.NameNo[0]);
-  if (upper == 1) s = UpperAscii(s);
+  std::string s;
+  s.reserve(2 + 5 * kNameTableLen);
+  s = nameView(run, rec.NameNo[0]);
+  if (upper == 1)
+    for (char& c : s) c = UpperAscii(c);
   s += ", ";
   for (int k = 1; k <= 4; ++k) {
     if (k > 1) s += ' ';
-    s += NameText(run, rec.NameNo[k]);
+    s += nameView(run, rec.NameNo[k]);
   }
   return s;
 }
@@ -113,8 +120,13 @@ std::string ReadIndivName(Run& run, int16_t fileNo, int16_t rin) {
 }
 
 std::string PlaceText(Run& run, const Place& place) {
-  std::string s = NameText(run, place[0]);
-  for (size_t k = 1; k < place.size(); ++k) s += ", " + NameText(run, place[k]);
+  std::string s;
+  s.reserve(place.size() * (kNameTableLen + 2));
+  s = nameView(run, place[0]);
+  for (size_t k = 1; k < place.size(); ++k) {
+    s += ", ";
+    s += nameView(run, place[k]);
+  }
   return s;
 }
 

@@ -132,6 +132,25 @@ void SaveNotes(Run& run, int16_t fileNo, int16_t count, std::span<const std::str
   std::string packed;
   TextToNoteFormat(run, count, lines, packed);
   const std::vector<std::string> pieces = SplitPackedNote(packed);
+  // A note added at the end of the file goes there in one write, and the header after
+  // it: a stop in between leaves records past the count, never a count past the records.
+  // With the trace on, each record goes its own way so that the trace reads as ever.
+  if (run.settings.DebugFlag != 1) {
+    if (const int16_t first = NoteRecsAtEnd(run, pieces.size()); first > 0) {
+      std::vector<uint8_t> bytes;
+      bytes.reserve(pieces.size() * kNoteRecLen);
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        const int16_t n = static_cast<int16_t>(first + static_cast<int16_t>(i));
+        const NoteImage img = EncodeNote(MakeNote(n, i + 1 == pieces.size() ? int16_t{0} : int16_t(n + 1), pieces[i]));
+        bytes.insert(bytes.end(), img.begin(), img.end());
+      }
+      if (!WriteRecord(run, fileNo, first, bytes)) return;
+      WriteFile(run, fileno::Notes1, run.paf.NumNote1, 0);
+      firstNote = first;
+      recsWritten = static_cast<int16_t>(pieces.size());
+      return;
+    }
+  }
   for (size_t i = 0; i < pieces.size(); ++i) {
     int16_t next = 0;
     const int16_t n = NoteRecNumber(run, next);

@@ -34,16 +34,33 @@ double Clock::timer() const {
 std::string Clock::date() const { return DateText(now()); }
 std::string Clock::time() const { return TimeText(now()); }
 
-std::string DateText(const ClockTime& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.month, t.day, t.year);
-  return buf;
+namespace {
+
+// Three numbers in fixed widths with a mark between them, as "%0*d" writes them; the
+// clock is read for every change note, so the usual values take no formatting pass.
+std::string threeFields(int a, int wa, int b, int wb, int c, int wc, char mark) {
+  auto fits = [](int v, int w) { return v >= 0 && v < (w == 4 ? 10000 : 100); };
+  if (!fits(a, wa) || !fits(b, wb) || !fits(c, wc)) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%0*d%c%0*d%c%0*d", wa, a, mark, wb, b, mark, wc, c);
+    return buf;
+  }
+  std::string out;
+  auto put = [&](int v, int w) {
+    for (int d = w == 4 ? 1000 : 10; d > 0; d /= 10) out += static_cast<char>('0' + v / d % 10);
+  };
+  put(a, wa);
+  out += mark;
+  put(b, wb);
+  out += mark;
+  put(c, wc);
+  return out;
 }
 
-std::string TimeText(const ClockTime& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-  return buf;
-}
+}  // namespace
+
+std::string DateText(const ClockTime& t) { return threeFields(t.month, 2, t.day, 2, t.year, 4, '-'); }
+
+std::string TimeText(const ClockTime& t) { return threeFields(t.hour, 2, t.minute, 2, t.second, 2, ':'); }
 
 }  // namespace kl

@@ -164,16 +164,15 @@ std::string FormatUsing(std::string_view format, const std::vector<FormatArg>& a
 }
 
 void FoldLine(std::string& line, std::string& rest, int width) {
-  size_t w = width < 1 ? 1 : static_cast<size_t>(width);
-  // One blank more than w, so that position w + 1 exists even for an empty line.
-  line.append(w + 1, ' ');
-  // 1-based position p is index p - 1.
+  const size_t w = width < 1 ? 1 : static_cast<size_t>(width);
+  // The line as if w + 1 blanks followed it, so that position w + 1 exists even for an
+  // empty line; 1-based position p is index p - 1.
+  auto at = [&](size_t i) { return i < line.size() ? line[i] : ' '; };
   size_t p = w + 1;
-  while (line[p - 1] != ' ' && p > 1) --p;
-  size_t cut = (p == 1 && line[0] != ' ') ? w : p;
-  rest = line.substr(cut);
-  rest.resize(TrimRight(rest).size());
-  line.resize(cut);
+  while (at(p - 1) != ' ' && p > 1) --p;
+  const size_t cut = (p == 1 && at(0) != ' ') ? w : p;
+  rest.assign(cut < line.size() ? TrimRight(std::string_view(line).substr(cut)) : std::string_view());
+  line.resize(std::min(cut, w), ' ');
   line.resize(w, ' ');
 }
 

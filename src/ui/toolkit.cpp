@@ -12,17 +12,23 @@ void CenterTitle(Run& run, int16_t row, std::string_view text) {
   const Settings& s = run.settings;
   run.console.locate(row, 39 - static_cast<int>(text.size()) / 2);
   run.console.color(s.ColTitles, s.ColBackground);
-  run.console.print(std::string(" ").append(text).append(" "));
+  // Built on the stack: a title is drawn for every label of every record screen.
+  char line[kCols + 2];
+  const size_t n = std::min<size_t>(text.size(), kCols);
+  line[0] = ' ';
+  std::copy_n(text.data(), n, line + 1);
+  line[n + 1] = ' ';
+  run.console.print(std::string_view(line, n + 2));
   run.console.color(s.ColText, s.ColBackground);
 }
 
 void DisplayDivider(Run& run, int16_t row) {
   const Settings& s = run.settings;
   run.console.color(s.ColTitles, s.ColBackground);
-  for (int r = std::max<int>(row, 1); r <= 23; ++r) {
-    run.console.locate(r, 39);
-    run.console.print("*");
-  }
+  const uint8_t attr = run.console.attr();
+  const int top = std::max<int>(row, 1);
+  for (int r = top; r <= 23; ++r) run.console.putCell(r, 39, '*', attr);
+  if (top <= 23) run.console.locate(23, 40);  // where printing the last star leaves the cursor
   run.console.color(s.ColText, s.ColBackground);
 }
 

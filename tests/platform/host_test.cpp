@@ -34,6 +34,13 @@ TEST(Clock, FixedMomentGivesPcDateAndTimeTexts) {
   c.fixed = ClockTime{1999, 12, 31, 23, 59, 59, 0};
   EXPECT_EQ(c.date(), "12-31-1999");
   EXPECT_DOUBLE_EQ(c.timer(), 86399);
+  // Years before 1000 keep their zeros; a value wider than its field is not cut.
+  c.fixed = ClockTime{5, 1, 9, 0, 0, 0, 0};
+  EXPECT_EQ(c.date(), "01-09-0005");
+  EXPECT_EQ(c.time(), "00:00:00");
+  c.fixed = ClockTime{12345, 1, 2, 100, 5, -1, 0};
+  EXPECT_EQ(c.date(), "01-02-12345");
+  EXPECT_EQ(c.time(), "100:05:-1");
 }
 
 TEST(Clock, RealClockReadsTheTimeOfDay) {
