@@ -197,6 +197,31 @@ TEST_F(AllocTest, EmptyNotesFileGetsItsFreeChainHeadBeforeTheFirstNote) {
   EXPECT_EQ(noteRecord(1), Bytes(256, 0));
 }
 
+// A note of two records: from the free chain first, then past the end; with the chain
+// empty both go past the end side by side. Either way the chain and the header agree.
+TEST_F(AllocTest, ASavedNoteTakesFreeRecordsBeforeGrowingTheFile) {
+  const std::vector<std::string> twoRecords = {std::string(100, 'b'), std::string(151, 'c')};
+  struct Case {
+    std::map<int, int> links;  // the free chain: 1 -> 3 -> 0, or none
+    int16_t first, second, count;
+  };
+  for (const Case& c : {Case{{{1, 3}}, 3, 7, 7}, Case{{}, 7, 8, 8}}) {
+    notes1(6, c.links);
+    int16_t first = 0, written = 0;
+    SaveNotes(run, 5, 2, twoRecords, first, written);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(noteRecord(c.first)[0], c.second);
+    EXPECT_EQ(noteRecord(c.second)[0], 0);
+    EXPECT_EQ(noteRecord(c.first)[3], 'b');
+    EXPECT_EQ(noteRecord(1)[0], 0);  // the free chain is used up
+    EXPECT_EQ(run.paf.NumNote1, c.count);
+    EXPECT_EQ(header("notes2.dat").substr(0, 3), " " + std::to_string(c.count) + " ");
+    EXPECT_EQ(get(dir1() + "notes2.dat").size(), 256u * (c.count + 1u));
+  }
+  EXPECT_TRUE(shown("ErrorG").empty());
+}
+
 TEST_F(AllocTest, LoopingFreeNoteChainIsReportedAndNotFollowed) {
   notes1(45, {{1, 40}, {40, 41}, {41, 40}});
   int16_t next = 0;
