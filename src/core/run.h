@@ -50,7 +50,9 @@ struct Run {
   Clock clock;  // time of day and date texts; tests fix it
 
   int16_t QuitFlag = 0;         // 1 = stop after the current family
-  std::string CurrentRoutine;   // shown in error messages and the debug trace
+  // Shown in error messages and the debug trace. Routines name themselves with string
+  // literals, so a view is enough: entering and leaving a routine copies no text.
+  std::string_view CurrentRoutine;
   std::string CurrentFile;      // the file being opened, named by file-error messages
   std::string HelpFile;         // the file the help key shows
 };

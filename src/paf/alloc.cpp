@@ -179,7 +179,7 @@ int16_t NoteRecsAtEnd(Run& run, size_t k) {
   PafState& p = run.paf;
   if (k == 0 || p.NumNote1 < 1 || static_cast<size_t>(kMostRecords - p.NumNote1) < k) return 0;
   NoteRec head;
-  ReadNotes(run, fileno::Notes1, 1, head);
+  ReadNotes(run, kNotes1, 1, head);
   if (head.NoteLink != 0) return 0;
   const int16_t first = static_cast<int16_t>(p.NumNote1 + 1);
   p.NumNote1 = static_cast<int16_t>(p.NumNote1 + static_cast<int16_t>(k));

@@ -1,5 +1,6 @@
 #include "paf/dates.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +27,14 @@ bool allZero(std::string_view d, size_t n) {
   return true;
 }
 
+// NumText(n) appended in place: the sign position, then the digits.
+void appendNum(std::string& t, int n) {
+  char digits[16];
+  const auto r = std::to_chars(digits, digits + sizeof digits, n < 0 ? -static_cast<int64_t>(n) : n);
+  t += n < 0 ? '-' : ' ';
+  t.append(digits, r.ptr);
+}
+
 // Shared by DATE4 and DATE3; width is 4 or 3.
 std::string dateText(std::string_view d, size_t width, int16_t& year) {
   year = 0;
@@ -38,17 +47,23 @@ std::string dateText(std::string_view d, size_t width, int16_t& year) {
     t += DateQual[p.qualifier];
     t += ' ';
   }
-  t += (p.day == 0 || p.day > 31) ? std::string("  ") : NumText(p.day);
+  if (p.day == 0 || p.day > 31)
+    t += "  ";
+  else
+    appendNum(t, p.day);
   if (p.month <= 12) {
     t += ' ';
     t += MonthOrd[p.month];
   } else {
     t += "   ";
   }
-  t += p.year == 0 ? std::string("  ") : NumText(p.year);
+  if (p.year == 0)
+    t += "  ";
+  else
+    appendNum(t, p.year);
   if (width == 4 && byteAt(d, 3) != 0) {
     t += '/';
-    t += NumText(p.year + byteAt(d, 3));
+    appendNum(t, p.year + byteAt(d, 3));
   }
   return t;
 }

@@ -92,7 +92,7 @@ class RoutineName {
 
  private:
   Run& run_;
-  std::string caller_;
+  std::string_view caller_;
 };
 
 }  // namespace kl

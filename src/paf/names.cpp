@@ -51,19 +51,34 @@ void CreateNameTables(Run& run) {
 
 namespace {
 
-bool nameInRange(Run& run, int16_t nameNo) {
-  const PafState& p = run.paf;
-  if (nameNo == 0 && p.NameTable.empty()) return false;
-  if (nameNo >= 0 && nameNo <= p.NumNames1 && static_cast<size_t>(nameNo) < p.NameTable.size()) return true;
+[[gnu::noinline]] bool reportName(Run& run, int16_t nameNo) {
+  if (nameNo == 0 && run.paf.NameTable.empty()) return false;
   DisplayErrorG(run, 15, "Name #" + NumText(nameNo) + " out of range in NameTable");
   return false;
+}
+
+inline bool nameInRange(Run& run, int16_t nameNo) {
+  const PafState& p = run.paf;
+  if (nameNo >= 0 && nameNo <= p.NumNames1 && static_cast<size_t>(nameNo) < p.NameTable.size()) return true;
+  return reportName(run, nameNo);
 }
 
 // NameText without a copy: names and places are put together for every record shown.
 std::string_view nameView(Run& run, int16_t nameNo) {
   if (!nameInRange(run, nameNo)) return {};
   const std::string& e = run.paf.NameTable[static_cast<size_t>(nameNo)];
-  return std::string_view(e.data(), std::min(e.size(), std::strlen(e.c_str())));
+  // An entry is 16 bytes: its first zero byte found eight at a time (the lowest
+  // marked byte of a little-endian word is the first zero in memory).
+  size_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (uint64_t w; n + 8 <= e.size(); n += 8) {
+      std::memcpy(&w, e.data() + n, sizeof w);
+      if (const uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull)
+        return std::string_view(e.data(), n + static_cast<size_t>(std::countr_zero(zero)) / 8);
+    }
+  }
+  while (n < e.size() && e[n] != '\0') ++n;
+  return std::string_view(e.data(), n);
 }
 
 }  // namespace
@@ -97,17 +112,23 @@ int16_t CrossName(Run& run, int16_t name2) {
 }
 
 std::string IndivName(Run& run, const IndivRec& rec, int16_t upper) {
-  std::string s;
-  s.reserve(2 + 5 * kNameTableLen);
-  s = nameView(run, rec.NameNo[0]);
+  // Put together on the stack: every record shown and every log line of a pair names someone.
+  char buf[5 * kNameTableLen + 5];
+  size_t n = 0;
+  auto add = [&](std::string_view v) {
+    const size_t k = std::min(v.size(), sizeof buf - n);
+    if (k > 0) std::memcpy(buf + n, v.data(), k);
+    n += k;
+  };
+  add(nameView(run, rec.NameNo[0]));
   if (upper == 1)
-    for (char& c : s) c = UpperAscii(c);
-  s += ", ";
+    for (size_t i = 0; i < n; ++i) buf[i] = UpperAscii(buf[i]);
+  add(", ");
   for (int k = 1; k <= 4; ++k) {
-    if (k > 1) s += ' ';
-    s += nameView(run, rec.NameNo[k]);
+    if (k > 1) add(" ");
+    add(nameView(run, rec.NameNo[k]));
   }
-  return s;
+  return std::string(buf, n);
 }
 
 std::string ReadIndivName(Run& run, int16_t fileNo, int16_t rin) {
@@ -120,14 +141,19 @@ std::string ReadIndivName(Run& run, int16_t fileNo, int16_t rin) {
 }
 
 std::string PlaceText(Run& run, const Place& place) {
-  std::string s;
-  s.reserve(place.size() * (kNameTableLen + 2));
-  s = nameView(run, place[0]);
-  for (size_t k = 1; k < place.size(); ++k) {
-    s += ", ";
-    s += nameView(run, place[k]);
+  char buf[std::tuple_size_v<Place> * (kNameTableLen + 2)];
+  size_t n = 0;
+  for (size_t k = 0; k < place.size(); ++k) {
+    if (k > 0) {
+      buf[n++] = ',';
+      buf[n++] = ' ';
+    }
+    const std::string_view v = nameView(run, place[k]);
+    const size_t len = std::min(v.size(), sizeof buf - n);
+    if (len > 0) std::memcpy(buf + n, v.data(), len);
+    n += len;
   }
-  return s;
+  return std::string(buf, n);
 }
 
 std::string BirthPlace(Run& run, const IndivRec& rec) { return PlaceText(run, rec.BirthPlace); }

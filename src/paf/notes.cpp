@@ -145,7 +145,7 @@ void SaveNotes(Run& run, int16_t fileNo, int16_t count, std::span<const std::str
         bytes.insert(bytes.end(), img.begin(), img.end());
       }
       if (!WriteRecord(run, fileNo, first, bytes)) return;
-      WriteFile(run, fileno::Notes1, run.paf.NumNote1, 0);
+      WriteFile(run, kNotes1, run.paf.NumNote1, 0);
       firstNote = first;
       recsWritten = static_cast<int16_t>(pieces.size());
       return;

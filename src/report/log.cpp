@@ -320,18 +320,18 @@ void LogWarningLines(Run& run, const std::vector<std::string>& message) {
 Trace::Trace(Run& run, const char* routine)
     : run_(run), routine_(routine), exceptions_(run.settings.DebugFlag == 1 ? std::uncaught_exceptions() : -1) {
   // The entry line first: if it ends the program, the caller's name is still in place.
-  if (run.settings.DebugFlag == 1) LogLine(run, "DeBug:  " + run.CurrentRoutine + " > " + routine);
-  caller_ = std::move(run.CurrentRoutine);
+  if (run.settings.DebugFlag == 1) LogLine(run, "DeBug:  " + std::string(run.CurrentRoutine) + " > " + routine);
+  caller_ = run.CurrentRoutine;
   run.CurrentRoutine = routine;
 }
 
 Trace::~Trace() {
-  run_.CurrentRoutine = std::move(caller_);
+  run_.CurrentRoutine = caller_;
   if (run_.settings.DebugFlag != 1) return;
   // While the program is ending at once the routine never returned: no exit line. (The
   // trace turned on inside the routine: any exception on its way out counts.)
   if (std::uncaught_exceptions() > std::max(exceptions_, 0)) return;
-  EndLine(run_, "DeBug:  " + run_.CurrentRoutine + " < " + routine_, true);
+  EndLine(run_, "DeBug:  " + std::string(run_.CurrentRoutine) + " < " + routine_, true);
 }
 
 }  // namespace kl

@@ -71,7 +71,7 @@ class Trace {
  private:
   Run& run_;
   const char* routine_;
-  std::string caller_;
+  std::string_view caller_;
   int exceptions_;
 };
 

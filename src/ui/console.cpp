@@ -42,13 +42,6 @@ void Console::copyPage(int from, int to) {
   touch(to);
 }
 
-void Console::locate(int row, int col) {
-  Page& p = pages_[active_];
-  p.row = std::clamp(row, 1, kRows);
-  p.col = std::clamp(col, 1, kCols);
-  touch(active_);
-}
-
 void Console::setCursorVisible(bool visible) {
   pages_[active_].cursorVisible = visible;
   touch(active_);
@@ -135,12 +128,6 @@ void Console::print(std::string_view text, bool eol) {
       ++p.row;
     }
   }
-  touch(active_);
-}
-
-void Console::putCell(int row, int col, uint8_t ch, uint8_t a) {
-  if (row < 1 || row > kRows || col < 1 || col > kCols) return;
-  pages_[active_].at(row, col) = Cell{ch, a};
   touch(active_);
 }
 

@@ -3,6 +3,7 @@
 // current colours, a text viewport, key reading with the function-key traps, mouse,
 // beep. Every drawing routine writes into the active page; the terminal only ever
 // shows the shown page.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -39,7 +40,12 @@ class Console {
   int screenCols() const { return kCols; }
 
   // Cursor (of the active page)
-  void locate(int row, int col);
+  void locate(int row, int col) {
+    Page& p = pages_[active_];
+    p.row = std::clamp(row, 1, kRows);
+    p.col = std::clamp(col, 1, kCols);
+    touch(active_);
+  }
   void setCursorVisible(bool visible);
   void setCursorShape(int start, int end);
   int row() const { return pages_[active_].row; }
@@ -67,7 +73,11 @@ class Console {
   // viewport at its bottom row).
   void print(std::string_view text, bool eol = false);
   // Write one cell without moving the cursor.
-  void putCell(int row, int col, uint8_t ch, uint8_t attr);
+  void putCell(int row, int col, uint8_t ch, uint8_t attr) {
+    if (row < 1 || row > kRows || col < 1 || col > kCols) return;
+    pages_[active_].at(row, col) = Cell{ch, attr};
+    touch(active_);
+  }
   uint8_t screenChar(int row, int col) const;
   uint8_t screenAttr(int row, int col) const;
 
