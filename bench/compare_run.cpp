@@ -38,7 +38,7 @@ const fs::path kRoyal = bench::RoyalPath();
 
 // Renders each frame the way a terminal is fed (characters as UTF-8, a colour change
 // where the attribute changes) and answers each question from the screen shown last.
-class AnsweringTerminal : public Terminal {
+class AnsweringTerminal : public bench::QuietTerminal {
  public:
   void present(const Page& page, int) override {
     const auto t0 = Clock::now();
@@ -55,8 +55,7 @@ class AnsweringTerminal : public Terminal {
       }
       out_ += "\r\n";
     }
-    text_.clear();
-    for (const Cell& cell : page.cells) text_ += static_cast<char>(cell.ch);
+    bench::PageText(page, text_);
     drawn += Clock::now() - t0;
     ++frames;
     bytes += out_.size();
@@ -68,11 +67,6 @@ class AnsweringTerminal : public Terminal {
     if (answers > 200000) throw ProgramEnd{1, "the run keeps asking: " + text_.substr(0, 160)};
     return Answer();
   }
-  bool mousePresent() override { return false; }
-  MouseState mouse() override { return {}; }
-  void moveMouse(int, int) override {}
-  void showMouse(bool) override {}
-  void beep() override {}
 
   Clock::duration drawn{};
   int64_t frames = 0, answers = 0;
@@ -84,31 +78,8 @@ class AnsweringTerminal : public Terminal {
   std::string out_, text_;
 };
 
-// The poorer copy: every seventh person without a birth date, and every ninth family
-// with two or more children without its youngest child when that child has no
-// family of its own (the person is not in the copy at all).
-std::string PoorerCopy(const std::vector<std::string>& lines) {
-  return bench::ResearcherCopy(lines, bench::Researcher{7, 0, 9, 0});
-}
-
-struct Sets {
-  fs::path root, one, two;
-  bool ok = false;
-};
-
-const Sets& Prepared() {
-  static Sets s = [] {
-    Sets r;
-    r.root = fs::temp_directory_path() / "kinloom_bench_compare_run";
-    fs::remove_all(r.root);
-    r.one = r.root / "one";
-    r.two = r.root / "two";
-    const fs::path poorer = r.root / "poorer.ged";
-    fs::create_directories(r.root);
-    std::ofstream(poorer, std::ios::binary) << PoorerCopy(bench::Lines(kRoyal));
-    r.ok = bench::MakeSet(poorer, r.one) && bench::MakeSet(kRoyal, r.two);
-    return r;
-  }();
+const bench::RoyalSets& Prepared() {
+  static const bench::RoyalSets s = bench::PoorerAndRoyal(fs::temp_directory_path() / "kinloom_bench_compare_run");
   return s;
 }
 
@@ -117,7 +88,7 @@ void BM_CompareRun(benchmark::State& state) {
     state.SkipWithError("royal92.ged is not beside the clone");
     return;
   }
-  const Sets& sets = Prepared();
+  const bench::RoyalSets& sets = Prepared();
   if (!sets.ok) {
     state.SkipWithError("pafmake could not build the two databases");
     return;
@@ -127,15 +98,8 @@ void BM_CompareRun(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const fs::path work = bench::WorkingCopy(sets.one);
     AnsweringTerminal term;
-    auto run = std::make_unique<Run>(&term);
-    bench::CompareRunSettings(run->settings, work, sets.two, sets.root, "COMPARE.LOG");
-    run->ctl.StartDir = sets.root;
-    run->hooks.closeAllFiles = [r = run.get()] { CloseAllFiles(*r); };
-    OpenDataFiles(*run);
-    CreateNameTables(*run);
-    AllocateMatchTables(*run);
+    auto run = bench::CompareRunOn(sets.one, sets.two, sets.root, "COMPARE.LOG", &term);
     state.ResumeTiming();
 
     const auto t0 = Clock::now();

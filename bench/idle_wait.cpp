@@ -18,19 +18,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_support.h"
 #include "platform/curses_terminal.h"
 #include "ui/console.h"
 
 namespace {
 
 int child(int slave) {
-  ::setsid();
-  ::ioctl(slave, TIOCSCTTY, 0);
-  ::dup2(slave, 0);
-  ::dup2(slave, 1);
-  ::dup2(slave, 2);
-  ::setenv("TERM", "xterm-256color", 1);
-  ::setenv("LANG", "C.UTF-8", 1);
+  kl::bench::BecomeTerminalChild(slave);
   kl::TerminalGuard guard;
   if (!guard.ok()) return 2;
   kl::Console con(guard.terminal());

@@ -1,17 +1,17 @@
 // Comparing and merging 10,000 paired individuals that differ in their birth date and
 // one level of their birth place, every menu answered "Replace" and every save
 // question "y" by a scripted keyboard, against reading and writing the same records
-// plainly. Goal: the merge within 5x of the plain read + write.
+// plainly. Goal: the merge within 4x of the plain read + write with the notes.
 //
 // BM_CompareAndMergeJournalled is the same merge as a Merge run makes it: each pair
 // is a family of its own, its old records journalled before they are overwritten and
 // committed after it (the run state itself is not saved here). Argument 0 without the
 // syncs, 1 with them. Goal: the journal adds at most 25 % before syncing.
 //
-// Each merged individual gets a change note of two records, and each new note record
-// writes the file header with it: five record writes where the plain loop of the
-// individuals alone has one. BM_PlainReadWriteWithNotes also writes the two note
-// records of each individual, the records the merge leaves on disk.
+// Each merged individual gets a change note of two records, written side by side at
+// the end of NOTES2.DAT in one write with the file header after it: three writes where
+// the plain loop of the individuals alone has one. BM_PlainReadWriteWithNotes also
+// writes the two note records of each individual, the records the merge leaves on disk.
 // Build: cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINLOOM_BENCH=ON
 #include <benchmark/benchmark.h>
 
@@ -138,83 +138,66 @@ struct Sets {
   kl::Run run{&term};
 };
 
-void BM_PlainReadWrite(benchmark::State& state) {
-  Sets sets;
+// Each timed pass: fresh files (and Prepare, untimed), then every pair read as a run
+// reads it and handed to Work. A merging pass must have merged every individual.
+template <class Prepare, class Work>
+void eachPair(benchmark::State& state, Sets& sets, bool merging, Prepare prepare, Work work) {
   for (auto _ : state) {
     state.PauseTiming();
     sets.reset();
+    prepare();
     state.ResumeTiming();
     for (int16_t i = 1; i <= kPeople; ++i) {
       kl::IndivRec one, two;
       kl::ReadIndiv(sets.run, 3, i, one);
       kl::ReadIndiv(sets.run, 4, i, two);
       kl::NameCrossIndiv(sets.run, two);
-      kl::WriteIndiv(sets.run, 3, i, one);
+      work(i, one, two);
     }
+    if (merging && sets.run.counters.RINChangeCtr != kPeople) state.SkipWithError("not every individual was merged");
   }
   state.SetItemsProcessed(state.iterations() * kPeople);
+}
+
+void BM_PlainReadWrite(benchmark::State& state) {
+  Sets sets;
+  eachPair(state, sets, false, [] {}, [&](int16_t i, kl::IndivRec& one, kl::IndivRec&) {
+    kl::WriteIndiv(sets.run, 3, i, one);
+  });
 }
 
 void BM_PlainReadWriteWithNotes(benchmark::State& state) {
   Sets sets;
   const kl::NoteRec note = kl::MakeNote(2, 0, std::string(200, 'x'));
-  for (auto _ : state) {
-    state.PauseTiming();
-    sets.reset();
-    state.ResumeTiming();
-    for (int16_t i = 1; i <= kPeople; ++i) {
-      kl::IndivRec one, two;
-      kl::ReadIndiv(sets.run, 3, i, one);
-      kl::ReadIndiv(sets.run, 4, i, two);
-      kl::NameCrossIndiv(sets.run, two);
-      kl::WriteIndiv(sets.run, 3, i, one);
-      kl::WriteNotes(sets.run, 5, static_cast<int16_t>(2 * i), note);
-      kl::WriteNotes(sets.run, 5, static_cast<int16_t>(2 * i + 1), note);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kPeople);
+  eachPair(state, sets, false, [] {}, [&](int16_t i, kl::IndivRec& one, kl::IndivRec&) {
+    kl::WriteIndiv(sets.run, 3, i, one);
+    kl::WriteNotes(sets.run, 5, static_cast<int16_t>(2 * i), note);
+    kl::WriteNotes(sets.run, 5, static_cast<int16_t>(2 * i + 1), note);
+  });
 }
 
 // Argument 1: the log to "NUL", to show what the flush of every log line costs.
 void BM_CompareAndMerge(benchmark::State& state) {
   Sets sets;
   if (state.range(0) == 1) sets.run.settings.LogFile = "NUL";
-  for (auto _ : state) {
-    state.PauseTiming();
-    sets.reset();
-    state.ResumeTiming();
-    for (int16_t i = 1; i <= kPeople; ++i) {
-      kl::IndivRec one, two;
-      kl::ReadIndiv(sets.run, 3, i, one);
-      kl::ReadIndiv(sets.run, 4, i, two);
-      kl::NameCrossIndiv(sets.run, two);
-      kl::CompMergeIndiv(sets.run, one, two, kl::IndivName(sets.run, two, 1));
-    }
-    if (sets.run.counters.RINChangeCtr != kPeople) state.SkipWithError("not every individual was merged");
-  }
-  state.SetItemsProcessed(state.iterations() * kPeople);
+  eachPair(state, sets, true, [] {}, [&](int16_t, kl::IndivRec& one, kl::IndivRec& two) {
+    kl::CompMergeIndiv(sets.run, one, two, kl::IndivName(sets.run, two, 1));
+  });
 }
 
 void BM_CompareAndMergeJournalled(benchmark::State& state) {
   Sets sets;
   const bool sync = state.range(0) == 1;
-  for (auto _ : state) {
-    state.PauseTiming();
-    sets.reset();
-    kl::StartJournal(sets.run, (sets.root / "one").string() + "/", "");
-    sets.run.paf.journal.sync = sync;
-    state.ResumeTiming();
-    for (int16_t i = 1; i <= kPeople; ++i) {
-      kl::IndivRec one, two;
-      kl::ReadIndiv(sets.run, 3, i, one);
-      kl::ReadIndiv(sets.run, 4, i, two);
-      kl::NameCrossIndiv(sets.run, two);
-      kl::CompMergeIndiv(sets.run, one, two, kl::IndivName(sets.run, two, 1));
-      kl::CommitFamily(sets.run, [](std::string&) { return true; });
-    }
-    if (sets.run.counters.RINChangeCtr != kPeople) state.SkipWithError("not every individual was merged");
-  }
-  state.SetItemsProcessed(state.iterations() * kPeople);
+  eachPair(
+      state, sets, true,
+      [&] {
+        kl::StartJournal(sets.run, (sets.root / "one").string() + "/", "");
+        sets.run.paf.journal.sync = sync;
+      },
+      [&](int16_t, kl::IndivRec& one, kl::IndivRec& two) {
+        kl::CompMergeIndiv(sets.run, one, two, kl::IndivName(sets.run, two, 1));
+        kl::CommitFamily(sets.run, [](std::string&) { return true; });
+      });
   // Seconds per family (one pair here).
   state.counters["per_family"] = benchmark::Counter(static_cast<double>(state.iterations() * kPeople),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -17,21 +17,17 @@
 #include "paf/files.h"
 #include "paf/names.h"
 #include "paf/records.h"
+#include "bench_support.h"
 #include "runctl/name_xref.h"
 
 namespace {
 
 using namespace kl;
 
-class CountingTerminal : public Terminal {
+class CountingTerminal : public bench::QuietTerminal {
  public:
   void present(const Page&, int) override { ++frames; }
   int16_t readKey(int) override { return 0; }
-  bool mousePresent() override { return false; }
-  MouseState mouse() override { return {}; }
-  void moveMouse(int, int) override {}
-  void showMouse(bool) override {}
-  void beep() override {}
   int64_t frames = 0;
 };
 
@@ -128,16 +124,26 @@ void Open(Run& run, const Files& f) {
   run.paf.NumNames2 = f.n2;
 }
 
+// Source #1 as generated again (a run before may have added names), opened in a new run.
+std::unique_ptr<Run> FreshRun(const Files& f, Terminal* term) {
+  std::filesystem::copy_file(f.master1, f.path1, std::filesystem::copy_options::overwrite_existing);
+  auto run = std::make_unique<Run>(term);
+  Open(*run, f);
+  return run;
+}
+
+// The files a benchmark's arguments name: names in Source #1, in Source #2, missing from Source #1.
+Files FilesFor(const benchmark::State& state) {
+  return Generate(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+}
+
 void BM_CrossRefNames(benchmark::State& state) {
-  const Files f = Generate(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                           static_cast<int>(state.range(2)));
+  const Files f = FilesFor(state);
   int64_t frames = 0, added = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::copy_file(f.master1, f.path1, std::filesystem::copy_options::overwrite_existing);
     CountingTerminal term;
-    auto run = std::make_unique<Run>(&term);
-    Open(*run, f);
+    auto run = FreshRun(f, &term);
     state.ResumeTiming();
     CrossRefNames(*run, 0);
     state.PauseTiming();
@@ -152,8 +158,7 @@ void BM_CrossRefNames(benchmark::State& state) {
 
 // The floor: every record of both files read once, the way the cross-reference reads them.
 void BM_PlainRead(benchmark::State& state) {
-  const Files f = Generate(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                           static_cast<int>(state.range(2)));
+  const Files f = FilesFor(state);
   std::filesystem::copy_file(f.master1, f.path1, std::filesystem::copy_options::overwrite_existing);
   CountingTerminal term;
   Run run(&term);
@@ -178,8 +183,7 @@ void BM_PlainRead(benchmark::State& state) {
 // needs in any case (its record, the header, its parent's record), each at once, at
 // the offsets the cross-reference writes them.
 void BM_ReadAndWrites(benchmark::State& state) {
-  const Files f = Generate(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                           static_cast<int>(state.range(2)));
+  const Files f = FilesFor(state);
   std::filesystem::copy_file(f.master1, f.path1, std::filesystem::copy_options::overwrite_existing);
   std::vector<int16_t> parent;
   int16_t total = 0;
@@ -203,10 +207,8 @@ void BM_ReadAndWrites(benchmark::State& state) {
   NameImage img{};
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::copy_file(f.master1, f.path1, std::filesystem::copy_options::overwrite_existing);
     CountingTerminal term;
-    auto run = std::make_unique<Run>(&term);
-    Open(*run, f);
+    auto run = FreshRun(f, &term);
     state.ResumeTiming();
     int16_t l = 0, g = 0;
     std::string text;

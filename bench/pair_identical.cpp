@@ -30,23 +30,15 @@ namespace fs = std::filesystem;
 using namespace kl;
 
 // Answers every question so that the walk goes on, counting the manual pairings.
-class CountingTerminal : public Terminal {
+class CountingTerminal : public bench::QuietTerminal {
  public:
-  void present(const Page& page, int) override {
-    text_.clear();
-    for (const Cell& cell : page.cells) text_ += static_cast<char>(cell.ch);
-  }
+  void present(const Page& page, int) override { bench::PageText(page, text_); }
   int16_t readKey(int timeoutMs) override {
     if (timeoutMs == 0) return 0;
     if (++answers > 200000) throw ProgramEnd{1, "the run keeps asking: " + text_.substr(0, 160)};
     if (text_.find("Are these two individuals the same?") != std::string::npos) ++sameQuestions;
     return bench::AnswerFor(text_);
   }
-  bool mousePresent() override { return false; }
-  MouseState mouse() override { return {}; }
-  void moveMouse(int, int) override {}
-  void showMouse(bool) override {}
-  void beep() override {}
 
   int64_t answers = 0, sameQuestions = 0;
 
@@ -67,17 +59,11 @@ struct Outcome {
 
 bool CompareRun(const fs::path& root, const fs::path& one, const fs::path& two, int16_t pairIdentical,
                 Outcome& o) {
-  const fs::path work = bench::WorkingCopy(one);
   CountingTerminal term;
-  auto run = std::make_unique<Run>(&term);
-  bench::CompareRunSettings(run->settings, work, two, root, pairIdentical ? "ON.LOG" : "OFF.LOG");
-  run->settings.PairIdentical = pairIdentical;
-  run->ctl.StartDir = root;
-  run->hooks.closeAllFiles = [r = run.get()] { CloseAllFiles(*r); };
+  std::unique_ptr<Run> run;
   try {
-    OpenDataFiles(*run);
-    CreateNameTables(*run);
-    AllocateMatchTables(*run);
+    run = bench::CompareRunOn(one, two, root, pairIdentical ? "ON.LOG" : "OFF.LOG", &term,
+                              [&](Settings& s) { s.PairIdentical = pairIdentical; });
     Traverse(*run);
     RunEnd(*run);
   } catch (const ProgramEnd& e) {

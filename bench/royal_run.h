@@ -1,18 +1,25 @@
 #pragma once
 // What the benchmarks over royal92.ged share: where the file is, its lines, a data
 // file set made of a GEDCOM text, the working copy and the settings of a whole
-// Compare run, and the answers a run gets to its questions.
+// Compare run, the run made ready on a terminal, and the answers a run gets to its
+// questions.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/run.h"
+#include "match/match_tables.h"
+#include "paf/names.h"
 #include "platform/terminal.h"
+#include "runctl/open_files.h"
 #include "ui/console.h"
 
 namespace kl::bench {
@@ -134,6 +141,46 @@ inline void CompareRunSettings(Settings& s, const std::filesystem::path& work, c
   s.StartRin1 = 1;
   s.StartRin2 = 1;
   s.Dirct = "DESCENDANTS";
+}
+
+// Source #2 royal92.ged as it is and Source #1 a poorer copy of it (every seventh person
+// without a birth date, every ninth family with two or more children without its
+// youngest child), made in Root.
+struct RoyalSets {
+  std::filesystem::path root, one, two;
+  bool ok = false;
+};
+
+inline RoyalSets PoorerAndRoyal(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  RoyalSets r;
+  r.root = root;
+  fs::remove_all(r.root);
+  r.one = r.root / "one";
+  r.two = r.root / "two";
+  fs::create_directories(r.root);
+  const fs::path poorer = r.root / "poorer.ged";
+  const fs::path royal = RoyalPath();
+  std::ofstream(poorer, std::ios::binary) << ResearcherCopy(Lines(royal), Researcher{7, 0, 9, 0});
+  r.ok = MakeSet(poorer, r.one) && MakeSet(royal, r.two);
+  return r;
+}
+
+// A Compare run of a fresh working copy of One against Two on Term, its log LogName in
+// Root, the settings as Tweak leaves them; files open and tables made.
+inline std::unique_ptr<Run> CompareRunOn(const std::filesystem::path& one, const std::filesystem::path& two,
+                                         const std::filesystem::path& root, const std::string& logName,
+                                         Terminal* term, const std::function<void(Settings&)>& tweak = {}) {
+  const std::filesystem::path work = WorkingCopy(one);
+  auto run = std::make_unique<Run>(term);
+  CompareRunSettings(run->settings, work, two, root, logName);
+  if (tweak) tweak(run->settings);
+  run->ctl.StartDir = root;
+  run->hooks.closeAllFiles = [r = run.get()] { CloseAllFiles(*r); };
+  OpenDataFiles(*run);
+  CreateNameTables(*run);
+  AllocateMatchTables(*run);
+  return run;
 }
 
 // The answer to the question on the screen (its characters, row after row): every

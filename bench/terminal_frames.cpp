@@ -171,13 +171,12 @@ Figure measure(Console& con, int frames, Draw draw) {
 }
 
 // The real terminal for a Compare run: every frame drawn, each question answered at once.
-class PtyAnswering : public Terminal {
+class PtyAnswering : public bench::QuietTerminal {
  public:
   explicit PtyAnswering(Terminal* real) : real_(real) {}
   void present(const Page& page, int border) override {
     if (real_) real_->present(page, border);
-    text_.clear();
-    for (const Cell& c : page.cells) text_ += static_cast<char>(c.ch);
+    bench::PageText(page, text_);
   }
   int16_t readKey(int timeoutMs) override {
     if (timeoutMs == 0) return real_ ? real_->readKey(0) : 0;
@@ -185,50 +184,12 @@ class PtyAnswering : public Terminal {
     if (answers > 200000) throw ProgramEnd{1, "the run keeps asking"};
     return bench::AnswerFor(text_);
   }
-  bool mousePresent() override { return false; }
-  MouseState mouse() override { return {}; }
-  void moveMouse(int, int) override {}
-  void showMouse(bool) override {}
-  void beep() override {}
   long answers = 0;
 
  private:
   Terminal* real_;
   std::string text_;
 };
-
-struct Sets {
-  std::filesystem::path root, one, two;
-  bool ok = false;
-};
-
-// Source #2 royal data as it is, Source #1 a poorer copy of it, as in bench_compare_run.
-Sets prepare() {
-  namespace fs = std::filesystem;
-  Sets r;
-  r.root = fs::temp_directory_path() / "kinloom_bench_terminal_frames";
-  fs::remove_all(r.root);
-  r.one = r.root / "one";
-  r.two = r.root / "two";
-  fs::create_directories(r.root);
-  const fs::path poorer = r.root / "poorer.ged";
-  const fs::path royal = bench::RoyalPath();
-  std::ofstream(poorer, std::ios::binary) << bench::ResearcherCopy(bench::Lines(royal), bench::Researcher{7, 0, 9, 0});
-  r.ok = bench::MakeSet(poorer, r.one) && bench::MakeSet(royal, r.two);
-  return r;
-}
-
-std::unique_ptr<Run> compareRunOn(const Sets& sets, Terminal* term) {
-  const std::filesystem::path work = bench::WorkingCopy(sets.one);
-  auto run = std::make_unique<Run>(term);
-  bench::CompareRunSettings(run->settings, work, sets.two, sets.root, "COMPARE.LOG");
-  run->ctl.StartDir = sets.root;
-  run->hooks.closeAllFiles = [r = run.get()] { CloseAllFiles(*r); };
-  OpenDataFiles(*run);
-  CreateNameTables(*run);
-  AllocateMatchTables(*run);
-  return run;
-}
 
 struct RunFigure {
   double cpuPerAnswerMs = 0, floorMs = 0, bytesPerFrame = 0, writesPerFrame = 0;
@@ -239,11 +200,12 @@ struct RunFigure {
 RunFigure compareRun(CursesTerminal* term) {
   RunFigure f;
   if (!std::filesystem::exists(bench::RoyalPath())) return f;
-  static const Sets sets = prepare();
+  static const bench::RoyalSets sets =
+      bench::PoorerAndRoyal(std::filesystem::temp_directory_path() / "kinloom_bench_terminal_frames");
   if (!sets.ok) return f;
   for (int pass = 0; pass < 2; ++pass) {
     PtyAnswering answering(pass == 0 ? term : nullptr);
-    auto run = compareRunOn(sets, &answering);
+    auto run = bench::CompareRunOn(sets.one, sets.two, sets.root, "COMPARE.LOG", &answering);
     gWrites = gBytes = 0;
     gCounting = true;
     const double c0 = cpuSeconds();
@@ -272,13 +234,7 @@ RunFigure compareRun(CursesTerminal* term) {
 }
 
 int child(int slave, int report, int frames) {
-  ::setsid();
-  ::ioctl(slave, TIOCSCTTY, 0);
-  ::dup2(slave, 0);
-  ::dup2(slave, 1);
-  ::dup2(slave, 2);
-  ::setenv("TERM", "xterm-256color", 1);
-  ::setenv("LANG", "C.UTF-8", 1);
+  bench::BecomeTerminalChild(slave);
   TerminalGuard guard;
   if (!guard.ok()) return 2;
   CursesTerminal& term = *guard.terminal();

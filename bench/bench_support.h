@@ -1,0 +1,42 @@
+#pragma once
+// What the bench programs share besides the royal data: a terminal without mouse or
+// bell for the programs to say how it shows and answers, the characters of a page as
+// text, and a child process on a pseudo terminal of its own.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/terminal.h"
+
+namespace kl::bench {
+
+class QuietTerminal : public Terminal {
+ public:
+  bool mousePresent() override { return false; }
+  MouseState mouse() override { return {}; }
+  void moveMouse(int, int) override {}
+  void showMouse(bool) override {}
+  void beep() override {}
+};
+
+// The characters of the page, row after row: what a scripted answer reads.
+inline void PageText(const Page& page, std::string& text) {
+  text.clear();
+  for (const Cell& cell : page.cells) text += static_cast<char>(cell.ch);
+}
+
+// In a forked child: the pseudo terminal Slave becomes the controlling terminal and
+// the three standard streams, an xterm that speaks UTF-8.
+inline void BecomeTerminalChild(int slave) {
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  ::dup2(slave, 0);
+  ::dup2(slave, 1);
+  ::dup2(slave, 2);
+  ::setenv("TERM", "xterm-256color", 1);
+  ::setenv("LANG", "C.UTF-8", 1);
+}
+
+}  // namespace kl::bench
