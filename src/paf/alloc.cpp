@@ -183,7 +183,8 @@ int16_t NoteRecsAtEnd(Run& run, size_t k) {
   if (head.NoteLink != 0) return 0;
   const int16_t first = static_cast<int16_t>(p.NumNote1 + 1);
   p.NumNote1 = static_cast<int16_t>(p.NumNote1 + static_cast<int16_t>(k));
-  for (int16_t n = first; n <= p.NumNote1; ++n) markHandedOut(run, 5, n);
+  // Counted in int: the last of them may be record 32767 itself.
+  for (int n = first; n <= p.NumNote1; ++n) markHandedOut(run, 5, static_cast<int16_t>(n));
   return first;
 }
 

@@ -222,6 +222,24 @@ TEST_F(AllocTest, ASavedNoteTakesFreeRecordsBeforeGrowingTheFile) {
   EXPECT_TRUE(shown("ErrorG").empty());
 }
 
+// The last two records a file can hold are taken side by side; the next note finds the
+// file full and the run ends before anything is written past record 32767.
+TEST_F(AllocTest, ANoteMayEndOnTheLastRecordAndNoFurther) {
+  put(dir1() + "notes2.dat", test::Concat({HeaderBytes(" 32765", 256), Bytes(256, 0)}));
+  OpenNotesFile(run, 5, dir1());
+  const std::vector<std::string> twoRecords = {std::string(100, 'b'), std::string(151, 'c')};
+  int16_t first = 0, written = 0;
+  SaveNotes(run, 5, 2, twoRecords, first, written);
+  EXPECT_EQ(first, 32766);
+  EXPECT_EQ(written, 2);
+  EXPECT_EQ(run.paf.NumNote1, 32767);
+  EXPECT_EQ(header("notes2.dat").substr(0, 7), " 32767 ");
+  const size_t size = get(dir1() + "notes2.dat").size();
+  EXPECT_EQ(size, 256u * 32768u);
+  EXPECT_THROW(SaveNotes(run, 5, 2, twoRecords, first, written), ProgramEnd);
+  EXPECT_EQ(get(dir1() + "notes2.dat").size(), size);
+}
+
 TEST_F(AllocTest, LoopingFreeNoteChainIsReportedAndNotFollowed) {
   notes1(45, {{1, 40}, {40, 41}, {41, 40}});
   int16_t next = 0;
