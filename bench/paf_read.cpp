@@ -61,12 +61,15 @@ struct FileSet {
                               1 + static_cast<int>(rng() % 28));
       r.BirthPlace = {static_cast<int16_t>(1 + rng() % 90), 0, 0, 0};
       r.ParentMrin = static_cast<int16_t>(1 + rng() % kMarrs);
-      // Every third person has a longer note of two records.
-      std::vector<std::string> lines = {"Born on the family farm.", "Source: parish register."};
-      if (i % 3 == 0) lines.push_back(std::string(240, 'n'));
-      int16_t first = 0, written = 0;
-      SaveNotes(run, fileno::Notes1, static_cast<int16_t>(lines.size()), lines, first, written);
-      r.NotePtr = first;
+      // Every other person has a note, every sixth a longer one of two records: 20,000
+      // note records, within the 32,767 a file can hold.
+      if (i % 2 == 0) {
+        std::vector<std::string> lines = {"Born on the family farm.", "Source: parish register."};
+        if (i % 6 == 0) lines.push_back(std::string(240, 'n'));
+        int16_t first = 0, written = 0;
+        SaveNotes(run, kNotes1, static_cast<int16_t>(lines.size()), lines, first, written);
+        r.NotePtr = first;
+      }
       WriteIndiv(run, fileno::Indiv1, IndivRecNumber(run), r);
     }
     for (int16_t m = 1; m <= kMarrs; ++m) {
