@@ -106,15 +106,15 @@ void Console::print(std::string_view text, bool eol) {
   if (col <= kCols) {
     const uint8_t a = attr();
     const int n = static_cast<int>(std::min(text.size(), static_cast<size_t>(kCols - col + 1)));
-    // Each cell as one 16-bit value (character low, attribute high): a loop the
-    // compiler turns into wide moves, for the many short texts of every screen.
-    static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0, "a cell is its character, then its attribute");
+    // The cells as bytes, character and attribute in turn: a loop the compiler turns
+    // into wide moves, for the many short texts of every screen.
+    static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1,
+                  "a cell is its character, then its attribute");
     uint8_t* out = reinterpret_cast<uint8_t*>(&p.at(p.row, col));
     const uint8_t* in = reinterpret_cast<const uint8_t*>(text.data());
-    const uint16_t high = static_cast<uint16_t>(a << 8);
     for (int i = 0; i < n; ++i) {
-      const uint16_t v = static_cast<uint16_t>(in[i] | high);
-      std::memcpy(out + 2 * i, &v, 2);
+      out[2 * i] = in[i];
+      out[2 * i + 1] = a;
     }
     p.col = col + n;
   }

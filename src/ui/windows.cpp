@@ -509,17 +509,23 @@ int16_t FittingRow(int16_t row, size_t lines) {
 
 int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& given,
                       std::string_view bottom, int16_t mode) {
-  std::vector<std::string> text;
-  for (const std::string& line : given) {
+  // Lines that fit are shown as given (a menu is drawn at every question): only a
+  // window with a line too wide has its lines made again.
+  std::vector<std::string> folded;
+  const bool fit = std::all_of(given.begin(), given.end(),
+                               [](const std::string& line) { return line.size() <= kWidestBoxLine; });
+  for (size_t i = 0; !fit && i < given.size(); ++i) {
+    const std::string& line = given[i];
     if (line.size() <= kWidestBoxLine) {
-      text.push_back(line);
+      folded.push_back(line);
     } else if (mode == 2) {
       // A list's lines are its choices: each keeps its one line (and its number).
-      text.push_back(line.substr(0, kWidestBoxLine));
+      folded.push_back(line.substr(0, kWidestBoxLine));
     } else {
-      for (std::string& part : FoldedLines(line, static_cast<int>(kWidestBoxLine))) text.push_back(std::move(part));
+      for (std::string& part : FoldedLines(line, static_cast<int>(kWidestBoxLine))) folded.push_back(std::move(part));
     }
   }
+  const std::vector<std::string>& text = fit ? given : folded;
   // A title or bottom text wider than the screen could not be centred on it.
   title = title.substr(0, std::min(title.size(), kWidestBoxLine + 3));
   bottom = bottom.substr(0, std::min(bottom.size(), kWidestBoxLine + 3));
