@@ -31,12 +31,9 @@ bool OfferCandidate(Run& run, const IndivRec& candidate, const IndivRec& indiv2,
       " CAUTION!  Wrong assignments may cause Family links to be DAMAGED ",
       NumText(shown) + " Possibilities,  Are these two individuals the same?"};
   const HelpFileFor help(run, kMatchHelp);
-  int16_t k = 0;
-  do {
-    k = DisplayWindow(run, 3, "", question, " y/n ", 1);
-  } while (!IsYes(k) && !IsNo(k));
+  const bool same = AskYesNo(run, 3, "", question);
   run.console.color(s.ColText, s.ColBackground);
-  return IsYes(k);
+  return same;
 }
 
 }  // namespace

@@ -61,11 +61,11 @@ int16_t IndivRecNumber(Run& run) {
   if (p.FirstDeleted[3] > 0) {
     const int16_t head = p.FirstDeleted[3];
     IndivRec rec;
-    if (reusable(run, 3, head, 1, p.NumIndiv1)) ReadIndiv(run, fileno::Indiv1, head, rec);
+    if (reusable(run, 3, head, 1, p.NumIndiv1)) ReadIndiv(run, kIndiv1, head, rec);
     if (reusable(run, 3, head, 1, p.NumIndiv1) && rec.Sex == 'D') {
       n = head;
       p.FirstDeleted[3] = rec.NameNo[0];
-      WriteFile(run, fileno::Indiv1, p.NumIndiv1, p.FirstDeleted[3]);
+      WriteFile(run, kIndiv1, p.NumIndiv1, p.FirstDeleted[3]);
     } else {
       // Reusing a record that is not a deleted one would overwrite a person.
       DisplayErrorG(run, 15, "Deleted record chain of INDIV2.DAT is damaged at RIN #" + NumText(head) +
@@ -91,7 +91,7 @@ int16_t IndivRecNumber(Run& run) {
                                  " in VARK.DEF file");
     n = p.NumIndiv1;
     p.FirstDeleted[3] = 0;
-    WriteFile(run, fileno::Indiv1, p.NumIndiv1, 0);
+    WriteFile(run, kIndiv1, p.NumIndiv1, 0);
   }
   markHandedOut(run, 3, n);
   if (run.settings.DebugFlag == 1) LogDebug(run, "Allocating New Individual Record #" + LogNum(n));
@@ -106,7 +106,7 @@ int16_t MarrRecNumber(Run& run) {
     const int16_t head = p.FirstDeleted[1];
     if (reusable(run, 1, head, 1, p.NumMarr1)) {
       MarrRec rec;
-      ReadMarrg(run, fileno::Marr1, head, rec);
+      ReadMarrg(run, kMarr1, head, rec);
       n = head;
       p.FirstDeleted[1] = rec.Husband;
     } else {
@@ -121,7 +121,7 @@ int16_t MarrRecNumber(Run& run) {
     n = p.NumMarr1;
     p.FirstDeleted[1] = 0;
   }
-  WriteFile(run, fileno::Marr1, p.NumMarr1, p.FirstDeleted[1]);
+  WriteFile(run, kMarr1, p.NumMarr1, p.FirstDeleted[1]);
   markHandedOut(run, 1, n);
   if (run.settings.DebugFlag == 1) LogDebug(run, "Allocating New Marriage Record #" + LogNum(n));
   return n;
@@ -140,22 +140,22 @@ int16_t NoteRecNumber(Run& run, int16_t& next) {
     // An empty or new NOTES2.DAT: record 1 must be the free-chain head before any
     // note is written, or the first note would land in it.
     p.NumNote1 = 1;
-    WriteNotes(run, fileno::Notes1, 1, MakeNote(1, 0, ""));
-    WriteFile(run, fileno::Notes1, p.NumNote1, 0);
+    WriteNotes(run, kNotes1, 1, MakeNote(1, 0, ""));
+    WriteFile(run, kNotes1, p.NumNote1, 0);
   }
   NoteRec head;
-  ReadNotes(run, fileno::Notes1, 1, head);
+  ReadNotes(run, kNotes1, 1, head);
   const int16_t f = head.NoteLink;
   if (f > 0 && reusable(run, 5, f, 2, p.NumNote1)) {
     NoteRec rec;
-    ReadNotes(run, fileno::Notes1, f, rec);
+    ReadNotes(run, kNotes1, f, rec);
     next = rec.NoteLink;
     if (next != 0 && (!reusable(run, 5, next, 2, p.NumNote1) || next == f)) {
       DisplayErrorG(run, 15, "Free note chain of NOTES2.DAT is damaged after Note #" + NumText(f) +
                                  "; new notes are added at the end");
       next = 0;
     }
-    WriteNotes(run, fileno::Notes1, 1, MakeNote(1, next, ""));
+    WriteNotes(run, kNotes1, 1, MakeNote(1, next, ""));
     if (next == 0) next = p.NumNote1 < kMostRecords ? static_cast<int16_t>(p.NumNote1 + 1) : int16_t{0};
     markHandedOut(run, 5, f);
     return f;
@@ -163,14 +163,14 @@ int16_t NoteRecNumber(Run& run, int16_t& next) {
   if (f > 0) {
     DisplayErrorG(run, 15, "Free note chain of NOTES2.DAT is damaged at Note #" + NumText(f) +
                                "; new notes are added at the end");
-    WriteNotes(run, fileno::Notes1, 1, MakeNote(1, 0, ""));
+    WriteNotes(run, kNotes1, 1, MakeNote(1, 0, ""));
   }
   if (p.NumNote1 >= kMostRecords) FileFull(run, "NOTES2.DAT", "note record");
   ++p.NumNote1;
   const int16_t n = p.NumNote1;
   // The last number there is: the record after it will be refused, so none is named.
   next = p.NumNote1 < kMostRecords ? static_cast<int16_t>(p.NumNote1 + 1) : int16_t{0};
-  WriteFile(run, fileno::Notes1, p.NumNote1, 0);
+  WriteFile(run, kNotes1, p.NumNote1, 0);
   markHandedOut(run, 5, n);
   return n;
 }

@@ -133,29 +133,29 @@ void OpenDataFiles(Run& run) {
       RecoverSource1(run, s.PATH1);
       StartJournal(run, s.PATH1, ResolveDosPath(s.RestartFile).string());
     }
-    OpenMarrFile(run, fileno::Marr1, s.PATH1);
-    OpenIndivFile(run, fileno::Indiv1, s.PATH1);
-    OpenNameFile(run, fileno::Name1, s.PATH1);
-    OpenNotesFile(run, fileno::Notes1, s.PATH1);
+    OpenMarrFile(run, kMarr1, s.PATH1);
+    OpenIndivFile(run, kIndiv1, s.PATH1);
+    OpenNameFile(run, kNames1, s.PATH1);
+    OpenNotesFile(run, kNotes1, s.PATH1);
   } else {
-    NotOpened(run, {fileno::Marr1, fileno::Indiv1, fileno::Name1, fileno::Notes1});
+    NotOpened(run, {kMarr1, kIndiv1, kNames1, kNotes1});
   }
   if (use2) {
-    OpenMarrFile(run, fileno::Marr2, s.PATH2);
-    OpenIndivFile(run, fileno::Indiv2, s.PATH2);
-    OpenNameFile(run, fileno::Name2, s.PATH2);
-    OpenNotesFile(run, fileno::Notes2, s.PATH2);
+    OpenMarrFile(run, kMarr2, s.PATH2);
+    OpenIndivFile(run, kIndiv2, s.PATH2);
+    OpenNameFile(run, kNames2, s.PATH2);
+    OpenNotesFile(run, kNotes2, s.PATH2);
   } else {
-    NotOpened(run, {fileno::Marr2, fileno::Indiv2, fileno::Name2, fileno::Notes2});
+    NotOpened(run, {kMarr2, kIndiv2, kNames2, kNotes2});
   }
   if (!use1 || !use2) paf.Title1 = paf.Title2 = "Files Not Open";
   CheckHeaderCounts(run);
 
   if (s.ListRinsToChange) StartRinList(run);
 
-  if (paf.FirstDeleted[fileno::Name1] != 0)
+  if (paf.FirstDeleted[kNames1] != 0)
     FailedCheck(run, "Program can't handle Deleted records in Source #1 NAME2.DAT file");
-  if (paf.FirstDeleted[fileno::Name2] != 0)
+  if (paf.FirstDeleted[kNames2] != 0)
     FailedCheck(run, "Program can't handle Deleted records in Source #2 NAME2.DAT file");
   if (s.MaxNameSize < paf.NumNames1)
     FailedCheck(run, "Increase 'Max Name Size' in VRK.DEF to be larger than " + NumText(paf.NumNames1));

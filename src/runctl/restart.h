@@ -8,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/version.h"
+
 namespace kl {
 
 struct Run;
 
-constexpr std::string_view kRestartVersion = "Kinloom, Ver 2.03";
+// The version line of the file: another version's file is shown as such.
+constexpr std::string_view kRestartVersion = kVersionTitle;
 
 // Every line of the file as SaveCommonArrays writes it (without line ends). The
 // arguments are the values that the settings block holds besides Settings;

@@ -3,6 +3,7 @@
 // (Source #1 on the left half, Source #2 on the right, the labels centred over the
 // divider), drawn on the page the caller has prepared.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "paf/records.h"
@@ -10,6 +11,11 @@
 namespace kl {
 
 struct Run;
+
+// The family screen's frame on page 0, shown: the key legends, the source headers,
+// the title with the line of search, and the PARENTS and CHILDREN dividers. TextFg is
+// the foreground the page is cleared with.
+void FamilyScreenFrame(Run& run, std::string_view dirct, int16_t textFg);
 
 // One family of one source from row Line (1..19): father on Line + 1, mother on
 // Line + 2, the children (Children[0] is entry 1, the youngest) from Line + 4, oldest

@@ -38,13 +38,7 @@ int16_t askInBox(Run& run, int16_t row, const std::vector<std::string>& lines, s
   return w.Result;
 }
 
-int16_t askScramble(Run& run) {
-  int16_t k = 0;
-  do {
-    k = GetResponse(run, 10, " Are you sure you want to SCRAMBLE your data files?", " y/n ");
-  } while (!IsYes(k) && !IsNo(k));
-  return k;
-}
+bool askScramble(Run& run) { return AskYesNo(run, 10, " Are you sure you want to SCRAMBLE your data files?"); }
 
 void showWillStop(Run& run) {
   GetResponse(run, 10, "Program will stop at the end of this family!", " Press any key ");
@@ -57,7 +51,6 @@ void showWillStop(Run& run) {
   throw ProgramEnd{kExitError, kStopMessage};
 }
 
-void addOne(int16_t& counter) { counter = static_cast<int16_t>(counter + 1); }
 
 // The number at the start of a text the way a typed number is read: blanks are
 // ignored, then an optional sign, digits and a decimal part; anything else ends it.
@@ -121,7 +114,7 @@ void DisplayError(Run& run, int16_t row, std::string_view msg, BoxFor why) {
 }
 
 void DisplayErrorG(Run& run, int16_t row, std::string_view msg) {
-  addOne(run.counters.XError);
+  CountUp(run.counters.XError);
   SwapHelpFile(run, "ERROR.HLP");
   LogErrorLines(run, {std::string(msg)});
   if (row < 1 || row > 19) {
@@ -137,7 +130,7 @@ void DisplayErrorG(Run& run, int16_t row, std::string_view msg) {
   int16_t k = askInBox(run, row, lines, "  Error:  ", " Press S/Q/[R] ", s.ColText, s.ColError);
   if (k == 'S' || k == 's') {
     LogLine(run, "Stop, Immediately");
-    if (IsYes(askScramble(run))) {
+    if (askScramble(run)) {
       LogLine(run, "Scramble data");
       stopImmediately(run, BoxFor::Trouble);
     }
@@ -163,7 +156,7 @@ void DisplayErrorG(Run& run, int16_t row, std::string_view msg) {
 void DisplayWarning(Run& run, int16_t row, std::string_view msg, BoxFor why) {
   SwapHelpFile(run, "WARNING.HLP");
   std::vector<std::string> folded = FoldedLines(msg, 65);
-  addOne(run.counters.Warning);
+  CountUp(run.counters.Warning);
   // The log keeps the whole message; the box shows its first four lines.
   LogWarningLines(run, folded);
   if (row < 1 || row > 19) {
@@ -184,7 +177,7 @@ void DisplayWarning(Run& run, int16_t row, std::string_view msg, BoxFor why) {
   const Settings& s = run.settings;
   int16_t k = askInBox(run, row, lines, "  Warning:  ", " Press s/q/c ", s.ColText, s.ColWarning);
   if (k == 'S' || k == 's') {
-    if (IsYes(askScramble(run))) {
+    if (askScramble(run)) {
       LogLine(run, "Stop, Immediately");
       stopImmediately(run, why);
     }

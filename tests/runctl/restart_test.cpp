@@ -69,7 +69,6 @@ void FillState(Run& run) {
   c.RINChangeCtr = 2, c.MRINChangeCtr = 0, c.NameAddedCtr = 1, c.RINAddedCtr = 1, c.MRINAddedCtr = 0;
   c.NoteAddedCtr = 12345, c.XError = 1, c.Warning = 2;
   run.merge.Aut0 = 0;
-  run.ctl.ANote = 3;
   MatchState& m = run.match;
   m.IndivCmpd.Set(1, 2);
   m.IndivCmpd.Set(2, -3);  // paired, not compared: not kept
@@ -142,7 +141,7 @@ TEST_F(Restart, StatePartHasTheExactLayout) {
       "NumIndiv1 = 6 ",
       "NumMarr1 = 3 ",
       "NumNote1 = 4 ",
-      "ANote = 3 ",
+      "ANote = 0 ",  // no longer kept; the line stays for the layout
       "NumNames2 = 3 ",
       "NumIndiv2 = 5 ",
       "NumMarr2 = 4 ",
@@ -252,7 +251,6 @@ TEST_F(Restart, ReaderTakesLfLinesAndRestoresEveryValue) {
   EXPECT_EQ(fresh.paf.Submitter2, "Tom Holmes");
   EXPECT_EQ(fresh.counters.NoteAddedCtr, 12345);
   EXPECT_EQ(fresh.counters.Warning, 2);
-  EXPECT_EQ(fresh.ctl.ANote, 3);
   EXPECT_EQ(fresh.match.NPush, 4);
   EXPECT_EQ(fresh.match.decisions.Use, 1);
   EXPECT_EQ(fresh.match.decisions.From, 17);
@@ -288,7 +286,6 @@ const std::vector<ScalarLine>& ScalarLines() {
       {"NumMarrCompared2", [](Run& r) -> int16_t& { return r.counters.NumMarrCompared2; }, nullptr},
       {"NumNoteCompared2", [](Run& r) -> int16_t& { return r.counters.NumNoteCompared2; }, nullptr},
       {"Aut0", [](Run& r) -> int16_t& { return r.merge.Aut0; }, nullptr},
-      {"ANote", [](Run& r) -> int16_t& { return r.ctl.ANote; }, nullptr},
       {"RINChangeCtr", [](Run& r) -> int16_t& { return r.counters.RINChangeCtr; }, nullptr},
       {"MRINChangeCtr", [](Run& r) -> int16_t& { return r.counters.MRINChangeCtr; }, nullptr},
       {"NameAddedCtr", [](Run& r) -> int16_t& { return r.counters.NameAddedCtr; }, nullptr},
