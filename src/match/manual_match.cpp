@@ -25,7 +25,7 @@ bool OfferCandidate(Run& run, const IndivRec& candidate, const IndivRec& indiv2,
   for (int16_t k : {1, 3, 5, 7}) FunKey(run, k, 1);
   CenterTitle(run, 1, "INDIVIDUAL INFORMATION");
   SourceHeader(run, 9);
-  DisplayIndiv1(run, 10, 3, candidate, 0);
+  DisplayIndiv1(run, 10, 3, candidate);
   DisplayIndiv2(run, 10, 4, indiv2);
   const std::vector<std::string> question = {
       " CAUTION!  Wrong assignments may cause Family links to be DAMAGED ",

@@ -176,7 +176,7 @@ void CompMergeIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, const st
   notes.room2 = static_cast<size_t>(std::max<int16_t>(s.NoteLines, 0));
   const IndivRec backup1 = indiv1;
 
-  auto show1 = [&] { DisplayIndiv1(run, 4, fileno::Indiv1, indiv1, 0); };
+  auto show1 = [&] { DisplayIndiv1(run, 4, fileno::Indiv1, indiv1); };
   ComparePass screen(run, "INDIVIDUAL INFORMATION", [&] {
     show1();
     DisplayIndiv2(run, 4, fileno::Indiv2, indiv2);

@@ -99,7 +99,7 @@ void CompMergeMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& w
   if (s.DisplayFreeMemory == 1) ShowFreeMemory(run);
   const MarrRec backup1 = marr1;
 
-  auto show1 = [&] { DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, marr1, 0); };
+  auto show1 = [&] { DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, marr1); };
   ComparePass screen(run, "MARRIAGE INFORMATION", [&] {
     show1();
     DisplayMarr2(run, 4, fileno::Marr2, fileno::Indiv2, marr2);

@@ -63,9 +63,23 @@ bool FolderToOpen(Run& run, int source, const std::string& dir) {
                              " y/[n] ", 1));
 }
 
+// The four main files of one database, in the order they are opened.
+struct SourceFiles {
+  int16_t marr, indiv, names, notes;
+};
+constexpr SourceFiles kSource1Files{kMarr1, kIndiv1, kNames1, kNotes1};
+constexpr SourceFiles kSource2Files{kMarr2, kIndiv2, kNames2, kNotes2};
+
+void OpenSourceFiles(Run& run, const SourceFiles& f, const std::string& dir) {
+  OpenMarrFile(run, f.marr, dir);
+  OpenIndivFile(run, f.indiv, dir);
+  OpenNameFile(run, f.names, dir);
+  OpenNotesFile(run, f.notes, dir);
+}
+
 // The files of a source that was not opened: empty, like files that failed to open.
-void NotOpened(Run& run, std::initializer_list<int16_t> files) {
-  for (int16_t f : files) {
+void NotOpened(Run& run, const SourceFiles& files) {
+  for (int16_t f : {files.marr, files.indiv, files.names, files.notes}) {
     CloseDataFile(run, f);
     CountOf(run.paf, f) = 0;
     run.paf.FirstDeleted[f] = 0;
@@ -133,21 +147,14 @@ void OpenDataFiles(Run& run) {
       RecoverSource1(run, s.PATH1);
       StartJournal(run, s.PATH1, ResolveDosPath(s.RestartFile).string());
     }
-    OpenMarrFile(run, kMarr1, s.PATH1);
-    OpenIndivFile(run, kIndiv1, s.PATH1);
-    OpenNameFile(run, kNames1, s.PATH1);
-    OpenNotesFile(run, kNotes1, s.PATH1);
+    OpenSourceFiles(run, kSource1Files, s.PATH1);
   } else {
-    NotOpened(run, {kMarr1, kIndiv1, kNames1, kNotes1});
+    NotOpened(run, kSource1Files);
   }
-  if (use2) {
-    OpenMarrFile(run, kMarr2, s.PATH2);
-    OpenIndivFile(run, kIndiv2, s.PATH2);
-    OpenNameFile(run, kNames2, s.PATH2);
-    OpenNotesFile(run, kNotes2, s.PATH2);
-  } else {
-    NotOpened(run, {kMarr2, kIndiv2, kNames2, kNotes2});
-  }
+  if (use2)
+    OpenSourceFiles(run, kSource2Files, s.PATH2);
+  else
+    NotOpened(run, kSource2Files);
   if (!use1 || !use2) paf.Title1 = paf.Title2 = "Files Not Open";
   CheckHeaderCounts(run);
 

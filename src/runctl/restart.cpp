@@ -571,9 +571,7 @@ std::string RestartFileProblem(std::string_view restartFile) {
 }
 
 
-void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, int16_t& startRin1,
-                        int16_t& startRin2, std::string& dirct, std::string& vetckPath, std::string& restartFile) {
-  (void)startRin1, (void)startRin2, (void)dirct, (void)vetckPath;
+void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, const std::string& restartFile) {
   Recalled s = ReadState(run, file);
 
   if (s.versionDiffers) DisplayError(run, 12, " Version is different in the 'RecallCommonArrays' routine. ");

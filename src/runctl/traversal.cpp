@@ -100,9 +100,7 @@ void UndoDamagedFamily(Run& run, int16_t marr1, int16_t marr2) {
   for (size_t i = 0; i + 1 < settingsLines && std::getline(file, line); ++i) {
   }
   std::string defaultFile = run.ctl.DefaultFile;
-  int16_t startRin1 = s.StartRin1, startRin2 = s.StartRin2;
-  std::string dirct = s.Dirct, vetckPath = s.VetckPath, restartFile = s.RestartFile;
-  RecallCommonArrays(run, file, defaultFile, startRin1, startRin2, dirct, vetckPath, restartFile);
+  RecallCommonArrays(run, file, defaultFile, s.RestartFile);
   run.ctl.RestartNotice.clear();
   // The errors met stay counted.
   run.counters.XError = errors;
@@ -182,8 +180,7 @@ void RestartedRun(Run& run) {
   Settings& s = run.settings;
   RunCtlState& ctl = run.ctl;
   if (ctl.RestartHandle) {
-    RecallCommonArrays(run, *ctl.RestartHandle, ctl.DefaultFile, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath,
-                       s.RestartFile);
+    RecallCommonArrays(run, *ctl.RestartHandle, ctl.DefaultFile, s.RestartFile);
     ctl.RestartHandle.reset();
   }
   OpenLog(run, true);

@@ -213,7 +213,7 @@ void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const Indi
   }
 }
 
-void DisplayIndiv1(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec, int16_t) {
+void DisplayIndiv1(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec) {
   DisplayIndiv(run, row, indivFile, rec, Columns{false});
 }
 
@@ -221,7 +221,7 @@ void DisplayIndiv2(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec
   DisplayIndiv(run, row, indivFile, rec, Columns{true});
 }
 
-void DisplayMarr1(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec, int16_t) {
+void DisplayMarr1(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec) {
   DisplayMarr(run, row, marrFile, indivFile, rec, Columns{false});
 }
 

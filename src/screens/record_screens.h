@@ -24,16 +24,14 @@ void FamilyScreenFrame(Run& run, std::string_view dirct, int16_t textFg);
 void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const IndivRec& father,
                    const IndivRec& mother, int16_t numChildren, const std::vector<IndivRec>& children);
 
-// One individual from row Row: Source #1 (IndivFile 3) from column 1, Source #2
-// (IndivFile 4, names already in Source #1 numbers) in the right half. The last
-// argument of DisplayIndiv1 is always 0.
-void DisplayIndiv1(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec, int16_t unused = 0);
+// One individual from row Row: Source #1 (IndivFile kIndiv1) from column 1, Source #2
+// (IndivFile kIndiv2, names already in Source #1 numbers) in the right half.
+void DisplayIndiv1(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec);
 void DisplayIndiv2(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec);
 
-// One marriage from row Row: Source #1 (files 1 and 3) from column 1, Source #2
-// (files 2 and 4) in the right half. The last argument of DisplayMarr1 is always 0.
-void DisplayMarr1(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec,
-                  int16_t unused = 0);
+// One marriage from row Row: Source #1 (files kMarr1 and kIndiv1) from column 1,
+// Source #2 (kMarr2 and kIndiv2) in the right half.
+void DisplayMarr1(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec);
 void DisplayMarr2(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec);
 
 }  // namespace kl

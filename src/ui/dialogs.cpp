@@ -91,20 +91,7 @@ void DisplayError(Run& run, int16_t row, std::string_view msg, BoxFor why) {
   SwapHelpFile(run, "ERROR.HLP");
   run.console.beep();
   // A message too wide for the screen is folded onto more lines, never cut.
-  const std::vector<std::string> lines = BoxLines(msg);
-  size_t widest = 0;
-  for (const std::string& l : lines) widest = std::max(widest, l.size());
-  WindowRec w;
-  w.Mode = 1;
-  w.EdgeType = 2;
-  w.Row = FittingRow(row, lines.size());
-  w.Col = static_cast<int16_t>(40 - (static_cast<int>(widest) + 4) / 2);
-  w.EdgeFg = w.TextFg = w.TitleFg = w.BottomFg = 7;
-  w.EdgeBg = w.TextBg = w.TitleBg = w.BottomBg = 4;
-  w.SelectFg = 12;
-  w.SelectBg = 7;
-  Windows(run, w, lines, " Error: ", " Do you want to quit ... Y/[N] ");
-  if (IsYes(w.Result)) {
+  if (IsYes(askInBox(run, row, BoxLines(msg), " Error: ", " Do you want to quit ... Y/[N] ", 7, 4))) {
     MouseHide(run);
     if (why == BoxFor::UserQuit) throw ProgramEnd{kExitDone, "Kinloom ended at your request."};
     throw ProgramEnd{kExitError, "ended at the user's request after an error: " + std::string(Trim(msg))};

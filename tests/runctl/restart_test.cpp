@@ -103,9 +103,8 @@ class Restart : public ::testing::Test {
   // Reads a state part into the run; the settings are not involved.
   void Recall(const std::string& state) {
     std::istringstream in(state);
-    std::string d1 = "VARK.DEF", dirct = "Ancestors ", vetck, restart = "RESTART.VRK";
-    int16_t r1 = 1, r2 = 1;
-    RecallCommonArrays(run, in, d1, r1, r2, dirct, vetck, restart);
+    std::string d1 = "VARK.DEF";
+    RecallCommonArrays(run, in, d1, "RESTART.VRK");
     defaultFile = d1;
   }
 
@@ -221,7 +220,7 @@ TEST_F(Restart, WriteReadWriteGivesTheSameFileWithCrLf) {
   Settings& s = again.settings;
   ReadDefFile(again, in, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile);
   std::string def;
-  RecallCommonArrays(again, in, def, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile);
+  RecallCommonArrays(again, in, def, s.RestartFile);
   in.close();
   EXPECT_EQ(def, "VARK.DEF");
   EXPECT_EQ(s.Dirct, "ANCESTORS");
@@ -244,9 +243,9 @@ TEST_F(Restart, ReaderTakesLfLinesAndRestoresEveryValue) {
   Prepare(fresh);
   fresh.paf.Title1 = "Ashgrove family";
   std::istringstream in(state);
-  std::string d, dirct, vetck, restart = "R.VRK";
-  int16_t r1 = 0, r2 = 0;
-  RecallCommonArrays(fresh, in, d, r1, r2, dirct, vetck, restart);
+  std::string d;
+  const std::string restart = "R.VRK";
+  RecallCommonArrays(fresh, in, d, restart);
   EXPECT_EQ(d, "OTHER.DEF");
   EXPECT_EQ(fresh.paf.Submitter2, "Tom Holmes");
   EXPECT_EQ(fresh.counters.NoteAddedCtr, 12345);
@@ -325,9 +324,9 @@ TEST_F(Restart, EveryValueIsWrittenUnderItsOwnLabelAndReadBackToItsOwnPlace) {
   Prepare(fresh);
   fresh.paf.Title1 = run.paf.Title1;  // the same Source #1
   std::istringstream in(state);
-  std::string d, dirct, vetck, restart = "R.VRK";
-  int16_t r1 = 0, r2 = 0;
-  RecallCommonArrays(fresh, in, d, r1, r2, dirct, vetck, restart);
+  std::string d;
+  const std::string restart = "R.VRK";
+  RecallCommonArrays(fresh, in, d, restart);
   EXPECT_EQ(d, "MINE.DEF");
   for (const ScalarLine& l : table) {
     if (l.number) EXPECT_EQ(l.number(fresh), l.number(run)) << l.label;
@@ -391,9 +390,9 @@ TEST_F(Restart, FilesThatDoNotFitAreRefusedBeforeAnythingIsStored) {
     Prepare(r);
     t.keys({'n'});
     std::istringstream in("Warning = 9 \nNPush = 3 \n" + c);
-    std::string d = "VARK.DEF", dirct, vetck, restart = "R.VRK";
-    int16_t r1 = 0, r2 = 0;
-    EXPECT_THROW(RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart), ProgramEnd) << c;
+    std::string d = "VARK.DEF";
+    const std::string restart = "R.VRK";
+    EXPECT_THROW(RecallCommonArrays(r, in, d, restart), ProgramEnd) << c;
     EXPECT_TRUE(shown(t, "The restart file does not fit this run; nothing was restored.")) << c;
     EXPECT_EQ(r.counters.Warning, 0) << c;
     EXPECT_EQ(r.match.NPush, 0) << c;
@@ -413,9 +412,9 @@ TEST_F(Restart, AnotherVersionIsShownAndTheUserDecides) {
   Prepare(r);
   t.keys({'y'});
   std::istringstream in("Version$ =Kinloom, Ver 1.00\n");
-  std::string d, dirct, vetck, restart;
-  int16_t r1 = 0, r2 = 0;
-  EXPECT_THROW(RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart), ProgramEnd);
+  std::string d;
+  const std::string restart;
+  EXPECT_THROW(RecallCommonArrays(r, in, d, restart), ProgramEnd);
 }
 
 TEST_F(Restart, HeaderCountsAreKeptOverTheFilesOnes) {
@@ -500,10 +499,10 @@ TEST_F(Restart, FilesCutShortChangedOrFromAnotherPairAreRefused) {
     if (c.prepare) c.prepare(r);
     t.keys({'n', 'n'});
     std::istringstream in(c.text);
-    std::string d = "VARK.DEF", dirct, vetck, restart = "R.VRK";
-    int16_t r1 = 0, r2 = 0;
+    std::string d = "VARK.DEF";
+    const std::string restart = "R.VRK";
     try {
-      RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart);
+      RecallCommonArrays(r, in, d, restart);
       ADD_FAILURE() << "accepted";
     } catch (const ProgramEnd& e) {
       EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.reason;
@@ -518,9 +517,9 @@ TEST_F(Restart, FilesCutShortChangedOrFromAnotherPairAreRefused) {
   Prepare(r);
   r.paf.Title1 = "Ashgrove family";
   std::istringstream in(state(lines.size()));
-  std::string d, dirct, vetck, restart;
-  int16_t r1 = 0, r2 = 0;
-  RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart);
+  std::string d;
+  const std::string restart;
+  RecallCommonArrays(r, in, d, restart);
   EXPECT_EQ(r.match.NumStack, 2);
   EXPECT_EQ(r.counters.XError, 1);
 }
