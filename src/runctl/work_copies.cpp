@@ -49,6 +49,7 @@ void removeWorkDir(const std::string& work) {
   std::vector<std::string> files;
   if (ListFiles(work, "*.DAT", files))
     for (const std::string& f : files) RemoveFile(work + f);
+  if (FileExists(work + kJournalName)) RemoveFile(work + kJournalName);
   RemoveEmptyDirectory(work);
 }
 
@@ -109,7 +110,18 @@ bool MakeTempCopies(Run& run, std::string_view subDirName) {
     run.console.print(ResolvePath(source + f), true);
     if (IoResult copied = CopyFile(source + f, work + f); !copied) notEnoughSpace(run, copied.message);
   }
-  run.console.print("        " + std::to_string(files.size()) + " file(s) copied", true);
+  // A journal left by a Merge run that died in a family goes with the files, so that
+  // the opening puts the copies back to the last family boundary (Source #1 itself is
+  // never written in Compare mode). One in a TEMPVARK the user had is not this one.
+  size_t copied = files.size();
+  if (FileExists(source + kJournalName)) {
+    run.console.print(ResolvePath(source + kJournalName), true);
+    if (IoResult c = CopyFile(source + kJournalName, work + kJournalName); !c) notEnoughSpace(run, c.message);
+    ++copied;
+  } else if (FileExists(work + kJournalName)) {
+    RemoveFile(work + kJournalName);
+  }
+  run.console.print("        " + std::to_string(copied) + " file(s) copied", true);
   run.ctl.CopiesMadeIn.push_back(work);
 
   path1 += std::string(subDirName) + sep;
