@@ -9,6 +9,7 @@
 #include "paf/files.h"
 #include "paf/journal.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "report/format.h"
 #include "report/log.h"
@@ -123,6 +124,8 @@ bool MakeTempCopies(Run& run, std::string_view subDirName) {
   }
   run.console.print("        " + std::to_string(copied) + " file(s) copied", true);
   run.ctl.CopiesMadeIn.push_back(work);
+  // From now on SIGTERM and SIGHUP end the program as a quit does, copies removed.
+  AllowEndAtOnce(true);
 
   path1 += std::string(subDirName) + sep;
   return true;
@@ -145,6 +148,7 @@ void RemoveUnneededCopies(Run& run) noexcept {
     for (const std::string& work : run.ctl.CopiesMadeIn)
       if (DirectoryExists(work)) removeWorkDir(work);
     run.ctl.CopiesMadeIn.clear();
+    AllowEndAtOnce(false);
   } catch (...) {
     // Called while the program ends, also by an error: a copy left behind is all that
     // can go wrong here, and it must not replace the reason the program ends.
