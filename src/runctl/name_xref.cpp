@@ -12,7 +12,6 @@
 #include "paf/files.h"
 #include "paf/names.h"
 #include "report/format.h"
-#include "report/log.h"
 #include "runctl/progress.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
@@ -215,9 +214,10 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
       if (step) con.checkTraps();
     }
     FunKey(run, 3, 1);
+    // The log opens after this: the line waits with the notes of the checks.
     if (foundByKey > 0)
-      LogLine(run, "The name tree of Source #1 is out of order:" + NumText(foundByKey) +
-                       " names of Source #2 were found by their text, not through the tree.");
+      run.ctl.GuardLog.push_back("The name tree of Source #1 is out of order:" + NumText(foundByKey) +
+                                 " names of Source #2 were found by their text, not through the tree.");
   }
 
   CloseDataFile(run, fileno::Name1);

@@ -251,6 +251,9 @@ TEST_F(NameXref, TreeOutOfOrderFindsEveryNameItHoldsAndAddsNoneTwice) {
   EXPECT_EQ(NameFindings(path1), foundBefore);
   EXPECT_EQ(UpToNul(f.names[3].NameText), "Adams");
   EXPECT_EQ(UpToNul(f.names[4].NameText), "Zorn");
+  ASSERT_EQ(run.ctl.GuardLog.size(), 1u);
+  EXPECT_NE(run.ctl.GuardLog[0].find("out of order: 2 names of Source #2 were found by their text"), std::string::npos)
+      << run.ctl.GuardLog[0];
 }
 
 TEST_F(NameXref, RestartLoadsTheTableOnly) {
