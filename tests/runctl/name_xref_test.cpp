@@ -311,7 +311,7 @@ TEST_F(NameXref, ManyNamesGiveTheFileTheStepsWouldWrite) {
         if (c == 0) return static_cast<int>(node);
         const int16_t link = c < 0 ? names[node - 1].LessLink : names[node - 1].GreaterLink;
         if (link == 0) {
-          for (size_t held = 0; held < names.size(); ++held)
+          for (size_t held = 0; !inOrder && held < names.size(); ++held)
             if (key(names[held].NameText) == k) return static_cast<int>(held + 1);
           if (!add) return 0;
           names.push_back(N(Text17(text)));
