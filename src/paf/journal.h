@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "paf/files.h"
+#include "paf/paf_state.h"
 #include "paf/records.h"
 
 namespace kl {
