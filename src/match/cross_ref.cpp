@@ -206,7 +206,7 @@ int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutPar
   const std::vector<int16_t>* candidates = run.paf.Indiv1ByName.Candidates(run, indiv2);
   if (candidates == nullptr) return 0;
   for (const int16_t rin : *candidates) {
-    if (!ReadRecord(run, fileno::Indiv1, rin, img)) return 0;
+    if (!ReadRecord(run, kIndiv1, rin, img)) return 0;
     const IndivRec c = DecodeIndiv(static_cast<int16_t>(rin), img);
     if (!IsIndividual(c) || c.Sex != indiv2.Sex || c.NameNo[0] != indiv2.NameNo[0] ||
         c.NameNo[1] != indiv2.NameNo[1] || m.Indiv1To2Ptr[rin] != 0 || (withoutParents && c.ParentMrin > 0))

@@ -120,7 +120,7 @@ int16_t MarriageOfCouple(Run& run, const IndivRec& husband1, const IndivRec& wif
 void ChkChildMultMargPush(Run& run, const IndivRec& child2) {
   Trace trace(run, "ChkChildMultMargPush");
   IndivRec child1;
-  ReadIndiv(run, 3, run.match.IndivCmpd[child2.Rin], child1);
+  ReadIndiv(run, kIndiv1, run.match.IndivCmpd[child2.Rin], child1);
   if (child1.OwnMrin != 0 && run.match.MarrCmpd[child2.OwnMrin] == child1.OwnMrin) return;
 
   std::string message;

@@ -9,6 +9,7 @@
 #include "merge/change_notes.h"
 #include "merge/compare_indiv.h"
 #include "paf/alloc.h"
+#include "paf/files.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
 #include "paf/notes.h"
@@ -57,7 +58,7 @@ bool respondYes(Run& run, int16_t row, std::string_view msg) {
 // the record after the last one; Wanted receives it.
 bool newRinFits(Run& run, int32_t& wanted, int32_t& limit) {
   const PafState& p = run.paf;
-  wanted = p.FirstDeleted[3] > 0 ? p.FirstDeleted[3] : static_cast<int32_t>(p.NumIndiv1) + 1;
+  wanted = p.FirstDeleted[kIndiv1] > 0 ? p.FirstDeleted[kIndiv1] : static_cast<int32_t>(p.NumIndiv1) + 1;
   limit = run.match.Indiv1To2Ptr.Last();
   if (run.settings.MaxIndivSize > 0) limit = std::min<int32_t>(limit, run.settings.MaxIndivSize);
   return wanted <= limit && wanted <= 32767;
@@ -106,7 +107,7 @@ void addParent(Run& run, const ParentRole& r, int16_t row, IndivRec& newRec, con
   newRec.NextOlder = 0;
   newRec.OwnMrin = marr1.Mrin;
   newRec.ParentMrin = 0;
-  WriteIndiv(run, fileno::Indiv1, newRec.Rin, newRec);
+  WriteIndiv(run, kIndiv1, newRec.Rin, newRec);
   marr1.*r.spouse = newRec.Rin;
   marr1.*r.nextMrin = 0;
 }
@@ -132,7 +133,7 @@ void linkExistingParent(Run& run, const ParentRole& r, int16_t questionRow, std:
   parent1.OwnMrin = newMarr.Mrin;
   newMarr.*r.spouse = parent1.Rin;
   DocInsertIndiv(run, r.role, parent1, newMarr);
-  WriteIndiv(run, fileno::Indiv1, parent1.Rin, parent1);
+  WriteIndiv(run, kIndiv1, parent1.Rin, parent1);
 }
 
 // The Source #1 counterpart of a Source #2 individual when it was compared or added.
@@ -140,13 +141,8 @@ bool counterpartOf(Run& run, const IndivRec& rec2, IndivRec& rec1) {
   if (rec2.Rin <= 0) return false;
   const int16_t rin1 = run.match.IndivCmpd[rec2.Rin];
   if (rin1 <= 0) return false;
-  ReadIndiv(run, fileno::Indiv1, rin1, rec1);
+  ReadIndiv(run, kIndiv1, rin1, rec1);
   return true;
-}
-
-void storeEntry(std::vector<IndivRec>& list, int16_t entry, const IndivRec& rec) {
-  if (list.size() < static_cast<size_t>(entry)) list.resize(static_cast<size_t>(entry));
-  list[static_cast<size_t>(entry - 1)] = rec;
 }
 
 // Puts Aut0 back however AddFamily is left.
@@ -236,15 +232,15 @@ void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
   // The Source #2 notes go into a new chain of Source #1 under a dated change block.
   std::vector<NoteRec> notes2;
   int16_t n2 = 0;
-  NoteChain(run, fileno::Notes2, rec2.NotePtr, n2, notes2, NoteRecRoom(run.settings));
+  NoteChain(run, kNotes2, rec2.NotePtr, n2, notes2, NoteRecRoom(run.settings));
   std::vector<std::string> lines2;
   int16_t count2 = 0;
   NotesToString(run, notes2, count2, lines2);
+  lines2.resize(std::min<size_t>(lines2.size(), static_cast<size_t>(std::max<int16_t>(count2, 0))));
   newRec.NotePtr = 0;
-  std::vector<std::string> lines(NoteLineRoom(run.settings));
-  int16_t count = 0;
+  PresentNote none;
   const std::vector<std::string> docLines{"Added as a " + roleText + " in Marriage #" + NumText(marr1.Mrin)};
-  AppendNotes(run, newRec, count, lines, count2, lines2, 1, docLines, 0, 0);
+  AppendNotes(run, newRec, none, {lines2, docLines});
 }
 
 void AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
@@ -285,7 +281,7 @@ std::vector<int16_t> ChildChain(Run& run, const MarrRec& marr1) {
     if (std::find(chain.begin(), chain.end(), next) != chain.end()) break;
     chain.push_back(next);
     IndivRec r;
-    ReadIndiv(run, fileno::Indiv1, next, r);
+    ReadIndiv(run, kIndiv1, next, r);
     next = r.NextOlder;
   }
   return chain;
@@ -297,78 +293,38 @@ void LinkChild(Run& run, IndivRec& child, MarrRec& marr1, int16_t youngerSibling
   if (youngerSibling > 0 && youngerSibling != child.Rin) {
     const std::vector<int16_t> chain = ChildChain(run, marr1);
     if (std::find(chain.begin(), chain.end(), youngerSibling) != chain.end())
-      ReadIndiv(run, fileno::Indiv1, youngerSibling, younger);
+      ReadIndiv(run, kIndiv1, youngerSibling, younger);
   }
   if (younger.Rin <= 0) {
     child.NextOlder = marr1.LastChild;
-    WriteIndiv(run, fileno::Indiv1, child.Rin, child);
+    WriteIndiv(run, kIndiv1, child.Rin, child);
     marr1.LastChild = child.Rin;
     return;
   }
   // Between the younger sibling and the one it pointed at; the child first, so that
   // the chain never points at a record not yet linked on.
   child.NextOlder = younger.NextOlder;
-  WriteIndiv(run, fileno::Indiv1, child.Rin, child);
+  WriteIndiv(run, kIndiv1, child.Rin, child);
   younger.NextOlder = child.Rin;
-  WriteIndiv(run, fileno::Indiv1, younger.Rin, younger);
+  WriteIndiv(run, kIndiv1, younger.Rin, younger);
 }
 
-void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, std::string_view couple,
-               IndivRec& father1, IndivRec& mother1, int16_t& numKids1, std::vector<IndivRec>& kids1,
-               const IndivRec& father2, const IndivRec& mother2, int16_t numKids2,
-               const std::vector<IndivRec>& kids2, int16_t& added) {
-  Trace trace(run, "AddFamily");
-  added = 0;
-  const std::string coupleText(couple);
-  if (run.merge.DamagedMarr2.count(marr2.Mrin) > 0) {
-    // Its links were found damaged before the run: copying it would copy the damage.
-    LogLine(run, "Source #2, MRIN #" + NumText(marr2.Mrin) + " is damaged: the family is not copied into Source #1");
-    doc(run, "* Family wasn't Added:  Source #2, MRIN #" + NumText(marr2.Mrin) + ": " + coupleText + " is damaged");
-    run.match.MarrCmpd.Set(marr2.Mrin, kDeclined);
-    addOne(run.counters.NumMarrCompared2);
-    return;
-  }
-  const std::string what = "Add: Source #2, MRIN #" + NumText(marr2.Mrin) + ", To: Source #1";
-  const bool yes = run.merge.Aut0 == 1 || run.settings.CompareMode == 1 ||
-                   Decide(run,
-                          {DecisionKind::AddFamily, marr2.Mrin, 0, false, PersonPrint(run, father2),
-                           PersonPrint(run, mother2), coupleText},
-                          [&] { return askYesNo(run, row, " Add Family ", {coupleText, what}); },
-                          "Add Family: " + coupleText + ": " + what)
-                       .yes;
-  if (!yes) {
-    doc(run, "* Family wasn't Added:  Source #2, MRIN #" + NumText(marr2.Mrin) + ": " + coupleText + " to Source #1");
-    run.match.MarrCmpd.Set(marr2.Mrin, kDeclined);
-    addOne(run.counters.NumMarrCompared2);
-    return;
-  }
+namespace {
 
-  newMarr = marr2;
-  newMarr.Mrin = MarrRecNumber(run);
-  newMarr.Husband = newMarr.Wife = newMarr.LastChild = 0;
-  newMarr.HusbNextMrin = newMarr.WifeNextMrin = 0;
-  Aut0Scope automatic(run);  // the members are added without questions and without the editor
+// A refused or damaged family: documented, marked declined and counted.
+void declineFamily(Run& run, int16_t mrin2, const std::string& why) {
+  doc(run, "* Family wasn't Added:  Source #2, MRIN #" + NumText(mrin2) + ": " + why);
+  run.match.MarrCmpd.Set(mrin2, kDeclined);
+  addOne(run.counters.NumMarrCompared2);
+}
 
-  int16_t flag = 0;
-  if (CounterpartInSource1(run, father2, false, father1))
-    linkExistingParent(run, kFather, 12, "Father #1 is already in another Marriage, Add to Marriage anyway?", father1,
-                       newMarr, marr2.Mrin);
-  else
-    AddFather(run, 19, father1, father2, newMarr, couple, flag);
-
-  if (CounterpartInSource1(run, mother2, false, mother1))
-    linkExistingParent(run, kMother, 15, "Mother #1 is already in another Marriage, Add to Marriage anyway?", mother1,
-                       newMarr, marr2.Mrin);
-  else
-    AddMother(run, row, mother1, mother2, newMarr, couple, flag);
-
-  // Oldest first, so that each child linked becomes the youngest so far.
-  numKids1 = 0;
-  const int16_t last = std::clamp<int16_t>(numKids2, 0, static_cast<int16_t>(std::min<size_t>(kids2.size(), 32767)));
-  for (int16_t m = last; m >= 1; --m) {
-    const IndivRec& child2 = kids2[static_cast<size_t>(m - 1)];
+// The Source #2 children of a new family, oldest first, each as the person Source #1
+// has (inserted) or as a new one; each linked as the youngest so far.
+void addChildren(Run& run, MarrRec& newMarr, std::string_view couple, const std::vector<IndivRec>& kids2,
+                 std::vector<IndivRec>& kids1) {
+  for (auto child2 = kids2.rbegin(); child2 != kids2.rend(); ++child2) {
     IndivRec k;
-    if (CounterpartInSource1(run, child2, true, k)) {
+    if (CounterpartInSource1(run, *child2, true, k)) {
       if (k.ParentMrin > 0) {
         DisplayErrorG(run, 15, "Child #1 is already in a Marriage in AddFamily ");
         continue;
@@ -376,20 +332,75 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
       k.ParentMrin = newMarr.Mrin;
       DocInsertIndiv(run, "Child", k, newMarr);
       LinkChild(run, k, newMarr, 0);
-      storeEntry(kids1, ++numKids1, k);
+      kids1.push_back(k);
     } else {
-      AddChild(run, 1, k, child2, newMarr, couple, flag);
-      if (flag == 1) storeEntry(kids1, ++numKids1, k);
+      int16_t added = 0;
+      AddChild(run, 1, k, *child2, newMarr, couple, added);
+      if (added == 1) kids1.push_back(k);
     }
   }
+}
+
+}  // namespace
+
+AddedFamily AddFamily(Run& run, int16_t row, const MarrRec& marr2, std::string_view couple,
+                      const FamilyMembers& members2) {
+  Trace trace(run, "AddFamily");
+  AddedFamily result;
+  const std::string coupleText(couple);
+  if (run.merge.DamagedMarr2.count(marr2.Mrin) > 0) {
+    // Its links were found damaged before the run: copying it would copy the damage.
+    LogLine(run, "Source #2, MRIN #" + NumText(marr2.Mrin) + " is damaged: the family is not copied into Source #1");
+    declineFamily(run, marr2.Mrin, coupleText + " is damaged");
+    return result;
+  }
+  const std::string what = "Add: Source #2, MRIN #" + NumText(marr2.Mrin) + ", To: Source #1";
+  const bool yes = run.merge.Aut0 == 1 || run.settings.CompareMode == 1 ||
+                   Decide(run,
+                          {DecisionKind::AddFamily, marr2.Mrin, 0, false, PersonPrint(run, members2.father),
+                           PersonPrint(run, members2.mother), coupleText},
+                          [&] { return askYesNo(run, row, " Add Family ", {coupleText, what}); },
+                          "Add Family: " + coupleText + ": " + what)
+                       .yes;
+  if (!yes) {
+    declineFamily(run, marr2.Mrin, coupleText + " to Source #1");
+    return result;
+  }
+
+  MarrRec& newMarr = result.marr;
+  FamilyMembers& members1 = result.members1;
+  newMarr = marr2;
+  newMarr.Mrin = MarrRecNumber(run);
+  newMarr.Husband = newMarr.Wife = newMarr.LastChild = 0;
+  newMarr.HusbNextMrin = newMarr.WifeNextMrin = 0;
+  Aut0Scope automatic(run);  // the members are added without questions and without the editor
+
+  int16_t flag = 0;
+  if (CounterpartInSource1(run, members2.father, false, members1.father))
+    linkExistingParent(run, kFather, 12, "Father #1 is already in another Marriage, Add to Marriage anyway?",
+                       members1.father, newMarr, marr2.Mrin);
+  else
+    AddFather(run, 19, members1.father, members2.father, newMarr, couple, flag);
+
+  if (CounterpartInSource1(run, members2.mother, false, members1.mother))
+    linkExistingParent(run, kMother, 15, "Mother #1 is already in another Marriage, Add to Marriage anyway?",
+                       members1.mother, newMarr, marr2.Mrin);
+  else
+    AddMother(run, row, members1.mother, members2.mother, newMarr, couple, flag);
+
+  addChildren(run, newMarr, couple, members2.kids, members1.kids);
 
   doc(run, "* Added Family:  Source #2, MRIN #" + NumText(marr2.Mrin) + ": " + coupleText + " as Source #1, MRIN #" +
                NumText(newMarr.Mrin));
-  WriteMarrg(run, fileno::Marr1, newMarr.Mrin, newMarr);
-  added = 1;
+  result.added = true;
   addOne(run.counters.MRINAddedCtr);
   addOne(run.counters.NumMarrCompared2);
   run.match.MarrCmpd.Set(marr2.Mrin, newMarr.Mrin);
+  return result;
+}
+
+void WriteFamily(Run& run, const MarrRec& marr1, const MarrRec& asRead) {
+  if (marr1.Mrin > 0 && !(marr1 == asRead)) WriteMarrg(run, kMarr1, marr1.Mrin, marr1);
 }
 
 }  // namespace kl

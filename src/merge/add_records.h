@@ -46,15 +46,34 @@ void LinkChild(Run& run, IndivRec& child, MarrRec& marr1, int16_t youngerSibling
 // from Marr1's LastChild (in memory). A damaged chain ends at its first loop.
 std::vector<int16_t> ChildChain(Run& run, const MarrRec& marr1);
 
-// Marr2 and its members (Kids2 youngest first, as the children lists run) as a new
-// Source #1 marriage. Members are written as soon as their links are set, the
-// marriage last. On return NewMarr is the written marriage, Father1 / Mother1 the
-// Source #1 parents and Kids1(1..NumKids1) the Source #1 children, oldest first.
-// A refused family is marked declined (-32768) and nothing is written.
-void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, std::string_view couple,
-               IndivRec& father1, IndivRec& mother1, int16_t& numKids1, std::vector<IndivRec>& kids1,
-               const IndivRec& father2, const IndivRec& mother2, int16_t numKids2,
-               const std::vector<IndivRec>& kids2, int16_t& added);
+// The members of a family: its parents (an empty record where it has none) and its
+// children.
+struct FamilyMembers {
+  IndivRec father, mother;
+  std::vector<IndivRec> kids;
+};
+
+// What AddFamily did. Added false: the family was refused (or found damaged), marked
+// declined (-32768), and nothing was written. Otherwise Marr is the new Source #1
+// marriage, its members written and linked to it but the marriage itself not yet
+// written (the family step writes it last, with WriteFamily), and Members1 the
+// Source #1 parents and children, the children oldest first.
+struct AddedFamily {
+  bool added = false;
+  MarrRec marr;
+  FamilyMembers members1;
+};
+
+// Marr2 and its members Members2 (children youngest first, as the children lists
+// run) as a new Source #1 marriage. Members are written as soon as their links are
+// set.
+AddedFamily AddFamily(Run& run, int16_t row, const MarrRec& marr2, std::string_view couple,
+                      const FamilyMembers& members2);
+
+// The one writer of a family's Source #1 marriage record, when the family step is
+// done with it: written when it differs from the record as read (AsRead; an empty
+// record for a new family).
+void WriteFamily(Run& run, const MarrRec& marr1, const MarrRec& asRead);
 
 // The Source #1 counterpart of a Source #2 individual: the one it was compared with
 // or added as, or else (when it is not paired yet) the one Source #1 has without the

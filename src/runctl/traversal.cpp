@@ -38,6 +38,20 @@ namespace {
 
 void AddOne(int16_t& counter) { counter = static_cast<int16_t>(counter + 1); }
 
+// Missing files and paths met while a family runs are reported and the failed step
+// skipped instead of ending the program; the caller's setting comes back afterwards.
+class ErrorTrapScope {
+ public:
+  explicit ErrorTrapScope(Run& run) : flag_(run.ctl.ErrorTrapActive), saved_(flag_) { flag_ = true; }
+  ~ErrorTrapScope() { flag_ = saved_; }
+  ErrorTrapScope(const ErrorTrapScope&) = delete;
+  ErrorTrapScope& operator=(const ErrorTrapScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
 // Before each family in debug mode: a run that ends abnormally can go on from the
 // family it was working on.
 void DebugSave(Run& run) {
@@ -137,10 +151,13 @@ void NextFamily(Run& run, int16_t descend) {
     LogDebug(run, "Source #2 MRIN" + NumText(marr2) + " was processed before; not again");
     return;
   }
-  if (run.ctl.FamilyStep)
-    run.ctl.FamilyStep(run, run.settings.Dirct, marr1, marr2, descend);
-  else
-    CompMergFamily(run, run.settings.Dirct, marr1, marr2, descend);
+  {
+    ErrorTrapScope trap(run);
+    if (run.ctl.FamilyStep)
+      run.ctl.FamilyStep(run, run.settings.Dirct, marr1, marr2, descend);
+    else
+      CompMergFamily(run, run.settings.Dirct, marr1, marr2, descend);
+  }
   if (DamageMet(run)) UndoDamagedFamily(run, marr1, marr2);
 }
 

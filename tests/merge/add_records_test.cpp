@@ -54,14 +54,19 @@ Family2 Read2(kl::Run& run, int16_t mrin) {
   return f;
 }
 
-// Adds family Mrin of Source #2 as a whole; returns Added.
+// Adds family Mrin of Source #2 as a whole and writes its marriage, as the family
+// step does; returns Added.
 int16_t AddFamilyOf(kl::Run& run, int16_t mrin, MarrRec& newMarr, IndivRec& father1, std::vector<IndivRec>& kids1,
                     int16_t& n1, std::string_view couple = "the couple") {
   Family2 f = Read2(run, mrin);
-  IndivRec mother1;
-  int16_t added = 0;
-  AddFamily(run, 20, newMarr, f.marr, couple, father1, mother1, n1, kids1, f.husband, f.wife, f.n, f.kids, added);
-  return added;
+  f.kids.resize(static_cast<size_t>(f.n));
+  const AddedFamily a = AddFamily(run, 20, f.marr, couple, {f.husband, f.wife, f.kids});
+  if (a.added) WriteFamily(run, a.marr, MarrRec{});
+  newMarr = a.marr;
+  father1 = a.members1.father;
+  kids1 = a.members1.kids;
+  n1 = static_cast<int16_t>(kids1.size());
+  return a.added ? 1 : 0;
 }
 
 class AddRecordsTest : public ::testing::Test {
