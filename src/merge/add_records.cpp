@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/run.h"
+#include "core/scoped_value.h"
 #include "match/cross_ref.h"
 #include "match/decisions.h"
 #include "match/match_state.h"
@@ -84,25 +85,23 @@ constexpr ParentRole kMother{"Mother", 'F', "Marriage already has a Mother in Ad
                              "Mother is Not A Female, Not Added, continue at own risk", &MarrRec::Wife,
                              &MarrRec::WifeNextMrin};
 
-void addParent(Run& run, const ParentRole& r, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple, int16_t& added) {
-  added = 0;
+bool addParent(Run& run, const ParentRole& r, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+               std::string_view couple) {
   if (marr1.*r.spouse != 0) {
     DisplayErrorG(run, 15, r.alreadyHas);
     newRec = IndivRec{};
-    return;
+    return false;
   }
-  if (rec2.Sex == 'Z') return;  // no Source #2 parent
+  if (rec2.Sex == 'Z') return false;  // no Source #2 parent
   if (rec2.Sex != r.sex) {
     DisplayWarning(run, 15, r.wrongSex);
     newRec = IndivRec{};
-    return;
+    return false;
   }
-  AddIndividual(run, row, r.role, newRec, rec2, marr1, couple, added);
-  if (added != 1) {
+  if (!AddIndividual(run, row, r.role, newRec, rec2, marr1, couple)) {
     DisplayWarning(run, 15, r.notAdded);
     newRec = IndivRec{};
-    return;
+    return false;
   }
   newRec.NextOlder = 0;
   newRec.OwnMrin = marr1.Mrin;
@@ -110,6 +109,7 @@ void addParent(Run& run, const ParentRole& r, int16_t row, IndivRec& newRec, con
   WriteIndiv(run, kIndiv1, newRec.Rin, newRec);
   marr1.*r.spouse = newRec.Rin;
   marr1.*r.nextMrin = 0;
+  return true;
 }
 
 // An existing Source #1 parent put into the new marriage. One already married is
@@ -145,19 +145,6 @@ bool counterpartOf(Run& run, const IndivRec& rec2, IndivRec& rec1) {
   return true;
 }
 
-// Puts Aut0 back however AddFamily is left.
-class Aut0Scope {
- public:
-  explicit Aut0Scope(Run& run) : flag_(run.merge.Aut0), saved_(run.merge.Aut0) { flag_ = 1; }
-  ~Aut0Scope() { flag_ = saved_; }
-  Aut0Scope(const Aut0Scope&) = delete;
-  Aut0Scope& operator=(const Aut0Scope&) = delete;
-
- private:
-  int16_t& flag_;
-  int16_t saved_;
-};
-
 }  // namespace
 
 // A member of a family that Source #1 lacks may be there all the same, without the
@@ -178,13 +165,12 @@ std::string RinListEntry(int16_t rin2, std::string_view name) {
   return n + "  " + std::string(shown);
 }
 
-void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRec, const IndivRec& rec2,
-                   const MarrRec& marr1, std::string_view couple, int16_t& added) {
+bool AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRec, const IndivRec& rec2,
+                   const MarrRec& marr1, std::string_view couple) {
   Trace trace(run, "AddIndividual");
   const std::string name = IndivName(run, rec2, 1).substr(0, kNameCut);
   const std::string roleText(role);
   addOne(run.counters.NumIndivCompared2);
-  added = 0;
 
   int32_t wanted = 0, limit = 0;
   bool yes = false;
@@ -216,10 +202,9 @@ void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
                  " to Source #1, MRIN #" + NumText(marr1.Mrin) + ": " + std::string(couple));
     run.match.IndivCmpd.Set(rec2.Rin, kDeclined);
     newRec = IndivRec{};
-    return;
+    return false;
   }
 
-  added = 1;
   newRec = rec2;
   newRec.Rin = IndivRecNumber(run);
   run.match.IndivCmpd.Set(rec2.Rin, newRec.Rin);
@@ -241,37 +226,37 @@ void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
   PresentNote none;
   const std::vector<std::string> docLines{"Added as a " + roleText + " in Marriage #" + NumText(marr1.Mrin)};
   AppendNotes(run, newRec, none, {lines2, docLines});
+  return true;
 }
 
-void AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple, int16_t& added) {
+bool AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+               std::string_view couple) {
   Trace trace(run, "AddFather");
-  addParent(run, kFather, row, newRec, rec2, marr1, couple, added);
+  return addParent(run, kFather, row, newRec, rec2, marr1, couple);
 }
 
-void AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple, int16_t& added) {
+bool AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+               std::string_view couple) {
   Trace trace(run, "AddMother");
-  addParent(run, kMother, row, newRec, rec2, marr1, couple, added);
+  return addParent(run, kMother, row, newRec, rec2, marr1, couple);
 }
 
-void AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-              std::string_view couple, int16_t& added, int16_t youngerSibling) {
+bool AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+              std::string_view couple, int16_t youngerSibling) {
   Trace trace(run, "AddChild");
-  added = 0;
   if (rec2.Sex == 'Z') {
     DisplayWarning(run, 15, "Tried to Add a Child with no information, continue at own risk");
     newRec = IndivRec{};
-    return;
+    return false;
   }
-  AddIndividual(run, row, "Child", newRec, rec2, marr1, couple, added);
-  if (added != 1) {
+  if (!AddIndividual(run, row, "Child", newRec, rec2, marr1, couple)) {
     DisplayWarning(run, 15, "Child Not Added, continue at own risk");
     newRec = IndivRec{};
-    return;
+    return false;
   }
   newRec.OwnMrin = 0;
   LinkChild(run, newRec, marr1, youngerSibling);
+  return true;
 }
 
 std::vector<int16_t> ChildChain(Run& run, const MarrRec& marr1) {
@@ -334,9 +319,7 @@ void addChildren(Run& run, MarrRec& newMarr, std::string_view couple, const std:
       LinkChild(run, k, newMarr, 0);
       kids1.push_back(k);
     } else {
-      int16_t added = 0;
-      AddChild(run, 1, k, *child2, newMarr, couple, added);
-      if (added == 1) kids1.push_back(k);
+      if (AddChild(run, 1, k, *child2, newMarr, couple)) kids1.push_back(k);
     }
   }
 }
@@ -373,20 +356,20 @@ AddedFamily AddFamily(Run& run, int16_t row, const MarrRec& marr2, std::string_v
   newMarr.Mrin = MarrRecNumber(run);
   newMarr.Husband = newMarr.Wife = newMarr.LastChild = 0;
   newMarr.HusbNextMrin = newMarr.WifeNextMrin = 0;
-  Aut0Scope automatic(run);  // the members are added without questions and without the editor
+  // The members are added without questions and without the editor.
+  const ScopedValue automatic(run.merge.Aut0, int16_t{1});
 
-  int16_t flag = 0;
   if (CounterpartInSource1(run, members2.father, false, members1.father))
     linkExistingParent(run, kFather, 12, "Father #1 is already in another Marriage, Add to Marriage anyway?",
                        members1.father, newMarr, marr2.Mrin);
   else
-    AddFather(run, 19, members1.father, members2.father, newMarr, couple, flag);
+    AddFather(run, 19, members1.father, members2.father, newMarr, couple);
 
   if (CounterpartInSource1(run, members2.mother, false, members1.mother))
     linkExistingParent(run, kMother, 15, "Mother #1 is already in another Marriage, Add to Marriage anyway?",
                        members1.mother, newMarr, marr2.Mrin);
   else
-    AddMother(run, row, members1.mother, members2.mother, newMarr, couple, flag);
+    AddMother(run, row, members1.mother, members2.mother, newMarr, couple);
 
   addChildren(run, newMarr, couple, members2.kids, members1.kids);
 

@@ -20,26 +20,27 @@ struct Run;
 // documentation line. NewRec is not written: the caller sets its family links and
 // writes it. A refusal (or a RIN the run tables cannot hold, reported as a counted
 // error before anything is written) marks Rec2 as declined, lists it in RINS2CHG.DAT
-// when that list is kept, and clears NewRec. Added is 1 when the individual was added.
-void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRec, const IndivRec& rec2,
-                   const MarrRec& marr1, std::string_view couple, int16_t& added);
+// when that list is kept, and clears NewRec. True when the individual was added.
+bool AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRec, const IndivRec& rec2,
+                   const MarrRec& marr1, std::string_view couple);
 
 // Rec2 as the husband (wife) of Marr1; the new individual is written, Marr1 is
-// changed in memory only (the caller writes it).
-void AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple, int16_t& added);
-void AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple, int16_t& added);
+// changed in memory only (WriteFamily writes it).
+// True when the parent was added.
+bool AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+               std::string_view couple);
+bool AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+               std::string_view couple);
 
 // Rec2 as a child of Marr1 at the place LinkChild gives it (written; Marr1 changed
-// in memory only).
-void AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-              std::string_view couple, int16_t& added, int16_t youngerSibling = 0);
+// in memory only). True when the child was added.
+bool AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+              std::string_view couple, int16_t youngerSibling = 0);
 
 // Puts the Source #1 individual Child into the chain of Marr1's children and writes
 // it: just older than the child YoungerSibling (a Source #1 RIN), whose record is
 // rewritten to point at it, or as the new youngest when YoungerSibling is 0 or not
-// in that chain. Marr1 is changed in memory only (the caller writes it).
+// in that chain. Marr1 is changed in memory only (WriteFamily writes it).
 void LinkChild(Run& run, IndivRec& child, MarrRec& marr1, int16_t youngerSibling);
 
 // The Source #1 RINs of Marr1's children, youngest first, as their links on disk run

@@ -49,6 +49,15 @@ void docToLog(Run& run, const std::string& name, std::span<const std::string> do
   PrtText2DocFile(run, text, 75);
 }
 
+// A change that cannot go into the notes: the notes are kept as they are, a counted
+// warning says why (Why follows the name and RIN), and the change goes to the log.
+void keptInLogOnly(Run& run, const std::string& name, int16_t rin, const std::string& why, NoteAdditions add) {
+  DisplayWarning(run, 15,
+                 "The notes of " + name + ", RIN #" + NumText(rin) + why +
+                     "; they are kept unchanged and this change is documented in the log only ");
+  docToLog(run, name, add.docLines, add.docLines.size(), add.lines2, add.lines2.size());
+}
+
 // Gives the chain starting at First (ending at Last) back to the free chain headed
 // by note record 1.
 void freeChain(Run& run, int16_t first, int16_t last) {
@@ -148,11 +157,7 @@ bool fillChangeBlock(Run& run, const std::string& name, int16_t rin, PresentNote
   // The block must close within the table: room for its heading and the End line
   // first, then what fits of the new lines.
   if (n + heading.size() + 1 > room) {
-    DisplayWarning(run, 15,
-                   "The notes of " + name + ", RIN #" + NumText(rin) +
-                       " have no room for a change block; they are kept unchanged and this change is documented "
-                       "in the log only ");
-    docToLog(run, name, add.docLines, add.docLines.size(), add.lines2, add.lines2.size());
+    keptInLogOnly(run, name, rin, " have no room for a change block", add);
     return false;
   }
   const size_t fits = room - n - heading.size() - 1;
@@ -203,11 +208,7 @@ NoteChange AppendNotes(Run& run, IndivRec& rec, PresentNote& note, NoteAdditions
 
   const std::string name = IndivName(run, rec, 1);
   if (keptAsItIs(run, rec, note)) {
-    DisplayWarning(run, 15,
-                   "The notes of " + name + ", RIN #" + NumText(rec.Rin) +
-                       " were read only in part; they are kept unchanged and this change is documented in the "
-                       "log only ");
-    docToLog(run, name, add.docLines, add.docLines.size(), add.lines2, add.lines2.size());
+    keptInLogOnly(run, name, rec.Rin, " were read only in part", add);
     return NoteChange::LoggedOnly;
   }
   size_t old = 0;

@@ -69,7 +69,7 @@ struct ParentStep {
   const char* errorText;    // "Different Mothers, MRIN's Source #1:"
   const char* warningTail;  // after the name in the warning
   const char* changeText;   // " as Mother "
-  void (*add)(Run&, int16_t, IndivRec&, const IndivRec&, MarrRec&, std::string_view, int16_t&);
+  bool (*add)(Run&, int16_t, IndivRec&, const IndivRec&, MarrRec&, std::string_view);
   IndivRec Family::*parent1;
   IndivRec Family::*parent2;
 };
@@ -103,24 +103,24 @@ bool compareAddParent(Run& run, const ParentStep& step, Family& f) {
   int16_t result = 0;
   if (parent1.Rin > 0) CrossRefIndiv(run, parent2, name2, 1, list, result, 1);
 
-  int16_t done = 0;
+  bool done = false;
   bool ok = true;
   if (result > 0) {
     CompMergeIndiv(run, list[0], parent2, name2);
-    done = 1;
+    done = true;
   } else if (parent1.Rin > 0) {
     DisplayErrorG(run, 17, step.errorText + NumText(f.marr1.Mrin) + " & " + "Source #2:" + NumText(f.marr2.Mrin));
     DisplayWarning(run, 10,
                    "The rest of this family will not be processed.  The notes for " + name2 + step.warningTail);
     ok = false;
   } else {
-    step.add(run, 19, list[0], parent2, f.marr1, f.name, done);
-    if (done == 1) {
+    done = step.add(run, 19, list[0], parent2, f.marr1, f.name);
+    if (done) {
       f.changes.changed = 1;
       f.changes.text += "Added " + name2 + step.changeText;
     }
   }
-  if (done == 1 && parent2.ParentMrin != 0) Push(run, list[0].ParentMrin, parent2.ParentMrin);
+  if (done && parent2.ParentMrin != 0) Push(run, list[0].ParentMrin, parent2.ParentMrin);
   parent1 = list[0];
   return ok;
 }
@@ -230,9 +230,7 @@ void compareAddChildren(Run& run, Family& f) {
       descendFrom(c, k.OwnMrin);
       continue;
     }
-    int16_t done = 0;
-    AddChild(run, 1, k, c, f.marr1, f.name, done, youngerSiblingIn(run, f.marr1, f.kids2, i));
-    if (done != 1) continue;
+    if (!AddChild(run, 1, k, c, f.marr1, f.name, youngerSiblingIn(run, f.marr1, f.kids2, i))) continue;
     gained(k, name2, "added", "Added ");
     descendFrom(c, 0);
   }
@@ -241,9 +239,11 @@ void compareAddChildren(Run& run, Family& f) {
 // The popped pair names no Source #1 family, but the couple may be married there
 // already (a childless marriage, or one reached first from the other side): then
 // that marriage is this family, never a second one of the same couple. Husband1 /
-// Wife1 receive the Source #1 counterparts found, Marr1Rec that marriage.
-void findCoupleMarriage(Run& run, int16_t marr2, const std::string& familyName, const IndivRec& husband2,
-                        const IndivRec& wife2, IndivRec& husband1, IndivRec& wife1, MarrRec& marr1Rec) {
+// Wife1 receive the Source #1 counterparts found, Marr1 that marriage. Marr2: the
+// popped Source #2 MRIN.
+void findCoupleMarriage(Run& run, int16_t marr2, Family& f) {
+  const IndivRec &husband2 = f.husband2, &wife2 = f.wife2;
+  IndivRec &husband1 = f.husband1, &wife1 = f.wife1;
   const bool haveHusband = husband2.Rin > 0 && CounterpartInSource1(run, husband2, false, husband1);
   const bool haveWife = wife2.Rin > 0 && CounterpartInSource1(run, wife2, false, wife1);
   int16_t existing = 0;
@@ -254,8 +254,8 @@ void findCoupleMarriage(Run& run, int16_t marr2, const std::string& familyName, 
   else if (haveWife && husband2.Rin > 0 && !haveHusband)
     existing = marriageWithSpouseOf(run, wife1, false, husband2);
   if (existing > 0) {
-    ReadMarrg(run, kMarr1, existing, marr1Rec);
-    std::string text = "  Source #2, MRIN #" + NumText(marr2) + ": " + familyName +
+    ReadMarrg(run, kMarr1, existing, f.marr1);
+    std::string text = "  Source #2, MRIN #" + NumText(marr2) + ": " + f.name +
                        " is the couple's marriage Source #1, MRIN #" + NumText(existing);
     PrtText2DocFile(run, text, 75);
   }
@@ -302,7 +302,8 @@ void addFamily(Run& run, Family& f) {
   DisplayFamily(run, 4, 1, 0, f.husband1, f.wife1, f.n1, f.kids1);
 
   const size_t n2 = std::clamp<size_t>(static_cast<size_t>(std::max<int16_t>(f.n2, 0)), 0, f.kids2.size());
-  const FamilyMembers members2{f.husband2, f.wife2, {f.kids2.begin(), f.kids2.begin() + static_cast<std::ptrdiff_t>(n2)}};
+  const auto kids2 = f.kids2.begin();
+  const FamilyMembers members2{f.husband2, f.wife2, {kids2, kids2 + static_cast<std::ptrdiff_t>(n2)}};
   const AddedFamily added = AddFamily(run, 20, f.marr2, f.name, members2);
   if (added.added) {
     WriteFamily(run, added.marr, MarrRec{});
@@ -340,8 +341,7 @@ void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t mar
   DisplayFamily(run, 4, 40, f.marr2.Mrin, f.husband2, f.wife2, f.n2, f.kids2);
 
   ReadMarrg(run, kMarr1, marr1, f.marr1);
-  if (f.marr1.Mrin <= 0)
-    findCoupleMarriage(run, marr2, f.name, f.husband2, f.wife2, f.husband1, f.wife1, f.marr1);
+  if (f.marr1.Mrin <= 0) findCoupleMarriage(run, marr2, f);
   if (f.marr1.Mrin > 0)
     compareFamily(run, f);
   else

@@ -2,6 +2,13 @@
 // The family step: one pair of families popped from the family-line stack is shown
 // side by side, its mother, father and children are paired, compared or added, the
 // two marriage records are compared, and the neighbouring families are pushed.
+//
+// A Source #2 member goes one way: read here (names put into Source #1 numbers),
+// paired (CrossRefIndiv, CounterpartInSource1), then either compared, where
+// CompMergeIndiv writes the person's own fields and notes, or put into the family
+// (AddIndividual, LinkChild and the parent links in add_records), where the member
+// is written as soon as its links are set. The family's marriage is changed in
+// memory meanwhile and written last, once, by WriteFamily.
 #include <cstdint>
 #include <string>
 #include <string_view>

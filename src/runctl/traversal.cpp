@@ -5,6 +5,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "core/scoped_value.h"
 #include "match/cross_ref.h"
 #include "match/decisions.h"
 #include "match/family_stack.h"
@@ -37,20 +38,6 @@ namespace kl {
 namespace {
 
 void AddOne(int16_t& counter) { counter = static_cast<int16_t>(counter + 1); }
-
-// Missing files and paths met while a family runs are reported and the failed step
-// skipped instead of ending the program; the caller's setting comes back afterwards.
-class ErrorTrapScope {
- public:
-  explicit ErrorTrapScope(Run& run) : flag_(run.ctl.ErrorTrapActive), saved_(flag_) { flag_ = true; }
-  ~ErrorTrapScope() { flag_ = saved_; }
-  ErrorTrapScope(const ErrorTrapScope&) = delete;
-  ErrorTrapScope& operator=(const ErrorTrapScope&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
 
 // Before each family in debug mode: a run that ends abnormally can go on from the
 // family it was working on.
@@ -152,7 +139,9 @@ void NextFamily(Run& run, int16_t descend) {
     return;
   }
   {
-    ErrorTrapScope trap(run);
+    // Missing files and paths met while a family runs are reported and the failed
+    // step skipped instead of ending the program.
+    const ScopedValue trap(run.ctl.ErrorTrapActive, true);
     if (run.ctl.FamilyStep)
       run.ctl.FamilyStep(run, run.settings.Dirct, marr1, marr2, descend);
     else
