@@ -14,7 +14,6 @@
 #include "paf/indiv.h"
 #include "paf/names.h"
 #include "paf/notes.h"
-#include "report/doc.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/help.h"
@@ -149,16 +148,7 @@ void saveIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, IndivNotes& n
   LogLine(run, "  RIN #" + numberField5(indiv1.Rin) + " <Comp> " + numberField5(indiv2.Rin) + ": " +
                    IndivName(run, indiv2, 1));
   run.match.IndivCmpd.Set(indiv2.Rin, indiv1.Rin);
-  if (!o.differences.empty()) {
-    std::string text = "  Differences: " + o.differences;
-    PrtText2DocFile(run, text, 75);
-  }
-  if (o.changed != 1) return;
-  addCounter(run.counters.RINChangeCtr, 1);
-  if (!o.changes.empty()) {
-    std::string text = "* Changes: " + o.changes;
-    PrtText2DocFile(run, text, 75);
-  }
+  if (!DocumentKeptPass(run, o, run.counters.RINChangeCtr, false)) return;
   if (!notes.shown) notes.toLinesBoth(run);
   PresentNote note{std::move(notes.one.lines), notes.one.count, notes.one.n, notes.lastNote1,
                    ChainReadInPart(notes.one.recs) || LinesReadInPart(run, notes.one.recs)};

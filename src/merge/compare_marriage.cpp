@@ -13,7 +13,6 @@
 #include "paf/files.h"
 #include "paf/indiv.h"
 #include "paf/notes.h"
-#include "report/doc.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
@@ -57,18 +56,11 @@ void mergeField(Run& run, MarrField field, MarrRec& m1, const MarrRec& m2, Merge
 // The kept pass: the log and documentation lines, and on a change the notes of both
 // spouses written.
 void saveMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& wife1, const MarrRec& marr2,
-                  const std::string& couple, MergeOutcome& o) {
+                  const std::string& couple, const MergeOutcome& o) {
   LogLine(run, FormatUsing("  MRIN _######", {static_cast<double>(marr1.Mrin)}) +
                    FormatUsing(" <Comp> #####: ", {static_cast<double>(marr2.Mrin)}) + couple);
   run.match.MarrCmpd.Set(marr2.Mrin, marr1.Mrin);
-  if (!o.differences.empty()) {
-    std::string text = "  Differences: " + o.differences;
-    PrtText2DocFile(run, text, 75);
-  }
-  if (o.changed != 1) return;
-  addCounter(run.counters.MRINChangeCtr, 1);
-  o.changes = "* Changes: " + o.changes;
-  PrtText2DocFile(run, o.changes, 75);
+  if (!DocumentKeptPass(run, o, run.counters.MRINChangeCtr, true)) return;
   documentSpouse(run, marr1.Husband, husband1, o.doc);
   documentSpouse(run, marr1.Wife, wife1, o.doc);
 }
