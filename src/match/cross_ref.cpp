@@ -53,14 +53,29 @@ void MakePair(Run& run, const IndivRec& indiv2, const IndivRec& indiv1) {
   run.match.Indiv1To2Ptr.Set(indiv1.Rin, indiv2.Rin);
 }
 
+PersonKeys namesAndId(const IndivRec& rec) {
+  PersonKeys k;
+  k.sex = rec.Sex;
+  std::copy_n(rec.NameNo.begin(), k.nameNo.size(), k.nameNo.begin());
+  k.id = IdentifierOf(rec);
+  return k;
+}
+
+// What the pairing compares of the Source #2 individual; RefKind receives its
+// reference event (1 birth .. 4 burial, 0 none).
+PersonKeys referenceKeys(Run& run, const IndivRec& indiv2, int16_t& refKind) {
+  int32_t date = 0;
+  ReferenceEvent(run, indiv2, refKind, date);
+  PersonKeys k = namesAndId(indiv2);
+  k.date = date;
+  return k;
+}
+
 // What the pairing compares of a Source #1 candidate (its date of the reference
 // event RefKind, 0 for none); the sound of its given name is added when needed.
 PersonKeys candidateKeys(Run& run, const IndivRec& c, int16_t refKind) {
-  PersonKeys k;
-  k.sex = c.Sex;
-  std::copy_n(c.NameNo.begin(), k.nameNo.size(), k.nameNo.begin());
+  PersonKeys k = namesAndId(c);
   k.date = refKind == 0 ? 0 : EventDate(run, refKind, c);
-  k.id = IdentifierOf(c);
   k.pairedWith = run.match.Indiv1To2Ptr[c.Rin];
   k.individual = IsIndividual(c);
   return k;
@@ -139,11 +154,7 @@ void CrossRefIndiv(Run& run, const IndivRec& indiv2, std::string_view name2, int
   }
 
   int16_t refKind = 0;
-  PersonKeys two;
-  ReferenceEvent(run, indiv2, refKind, two.date);
-  two.sex = indiv2.Sex;
-  std::copy_n(indiv2.NameNo.begin(), two.nameNo.size(), two.nameNo.begin());
-  two.id = IdentifierOf(indiv2);
+  PersonKeys two = referenceKeys(run, indiv2, refKind);
   std::vector<PersonKeys> keys;
   keys.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) keys.push_back(candidateKeys(run, candidates[static_cast<size_t>(i)], refKind));
@@ -180,11 +191,9 @@ int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutPar
   MatchState& m = run.match;
   if (!IsIndividual(indiv2) || m.IndivCmpd[indiv2.Rin] != 0) return 0;
   int16_t refKind = 0;
-  int32_t refDate = 0;
-  ReferenceEvent(run, indiv2, refKind, refDate);
-  const std::string id2 = IdentifierOf(indiv2);
-  const bool useId = run.settings.UseIdNumber == 1 && !id2.empty();
-  if (refKind == 0 && !useId) return 0;  // no test could pass
+  const PersonKeys two = referenceKeys(run, indiv2, refKind);
+  const bool useId = run.settings.UseIdNumber == 1;
+  if (refKind == 0 && !(useId && !two.id.empty())) return 0;  // no test could pass
 
   std::vector<IndivRec> hits;
   IndivImage img;
@@ -197,12 +206,11 @@ int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutPar
     if (!IsIndividual(c) || c.Sex != indiv2.Sex || c.NameNo[0] != indiv2.NameNo[0] ||
         c.NameNo[1] != indiv2.NameNo[1] || m.Indiv1To2Ptr[rin] != 0 || (withoutParents && c.ParentMrin > 0))
       continue;
-    bool passes = useId && IdentifierOf(c) == id2;
-    if (!passes && refKind != 0 && c.NameNo[2] == indiv2.NameNo[2]) {
-      const int32_t d = EventDate(run, refKind, c);
-      passes = d != 0 && d == refDate;
-    }
-    if (passes) hits.push_back(c);
+    PersonKeys k = namesAndId(c);
+    // The date is read only where the identifier does not decide and it can.
+    if (!(useId && !k.id.empty() && k.id == two.id) && refKind != 0 && c.NameNo[2] == indiv2.NameNo[2])
+      k.date = EventDate(run, refKind, c);
+    if (PassesExactTest(two, k, useId)) hits.push_back(c);
   }
   if (hits.empty()) return 0;
   int16_t result = 1;
