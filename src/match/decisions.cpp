@@ -265,6 +265,58 @@ std::string DecisionsPath(const Run& run) {
   return ResolvePath(p.string());
 }
 
+namespace {
+
+// A new (or empty) decisions file: its head written, and the answers kept from now.
+void beginDecisionsFile(Run& run, const DecisionsHead& now) {
+  DecisionsState& st = run.match.decisions;
+  std::string why;
+  for (const std::string& line : DecisionsHeadLines(now)) {
+    if (!AppendLine(st.path, line, why)) {
+      StopRecording(run, why);
+      return;
+    }
+  }
+  st.From = static_cast<int16_t>(DecisionsHeadLines(now).size());
+  LogLine(run, "Answers are kept in the decisions file " + st.path);
+}
+
+void reportDamagedLines(Run& run, const std::string& path, const std::vector<int32_t>& damaged) {
+  for (int32_t line : damaged) LogLine(run, "Decisions file " + path + ", line" + NumText(line) + ": damaged, ignored");
+  if (damaged.empty()) return;
+  const std::string more =
+      damaged.size() > 1 ? " (and" + NumText(static_cast<int32_t>(damaged.size() - 1)) + " more)" : std::string();
+  DisplayWarning(run, 15, " Decisions file: line" + NumText(damaged.front()) + " is damaged" + more + "; see the log. ");
+}
+
+// The answers of the file that the run takes: later lines replace earlier ones, and
+// a fresh run asks whether to use them at all.
+void takeAnswers(Run& run, const DecisionsText& file, const DecisionsHead& now, bool restarted) {
+  DecisionsState& st = run.match.decisions;
+  // A restarted run that did not take the earlier answers takes those of its own
+  // first part.
+  const int32_t firstLine = st.Use == 1 || !restarted ? 0 : st.From;
+  for (const auto& [line, d] : file.decisions)
+    if (line > firstLine) st.remembered[d.key()] = d;
+  // A "yes" to adding only replaces an earlier "no"; it is not an answer taken again.
+  std::erase_if(st.remembered, [](const auto& e) { return e.second.yes && !RemembersYes(e.second.kind); });
+  if (FitOfHead(file.head, now) == HeadFit::Grown)
+    LogLine(run, "The databases have more records than when the decisions file was begun; an answer is taken "
+                 "only while its records are unchanged");
+  if (!restarted && !st.remembered.empty()) {
+    const HelpFileFor help(run, kMatchHelp);
+    const std::string question = " The decisions file holds" + NumText(static_cast<int32_t>(st.remembered.size())) +
+                                 " answers of earlier runs.  Use them? ";
+    st.Use = AskYesNo(run, 12, question) ? 1 : 0;
+  }
+  if (!st.remembered.empty())
+    LogLine(run, "Decisions file " + st.path + ":" + NumText(static_cast<int32_t>(st.remembered.size())) +
+                     " answers held, " + (st.Use == 1 || restarted ? "used" : "not used"));
+  if (!restarted && st.Use != 1) st.remembered.clear();
+}
+
+}  // namespace
+
 void OpenDecisions(Run& run, bool restarted) {
   DecisionsState& st = run.match.decisions;
   st.remembered.clear();
@@ -282,15 +334,7 @@ void OpenDecisions(Run& run, bool restarted) {
 
   std::string text;
   if (!FileExists(st.path) || (ReadWholeFile(st.path, text) && text.empty())) {
-    std::string why;
-    for (const std::string& line : DecisionsHeadLines(now)) {
-      if (!AppendLine(st.path, line, why)) {
-        StopRecording(run, why);
-        return;
-      }
-    }
-    st.From = static_cast<int16_t>(DecisionsHeadLines(now).size());
-    LogLine(run, "Answers are kept in the decisions file " + st.path);
+    beginDecisionsFile(run, now);
     return;
   }
   if (text.empty() && !ReadWholeFile(st.path, text)) {
@@ -305,14 +349,7 @@ void OpenDecisions(Run& run, bool restarted) {
     st.path.clear();
     return;
   }
-  for (int32_t line : file.damagedLines)
-    LogLine(run, "Decisions file " + st.path + ", line" + NumText(line) + ": damaged, ignored");
-  if (!file.damagedLines.empty())
-    DisplayWarning(run, 15, " Decisions file: line" + NumText(file.damagedLines.front()) + " is damaged" +
-                                (file.damagedLines.size() > 1
-                                     ? " (and" + NumText(static_cast<int32_t>(file.damagedLines.size() - 1)) + " more)"
-                                     : std::string()) +
-                                "; see the log. ");
+  reportDamagedLines(run, st.path, file.damagedLines);
   // A line cut short by a crash gets its line end, so the next answer starts a line.
   if (!file.endsWhole) {
     std::string why;
@@ -322,31 +359,7 @@ void OpenDecisions(Run& run, bool restarted) {
     }
   }
   if (!restarted) st.From = static_cast<int16_t>(std::min<int32_t>(file.lines + (file.endsWhole ? 0 : 1), INT16_MAX));
-
-  // Later lines replace earlier ones. A restarted run that did not take the earlier
-  // answers takes those of its own first part.
-  const int32_t firstLine = st.Use == 1 || !restarted ? 0 : st.From;
-  for (const auto& [line, d] : file.decisions)
-    if (line > firstLine) st.remembered[d.key()] = d;
-  // A "yes" to adding only replaces an earlier "no"; it is not an answer taken again.
-  std::erase_if(st.remembered, [](const auto& e) { return e.second.yes && !RemembersYes(e.second.kind); });
-  if (FitOfHead(file.head, now) == HeadFit::Grown)
-    LogLine(run, "The databases have more records than when the decisions file was begun; an answer is taken "
-                 "only while its records are unchanged");
-  if (!restarted && !st.remembered.empty()) {
-    const HelpFileFor help(run, kMatchHelp);
-    int16_t k = 0;
-    const std::string question = " The decisions file holds" + NumText(static_cast<int32_t>(st.remembered.size())) +
-                                 " answers of earlier runs.  Use them? ";
-    do {
-      k = GetResponse(run, 12, question, " y/n ");
-    } while (!IsYes(k) && !IsNo(k));
-    st.Use = IsYes(k) ? 1 : 0;
-  }
-  if (!st.remembered.empty())
-    LogLine(run, "Decisions file " + st.path + ":" + NumText(static_cast<int32_t>(st.remembered.size())) +
-                     " answers held, " + (st.Use == 1 || restarted ? "used" : "not used"));
-  if (!restarted && st.Use != 1) st.remembered.clear();
+  takeAnswers(run, file, now, restarted);
 }
 
 void KeepAddedPair(Run& run, const IndivRec& rec2, const IndivRec& added) {

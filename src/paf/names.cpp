@@ -19,7 +19,7 @@ namespace kl {
 void RdName(Run& run, int16_t fileNo, int16_t nameNo, int16_t& less, std::string& text, int16_t& greater) {
   RoutineName rn(run, "RdName");
   NameImage img{};
-  if (fileNo != fileno::Name1 && fileNo != fileno::Name2) {
+  if (fileNo != kNames1 && fileNo != kNames2) {
     DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in RdName");
   } else if (nameNo >= 0) {
     ReadRecord(run, fileNo, nameNo, img);
@@ -32,7 +32,7 @@ void RdName(Run& run, int16_t fileNo, int16_t nameNo, int16_t& less, std::string
 
 void WriteName(Run& run, int16_t fileNo, int16_t nameNo, int16_t less, std::string_view text, int16_t greater) {
   RoutineName rn(run, "WriteName");
-  if (fileNo != fileno::Name1) {
+  if (fileNo != kNames1) {
     DisplayErrorG(run, 15, "File number" + NumText(fileNo) + " can't be written in WriteName");
     return;
   }
@@ -136,7 +136,7 @@ std::string ReadIndivName(Run& run, int16_t fileNo, int16_t rin) {
   if (rin <= 0) return "Not Available";
   IndivRec rec;
   ReadIndiv(run, fileNo, rin, rec);
-  if (fileNo == fileno::Indiv2) NameCrossIndiv(run, rec);
+  if (fileNo == kIndiv2) NameCrossIndiv(run, rec);
   return IndivName(run, rec, 1);
 }
 
@@ -299,6 +299,23 @@ NameSearch SearchNameTree(std::span<const std::string> texts, std::span<const in
   return w.result();
 }
 
+namespace {
+uint64_t mixKey(const TableKey& key) {
+  const uint64_t h = (key.hi * 0x9E3779B97F4A7C15ull) ^ (key.lo * 0xC2B2AE3D27D4EB4Full);
+  return h ^ (h >> 29);
+}
+}  // namespace
+
+size_t NameKeyIndex::KeyHash::operator()(const TableKey& k) const { return static_cast<size_t>(mixKey(k)); }
+
+void NameKeyIndex::add(int16_t name, const TableKey& key) { names_.try_emplace(key, name); }
+
+int16_t NameKeyIndex::find(std::string_view text) const {
+  if (longerThanKey(text)) return 0;
+  const auto it = names_.find(MakeTableKey(text));
+  return it == names_.end() ? 0 : it->second;
+}
+
 NameTree::NameTree(size_t size) : nodes_(size) {}
 
 void NameTree::set(size_t name, const TableKey& key, int16_t less, int16_t greater) {
@@ -306,10 +323,7 @@ void NameTree::set(size_t name, const TableKey& key, int16_t less, int16_t great
   indexCount_ = 0;
 }
 
-uint64_t NameTree::hashOf(const TableKey& key) {
-  const uint64_t h = (key.hi * 0x9E3779B97F4A7C15ull) ^ (key.lo * 0xC2B2AE3D27D4EB4Full);
-  return h ^ (h >> 29);
-}
+uint64_t NameTree::hashOf(const TableKey& key) { return mixKey(key); }
 
 void NameTree::remember(int16_t name, int16_t parent, bool onLess) {
   const auto n = static_cast<size_t>(name);

@@ -94,7 +94,7 @@ class LookAhead {
     NameImage img{};
     std::array<std::string_view, kNames> views;
     for (int i = from; i <= last && held_ < kNames; ++i) {
-      if (!PeekRecord(run, fileno::Name2, static_cast<int16_t>(i), img)) break;
+      if (!PeekRecord(run, kNames2, static_cast<int16_t>(i), img)) break;
       std::copy_n(img.begin() + 2, kNameTextLen, texts_[static_cast<size_t>(held_)].begin());
       views[static_cast<size_t>(held_)] = text(held_);
       ++held_;
@@ -125,11 +125,6 @@ class LookAhead {
 
 }  // namespace
 
-int16_t DamagedNameNode(std::span<const int16_t> less, std::span<const int16_t> greater, int16_t count) {
-  auto links = [&](int16_t n) { return std::pair{less[static_cast<size_t>(n)], greater[static_cast<size_t>(n)]}; };
-  return damagedNode(std::min(less.size(), greater.size()), links, count);
-}
-
 void CrossRefNames(Run& run, int16_t restartRequested) {
   RoutineName routine(run, "CrossRefNames");
   PafState& paf = run.paf;
@@ -149,7 +144,7 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
     const auto i = static_cast<int16_t>(n);
     const bool step = StepPoint(n, paf.NumNames1);
     if (step) ProgressBar(run, 16, 2, i, paf.NumNames1);
-    RdName(run, fileno::Name1, i, l, text, g);
+    RdName(run, kNames1, i, l, text, g);
     StoreNameText(run, i, text);
     tree.set(static_cast<size_t>(i), MakeTableKey(paf.NameTable[static_cast<size_t>(i)]), l, g);
     if (step) con.checkTraps();
@@ -158,10 +153,16 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
   if (restartRequested == 1) {
     ProgressBar(run, 16, 41, paf.NumNames2, paf.NumNames2);
   } else {
-    // A tree that can be indexed is sound; any other is looked at link by link.
+    // A tree that can be indexed is sound; any other is looked at link by link. One
+    // whose links are sound but whose keys are out of order would hide names from the
+    // walk: those are looked up by their text as well, so none is added twice.
+    std::optional<NameKeyIndex> byKey;
+    int16_t foundByKey = 0;
     if (!tree.index(paf.NumNames1)) {
       auto links = [&](int16_t n) { return std::pair{tree.node(size_t(n)).link[0], tree.node(size_t(n)).link[1]}; };
       if (const int16_t bad = damagedNode(tree.size(), links, paf.NumNames1)) DamagedTree(run, bad);
+      byKey.emplace();
+      for (int16_t n = 1; n <= paf.NumNames1; ++n) byKey->add(n, tree.node(static_cast<size_t>(n)).key);
     }
     if (paf.NumNames2 > 0 && paf.NameCross.size() <= static_cast<size_t>(paf.NumNames2))
       TooManyNames(run, paf.NumNames2);
@@ -172,10 +173,11 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
       const auto i = static_cast<int16_t>(k);
       const bool step = StepPoint(k, paf.NumNames2);
       if (step) ProgressBar(run, 16, 41, i, paf.NumNames2);
-      RdName(run, fileno::Name2, i, l, text, g);
+      RdName(run, kNames2, i, l, text, g);
       if (!ahead.holds(i)) ahead.fill(run, i, paf.NumNames2, tree, paf.NumNames1);
       const std::optional<NameSearch> known = ahead.take(i, text, tree, paf.NumNames1);
-      const NameSearch s = known ? *known : SearchNameTree(tree, paf.NumNames1, text);
+      NameSearch s = known ? *known : SearchNameTree(tree, paf.NumNames1, text);
+      if (byKey && s.found == 0 && !s.damaged && (s.found = byKey->find(text)) > 0) ++foundByKey;
       if (!step && s.found == 0) ProgressBar(run, 16, 41, i, paf.NumNames2);
       if (s.damaged) DamagedTree(run, s.badNode);
       if (s.found > 0) {
@@ -192,24 +194,29 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
         paf.NumNames1 = n;
         StoreNameText(run, n, text);
         tree.addLeaf(n, MakeTableKey(paf.NameTable[static_cast<size_t>(n)]), s.parent, s.onLess);
-        WriteName(run, fileno::Name1, n, 0, text, 0);
-        WriteFile(run, fileno::Name1, n, paf.FirstDeleted[fileno::Name1]);
+        if (byKey) byKey->add(n, tree.node(static_cast<size_t>(n)).key);
+        WriteName(run, kNames1, n, 0, text, 0);
+        WriteFile(run, kNames1, n, paf.FirstDeleted[kNames1]);
         paf.NameCross[static_cast<size_t>(i)] = n;
         // The first name of an empty file is the root: it has no parent to link.
         if (s.parent > 0) {
           int16_t pl = 0, pg = 0;
           std::string ptext;
-          RdName(run, fileno::Name1, s.parent, pl, ptext, pg);
-          WriteName(run, fileno::Name1, s.parent, s.onLess ? n : pl, ptext, s.onLess ? pg : n);
+          RdName(run, kNames1, s.parent, pl, ptext, pg);
+          WriteName(run, kNames1, s.parent, s.onLess ? n : pl, ptext, s.onLess ? pg : n);
         }
       }
       if (step) con.checkTraps();
     }
     FunKey(run, 3, 1);
+    // The log opens after this: the line waits with the notes of the checks.
+    if (foundByKey > 0)
+      run.ctl.GuardLog.push_back("The name tree of Source #1 is out of order:" + NumText(foundByKey) +
+                                 " names of Source #2 were found by their text, not through the tree.");
   }
 
-  CloseDataFile(run, fileno::Name1);
-  CloseDataFile(run, fileno::Name2);
+  CloseDataFile(run, kNames1);
+  CloseDataFile(run, kNames2);
 }
 
 }  // namespace kl

@@ -63,9 +63,23 @@ bool FolderToOpen(Run& run, int source, const std::string& dir) {
                              " y/[n] ", 1));
 }
 
+// The four main files of one database, in the order they are opened.
+struct SourceFiles {
+  int16_t marr, indiv, names, notes;
+};
+constexpr SourceFiles kSource1Files{kMarr1, kIndiv1, kNames1, kNotes1};
+constexpr SourceFiles kSource2Files{kMarr2, kIndiv2, kNames2, kNotes2};
+
+void OpenSourceFiles(Run& run, const SourceFiles& f, const std::string& dir) {
+  OpenMarrFile(run, f.marr, dir);
+  OpenIndivFile(run, f.indiv, dir);
+  OpenNameFile(run, f.names, dir);
+  OpenNotesFile(run, f.notes, dir);
+}
+
 // The files of a source that was not opened: empty, like files that failed to open.
-void NotOpened(Run& run, std::initializer_list<int16_t> files) {
-  for (int16_t f : files) {
+void NotOpened(Run& run, const SourceFiles& files) {
+  for (int16_t f : {files.marr, files.indiv, files.names, files.notes}) {
     CloseDataFile(run, f);
     CountOf(run.paf, f) = 0;
     run.paf.FirstDeleted[f] = 0;
@@ -74,8 +88,10 @@ void NotOpened(Run& run, std::initializer_list<int16_t> files) {
 
 // A journal left in Source #1 by a Merge run that died in the middle of a family is
 // put back before anything of Source #1 is read. One that does not fit these files
-// is refused and the program ends without writing.
-void RecoverSource1(Run& run, const std::string& dir) {
+// is refused and the program ends without writing. In Compare mode Dir holds the
+// working copies, with the journal copied beside them: the copies are put back, and
+// Source #1 itself waits for the next Merge run.
+void RecoverSource1(Run& run, const std::string& dir, bool copies) {
   std::string why;
   switch (RecoverJournal(dir, why)) {
     case Recovery::None:
@@ -84,12 +100,23 @@ void RecoverSource1(Run& run, const std::string& dir) {
       run.paf.journal.notice = "The last Merge run into Source #1 stopped right after a family was saved; nothing was undone";
       return;
     case Recovery::RolledBack:
-      run.paf.journal.notice =
-          "The last Merge run into Source #1 stopped in the middle of a family; the family's changes were undone";
-      DisplayWindow(run, 12, " Source #1 ",
-                    {" The last Merge run into Source #1 stopped in the middle of a family; ",
-                     " the family's changes were undone. Menu R continues that run.        "},
-                    " Press a key ", 1);
+      if (copies) {
+        run.paf.journal.notice =
+            "The last Merge run into Source #1 stopped in the middle of a family; this Compare run works on copies "
+            "with the family's changes undone. Source #1 itself is put right when a Merge run opens it";
+        DisplayWindow(run, 12, " Source #1 ",
+                      {" The last Merge run into Source #1 stopped in the middle of a family. ",
+                       " This Compare run works on copies with the family's changes undone; ",
+                       " Source #1 itself is put right when a Merge run opens it.           "},
+                      " Press a key ", 1);
+      } else {
+        run.paf.journal.notice =
+            "The last Merge run into Source #1 stopped in the middle of a family; the family's changes were undone";
+        DisplayWindow(run, 12, " Source #1 ",
+                      {" The last Merge run into Source #1 stopped in the middle of a family; ",
+                       " the family's changes were undone. Menu R continues that run.        "},
+                      " Press a key ", 1);
+      }
       RestoreScreen(run);
       return;
     case Recovery::Refused:
@@ -130,32 +157,27 @@ void OpenDataFiles(Run& run) {
   if (use1) {
     // Compare runs work on copies and keep no journal.
     if (s.CompareMode == 0) {
-      RecoverSource1(run, s.PATH1);
+      RecoverSource1(run, s.PATH1, false);
       StartJournal(run, s.PATH1, ResolveDosPath(s.RestartFile).string());
+    } else if (IsWorkingDir(s.PATH1, kTempDirName)) {
+      RecoverSource1(run, s.PATH1, true);
     }
-    OpenMarrFile(run, fileno::Marr1, s.PATH1);
-    OpenIndivFile(run, fileno::Indiv1, s.PATH1);
-    OpenNameFile(run, fileno::Name1, s.PATH1);
-    OpenNotesFile(run, fileno::Notes1, s.PATH1);
+    OpenSourceFiles(run, kSource1Files, s.PATH1);
   } else {
-    NotOpened(run, {fileno::Marr1, fileno::Indiv1, fileno::Name1, fileno::Notes1});
+    NotOpened(run, kSource1Files);
   }
-  if (use2) {
-    OpenMarrFile(run, fileno::Marr2, s.PATH2);
-    OpenIndivFile(run, fileno::Indiv2, s.PATH2);
-    OpenNameFile(run, fileno::Name2, s.PATH2);
-    OpenNotesFile(run, fileno::Notes2, s.PATH2);
-  } else {
-    NotOpened(run, {fileno::Marr2, fileno::Indiv2, fileno::Name2, fileno::Notes2});
-  }
+  if (use2)
+    OpenSourceFiles(run, kSource2Files, s.PATH2);
+  else
+    NotOpened(run, kSource2Files);
   if (!use1 || !use2) paf.Title1 = paf.Title2 = "Files Not Open";
   CheckHeaderCounts(run);
 
   if (s.ListRinsToChange) StartRinList(run);
 
-  if (paf.FirstDeleted[fileno::Name1] != 0)
+  if (paf.FirstDeleted[kNames1] != 0)
     FailedCheck(run, "Program can't handle Deleted records in Source #1 NAME2.DAT file");
-  if (paf.FirstDeleted[fileno::Name2] != 0)
+  if (paf.FirstDeleted[kNames2] != 0)
     FailedCheck(run, "Program can't handle Deleted records in Source #2 NAME2.DAT file");
   if (s.MaxNameSize < paf.NumNames1)
     FailedCheck(run, "Increase 'Max Name Size' in VRK.DEF to be larger than " + NumText(paf.NumNames1));

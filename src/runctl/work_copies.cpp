@@ -9,6 +9,7 @@
 #include "paf/files.h"
 #include "paf/journal.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "report/format.h"
 #include "report/log.h"
@@ -23,7 +24,6 @@ namespace kl {
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Size of the named file in dir (any letter case); a missing one adds nothing.
 std::uintmax_t sizeIn(const std::string& dir, std::string_view name) {
@@ -49,6 +49,7 @@ void removeWorkDir(const std::string& work) {
   std::vector<std::string> files;
   if (ListFiles(work, "*.DAT", files))
     for (const std::string& f : files) RemoveFile(work + f);
+  if (FileExists(work + kJournalName)) RemoveFile(work + kJournalName);
   RemoveEmptyDirectory(work);
 }
 
@@ -82,7 +83,7 @@ bool MakeTempCopies(Run& run, std::string_view subDirName) {
   if (IsWorkingDir(path1, subDirName)) return true;
 
   std::string source = HostPath(path1);
-  if (!source.empty() && !isSeparator(source.back())) source += '/';
+  if (!source.empty() && !IsPathSeparator(source.back())) source += '/';
   if (!DirectoryExists(source.empty() ? "." : source)) return false;
 
   // No data files at all: nothing to copy, and no TEMPVARK left in a wrong directory.
@@ -94,7 +95,7 @@ bool MakeTempCopies(Run& run, std::string_view subDirName) {
   if (!CopiesFit(needed, freeSpaceOf(run, source)))
     notEnoughSpace(run, "Not enough free disk space for the working copies of " + ResolvePath(source));
 
-  char sep = !path1.empty() && isSeparator(path1.back()) ? path1.back() : '\\';
+  char sep = !path1.empty() && IsPathSeparator(path1.back()) ? path1.back() : '\\';
   std::string work = source + std::string(subDirName) + "/";
   if (IoResult made = MakeDirectory(work); !made && ErrorNumber(made) == err::PathFileAccess) {
     // Already there (in any letter case), or not allowed: ask before writing into it.
@@ -109,8 +110,21 @@ bool MakeTempCopies(Run& run, std::string_view subDirName) {
     run.console.print(ResolvePath(source + f), true);
     if (IoResult copied = CopyFile(source + f, work + f); !copied) notEnoughSpace(run, copied.message);
   }
-  run.console.print("        " + std::to_string(files.size()) + " file(s) copied", true);
+  // A journal left by a Merge run that died in a family goes with the files, so that
+  // the opening puts the copies back to the last family boundary (Source #1 itself is
+  // never written in Compare mode). One in a TEMPVARK the user had is not this one.
+  size_t copied = files.size();
+  if (FileExists(source + kJournalName)) {
+    run.console.print(ResolvePath(source + kJournalName), true);
+    if (IoResult c = CopyFile(source + kJournalName, work + kJournalName); !c) notEnoughSpace(run, c.message);
+    ++copied;
+  } else if (FileExists(work + kJournalName)) {
+    RemoveFile(work + kJournalName);
+  }
+  run.console.print("        " + std::to_string(copied) + " file(s) copied", true);
   run.ctl.CopiesMadeIn.push_back(work);
+  // From now on SIGTERM and SIGHUP end the program as a quit does, copies removed.
+  AllowEndAtOnce(true);
 
   path1 += std::string(subDirName) + sep;
   return true;
@@ -133,6 +147,7 @@ void RemoveUnneededCopies(Run& run) noexcept {
     for (const std::string& work : run.ctl.CopiesMadeIn)
       if (DirectoryExists(work)) removeWorkDir(work);
     run.ctl.CopiesMadeIn.clear();
+    AllowEndAtOnce(false);
   } catch (...) {
     // Called while the program ends, also by an error: a copy left behind is all that
     // can go wrong here, and it must not replace the reason the program ends.
@@ -184,7 +199,7 @@ void CommonErrorTrap(Run& run, int errorCode) {
   run.console.locate(1, 1);
   run.console.color(7, 4);
   run.console.print(line);
-  ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "ERROR.HLP").string());
+  ShowHelpFile(run, "ERROR.HLP");
   if (JournalActive(run) && run.paf.journal.begun) {
     // In the middle of a family of a Merge run: the family is undone as the program
     // ends, and the restart file saved after the last finished family continues the run.

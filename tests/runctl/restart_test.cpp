@@ -69,7 +69,6 @@ void FillState(Run& run) {
   c.RINChangeCtr = 2, c.MRINChangeCtr = 0, c.NameAddedCtr = 1, c.RINAddedCtr = 1, c.MRINAddedCtr = 0;
   c.NoteAddedCtr = 12345, c.XError = 1, c.Warning = 2;
   run.merge.Aut0 = 0;
-  run.ctl.ANote = 3;
   MatchState& m = run.match;
   m.IndivCmpd.Set(1, 2);
   m.IndivCmpd.Set(2, -3);  // paired, not compared: not kept
@@ -88,6 +87,8 @@ void FillState(Run& run) {
   run.counters.DecisionsRemembered = 3;
   m.FamilyStack[1] = {2, 4};
   m.FamilyStack[2] = {0, 2};
+  // Pushed: the two on the stack and family 1, compared already.
+  for (int16_t pushed : {1, 2, 4}) m.MarrCross.Set(pushed, 1);
 }
 
 class Restart : public ::testing::Test {
@@ -104,9 +105,8 @@ class Restart : public ::testing::Test {
   // Reads a state part into the run; the settings are not involved.
   void Recall(const std::string& state) {
     std::istringstream in(state);
-    std::string d1 = "VARK.DEF", dirct = "Ancestors ", vetck, restart = "RESTART.VRK";
-    int16_t r1 = 1, r2 = 1;
-    RecallCommonArrays(run, in, d1, r1, r2, dirct, vetck, restart);
+    std::string d1 = "VARK.DEF";
+    RecallCommonArrays(run, in, d1, "RESTART.VRK");
     defaultFile = d1;
   }
 
@@ -142,7 +142,7 @@ TEST_F(Restart, StatePartHasTheExactLayout) {
       "NumIndiv1 = 6 ",
       "NumMarr1 = 3 ",
       "NumNote1 = 4 ",
-      "ANote = 3 ",
+      "ANote = 0 ",  // no longer kept; the line stays for the layout
       "NumNames2 = 3 ",
       "NumIndiv2 = 5 ",
       "NumMarr2 = 4 ",
@@ -177,6 +177,11 @@ TEST_F(Restart, StatePartHasTheExactLayout) {
       zones(" 1 ", " 1 "),
       zones(" 3 ", "-32768 "),
       zones(" 4 ", "-2 "),
+      zones(" 0 ", " 0 "),
+      "MarrCross(i) # = 4 ",
+      zones(" 1 ", " 1 "),
+      zones(" 2 ", " 1 "),
+      zones(" 4 ", " 1 "),
       zones(" 0 ", " 0 "),
       "NumStack # = 2 ",
       zones(" 2 ", " 4 "),
@@ -222,7 +227,7 @@ TEST_F(Restart, WriteReadWriteGivesTheSameFileWithCrLf) {
   Settings& s = again.settings;
   ReadDefFile(again, in, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile);
   std::string def;
-  RecallCommonArrays(again, in, def, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile);
+  RecallCommonArrays(again, in, def, s.RestartFile);
   in.close();
   EXPECT_EQ(def, "VARK.DEF");
   EXPECT_EQ(s.Dirct, "ANCESTORS");
@@ -245,14 +250,13 @@ TEST_F(Restart, ReaderTakesLfLinesAndRestoresEveryValue) {
   Prepare(fresh);
   fresh.paf.Title1 = "Ashgrove family";
   std::istringstream in(state);
-  std::string d, dirct, vetck, restart = "R.VRK";
-  int16_t r1 = 0, r2 = 0;
-  RecallCommonArrays(fresh, in, d, r1, r2, dirct, vetck, restart);
+  std::string d;
+  const std::string restart = "R.VRK";
+  RecallCommonArrays(fresh, in, d, restart);
   EXPECT_EQ(d, "OTHER.DEF");
   EXPECT_EQ(fresh.paf.Submitter2, "Tom Holmes");
   EXPECT_EQ(fresh.counters.NoteAddedCtr, 12345);
   EXPECT_EQ(fresh.counters.Warning, 2);
-  EXPECT_EQ(fresh.ctl.ANote, 3);
   EXPECT_EQ(fresh.match.NPush, 4);
   EXPECT_EQ(fresh.match.decisions.Use, 1);
   EXPECT_EQ(fresh.match.decisions.From, 17);
@@ -288,7 +292,6 @@ const std::vector<ScalarLine>& ScalarLines() {
       {"NumMarrCompared2", [](Run& r) -> int16_t& { return r.counters.NumMarrCompared2; }, nullptr},
       {"NumNoteCompared2", [](Run& r) -> int16_t& { return r.counters.NumNoteCompared2; }, nullptr},
       {"Aut0", [](Run& r) -> int16_t& { return r.merge.Aut0; }, nullptr},
-      {"ANote", [](Run& r) -> int16_t& { return r.ctl.ANote; }, nullptr},
       {"RINChangeCtr", [](Run& r) -> int16_t& { return r.counters.RINChangeCtr; }, nullptr},
       {"MRINChangeCtr", [](Run& r) -> int16_t& { return r.counters.MRINChangeCtr; }, nullptr},
       {"NameAddedCtr", [](Run& r) -> int16_t& { return r.counters.NameAddedCtr; }, nullptr},
@@ -328,9 +331,9 @@ TEST_F(Restart, EveryValueIsWrittenUnderItsOwnLabelAndReadBackToItsOwnPlace) {
   Prepare(fresh);
   fresh.paf.Title1 = run.paf.Title1;  // the same Source #1
   std::istringstream in(state);
-  std::string d, dirct, vetck, restart = "R.VRK";
-  int16_t r1 = 0, r2 = 0;
-  RecallCommonArrays(fresh, in, d, r1, r2, dirct, vetck, restart);
+  std::string d;
+  const std::string restart = "R.VRK";
+  RecallCommonArrays(fresh, in, d, restart);
   EXPECT_EQ(d, "MINE.DEF");
   for (const ScalarLine& l : table) {
     if (l.number) EXPECT_EQ(l.number(fresh), l.number(run)) << l.label;
@@ -350,13 +353,17 @@ TEST_F(Restart, RestoredStackFamiliesAreNotPushedAgain) {
   EXPECT_EQ(run.match.NumStack, 3);
 }
 
-TEST_F(Restart, ReaderAcceptsTheLabelsItNeverWrites) {
+TEST_F(Restart, ReaderAcceptsTheLabelsItNeverWritesAndKeepsThePushedMarks) {
   Recall(
       "PrintFamily = 1 \r\nDocInNotes = 1 \r\nMarrCross(i) # = 4 \r\n 2 , 1\r\n 0, 0\r\n"
       "A remark without an equals sign\r\nNumStack # = 0 \r\n");
   EXPECT_EQ(run.settings.PrintFamily, 1);
   EXPECT_EQ(run.settings.DocInNotes, 1);
-  EXPECT_EQ(run.match.MarrCross[2], 0) << "MarrCross pairs are read and dropped";
+  EXPECT_EQ(run.match.NumStack, 0);
+  // Family 2 was pushed before the stop (and left not compared, as after an error):
+  // it is not pushed again.
+  EXPECT_EQ(run.match.MarrCross[2], 1);
+  Push(run, 2, 2);
   EXPECT_EQ(run.match.NumStack, 0);
 }
 
@@ -394,9 +401,9 @@ TEST_F(Restart, FilesThatDoNotFitAreRefusedBeforeAnythingIsStored) {
     Prepare(r);
     t.keys({'n'});
     std::istringstream in("Warning = 9 \nNPush = 3 \n" + c);
-    std::string d = "VARK.DEF", dirct, vetck, restart = "R.VRK";
-    int16_t r1 = 0, r2 = 0;
-    EXPECT_THROW(RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart), ProgramEnd) << c;
+    std::string d = "VARK.DEF";
+    const std::string restart = "R.VRK";
+    EXPECT_THROW(RecallCommonArrays(r, in, d, restart), ProgramEnd) << c;
     EXPECT_TRUE(shown(t, "The restart file does not fit this run; nothing was restored.")) << c;
     EXPECT_EQ(r.counters.Warning, 0) << c;
     EXPECT_EQ(r.match.NPush, 0) << c;
@@ -416,9 +423,9 @@ TEST_F(Restart, AnotherVersionIsShownAndTheUserDecides) {
   Prepare(r);
   t.keys({'y'});
   std::istringstream in("Version$ =Kinloom, Ver 1.00\n");
-  std::string d, dirct, vetck, restart;
-  int16_t r1 = 0, r2 = 0;
-  EXPECT_THROW(RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart), ProgramEnd);
+  std::string d;
+  const std::string restart;
+  EXPECT_THROW(RecallCommonArrays(r, in, d, restart), ProgramEnd);
 }
 
 TEST_F(Restart, HeaderCountsAreKeptOverTheFilesOnes) {
@@ -503,10 +510,10 @@ TEST_F(Restart, FilesCutShortChangedOrFromAnotherPairAreRefused) {
     if (c.prepare) c.prepare(r);
     t.keys({'n', 'n'});
     std::istringstream in(c.text);
-    std::string d = "VARK.DEF", dirct, vetck, restart = "R.VRK";
-    int16_t r1 = 0, r2 = 0;
+    std::string d = "VARK.DEF";
+    const std::string restart = "R.VRK";
     try {
-      RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart);
+      RecallCommonArrays(r, in, d, restart);
       ADD_FAILURE() << "accepted";
     } catch (const ProgramEnd& e) {
       EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.reason;
@@ -521,9 +528,9 @@ TEST_F(Restart, FilesCutShortChangedOrFromAnotherPairAreRefused) {
   Prepare(r);
   r.paf.Title1 = "Ashgrove family";
   std::istringstream in(state(lines.size()));
-  std::string d, dirct, vetck, restart;
-  int16_t r1 = 0, r2 = 0;
-  RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart);
+  std::string d;
+  const std::string restart;
+  RecallCommonArrays(r, in, d, restart);
   EXPECT_EQ(r.match.NumStack, 2);
   EXPECT_EQ(r.counters.XError, 1);
 }
