@@ -18,7 +18,7 @@ if out=$("$b/bench_merge_compare" 2>/dev/null); then
     $1 ~ /^BM_CompareAndMergeJournalled\/0/ {journalled = $2}
     END {
       if (floor > 0) printf "| merge_compare, 10,000 pairs | %.1f ms | %.1f ms plain read and write | %.2fx |\n", now, floor, now / floor
-      if (now > 0 && journalled > 0) printf "| the journal on that merge, before syncing | %.1f ms | %.1f ms without it | +%.0f %% |\n", journalled, now, 100 * (journalled - now) / now
+      if (now > 0 && journalled > 0) printf "| the journal on that merge, before syncing | %.1f ms | %.1f ms without it | %+.0f %% |\n", journalled, now, 100 * (journalled - now) / now
     }' <<<"$out"
 fi
 echo
