@@ -27,6 +27,8 @@
 #include "runctl/open_files.h"
 #include "runctl/run_end.h"
 #include "runctl/traversal.h"
+#include "support/temp_dir.h"
+#include "support/files.h"
 
 namespace kl::test {
 namespace {
@@ -82,11 +84,6 @@ class AnsweringTerminal : public Terminal {
   std::string text_;
 };
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 struct Outcome {
   int code = 0;  // ProgramEnd's exit code
   std::string reason;
@@ -97,8 +94,8 @@ struct Outcome {
 class CrashSafety : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    root_ = fs::temp_directory_path() / ("kl_crash_safety_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
+    tmp_ = std::make_unique<test::TempDir>("kl_crash_safety");
+    root_ = tmp_->path();
     for (const char* n : {"demo1", "demo2"}) {
       fs::create_directories(root_ / "pristine" / n);
       int status = -1;
@@ -109,10 +106,7 @@ class CrashSafety : public ::testing::Test {
       ASSERT_TRUE(r.ok() && status == 0) << "pafmake failed on " << n;
     }
   }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  static void TearDownTestSuite() { tmp_.reset(); }
   void TearDown() override { TestWriteFaults() = WriteFaults{}; }
 
   static fs::path work() { return root_ / "work"; }
@@ -190,7 +184,7 @@ class CrashSafety : public ::testing::Test {
 
   static std::vector<std::string> Source1() {
     std::vector<std::string> files;
-    for (const char* n : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT"}) files.push_back(Slurp(one() / n));
+    for (const char* n : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT"}) files.push_back(ReadText(one() / n));
     return files;
   }
   static std::string Problems() {
@@ -227,10 +221,12 @@ class CrashSafety : public ::testing::Test {
       {"demo1 into demo2, descendants, debug flag on", true, 1, "DESCENDANTS", 1, 1},
       {"demo2 into demo1, ancestors, debug flag on, choices not documented in notes", false, 1, "ANCESTORS", 0, 1},
   };
+  static std::unique_ptr<test::TempDir> tmp_;
   static fs::path root_;
   static Scenario scenario_;
 };
 
+std::unique_ptr<test::TempDir> CrashSafety::tmp_;
 fs::path CrashSafety::root_;
 CrashSafety::Scenario CrashSafety::scenario_ = CrashSafety::kScenarios[0];
 
@@ -261,7 +257,7 @@ void CrashAtEveryWrite(int64_t& tried, int64_t& rolledBack) {
     ASSERT_EQ(resumed.code, 0) << resumed.reason;
     if (!resumed.notice.empty()) {
       ++rolledBack;
-      ASSERT_NE(Slurp(CrashSafety::work() / "COMPARE.LOG").find(resumed.notice), std::string::npos)
+      ASSERT_NE(ReadText(CrashSafety::work() / "COMPARE.LOG").find(resumed.notice), std::string::npos)
           << "the log does not say what the opening undid";
     }
     ASSERT_FALSE(fs::exists(CrashSafety::one() / kJournalName)) << "the journal is left after a completed run";
@@ -373,7 +369,7 @@ TEST_F(CrashSafety, AJournalFromOtherFilesIsRefusedAtTheOpeningAndNothingIsWritt
   f.onCrash = [] { throw ProgramEnd{kCrashed, "killed"}; };
   ASSERT_EQ(Run1(false).code, kCrashed);
   f = WriteFaults{};
-  const std::string journal = Slurp(one() / kJournalName);
+  const std::string journal = ReadText(one() / kJournalName);
   ASSERT_FALSE(journal.empty());
 
   scenario_ = kScenarios[0];
@@ -385,12 +381,12 @@ TEST_F(CrashSafety, AJournalFromOtherFilesIsRefusedAtTheOpeningAndNothingIsWritt
   EXPECT_NE(refused.reason.find("refused, nothing was written"), std::string::npos) << refused.reason;
   EXPECT_NE(refused.reason.find("belongs to another database"), std::string::npos) << refused.reason;
   EXPECT_TRUE(Source1() == before);
-  EXPECT_EQ(Slurp(one() / kJournalName), journal);
+  EXPECT_EQ(ReadText(one() / kJournalName), journal);
 }
 
 // The records of one family of Source #1: its marriage, husband, wife and children.
 std::vector<std::string> FamilyRecords(const fs::path& dir, int16_t mrin, const std::vector<int16_t>& rins) {
-  const std::string marr = Slurp(dir / "MARR2.DAT"), indiv = Slurp(dir / "INDIV2.DAT");
+  const std::string marr = ReadText(dir / "MARR2.DAT"), indiv = ReadText(dir / "INDIV2.DAT");
   std::vector<std::string> out = {marr.substr(static_cast<size_t>(mrin) * kMarrRecLen, kMarrRecLen)};
   for (int16_t rin : rins) out.push_back(indiv.substr(static_cast<size_t>(rin) * kIndivRecLen, kIndivRecLen));
   return out;
@@ -426,7 +422,7 @@ TEST_F(CrashSafety, AFamilyThatMeetsDamageIsUndoneAndTheRunGoesOnWithTheNext) {
   }
   const Outcome o = Run1(false);
   ASSERT_EQ(o.code, 0) << o.reason;
-  const std::string log = Slurp(work() / "COMPARE.LOG");
+  const std::string log = ReadText(work() / "COMPARE.LOG");
   EXPECT_NE(log.find("Child chain of MRIN #"), std::string::npos) << log;
   EXPECT_NE(log.find("the family's changes were undone, the run goes on with the next family"), std::string::npos)
       << log;

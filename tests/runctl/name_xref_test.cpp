@@ -12,7 +12,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "paf/names.h"
-#include "screens/paf_fixture.h"
+#include "support/paf_files.h"
 #include "support/scripted_terminal.h"
 
 namespace kl {
@@ -45,8 +45,8 @@ class NameXref : public ::testing::Test {
     std::vector<NameRec> n2;
     for (const std::string& t : names2) n2.push_back(N(t));
     test::WriteNameFile(path2, n2);
-    before1 = test::FileBytes(path1);
-    before2 = test::FileBytes(path2);
+    before1 = test::ReadBytes(path1);
+    before2 = test::ReadBytes(path2);
     CreateNameTables(run);
     test::OpenAs(run, fileno::Name1, path1, static_cast<int16_t>(names1.size()));
     test::OpenAs(run, fileno::Name2, path2, static_cast<int16_t>(names2.size()));
@@ -73,9 +73,9 @@ TEST_F(NameXref, NamesDifferingOnlyInCaseAreFoundAndSource1TextKept) {
   EXPECT_EQ(cross(2), 2);
   EXPECT_EQ(cross(3), 3);
   EXPECT_EQ(run.counters.NameAddedCtr, 0);
-  EXPECT_EQ(test::FileBytes(path1), before1);
+  EXPECT_EQ(test::ReadBytes(path1), before1);
   EXPECT_EQ(UpToNul(run.paf.NameTable[1]), "Miller");
-  EXPECT_EQ(test::FileBytes(path2), before2);
+  EXPECT_EQ(test::ReadBytes(path2), before2);
   EXPECT_FALSE(run.paf.files[fileno::Name1].isOpen());
   EXPECT_FALSE(run.paf.files[fileno::Name2].isOpen());
 }
@@ -183,7 +183,7 @@ TEST_F(NameXref, FullNameTableStopsNamingTheCountNeeded) {
   EXPECT_EQ(rowText(run.console.page(0), 24, 1, 14), "Can't Continue");
   EXPECT_EQ(run.counters.XError, 1);
   EXPECT_EQ(cross(1), 1);
-  EXPECT_EQ(test::FileBytes(path1), before1);
+  EXPECT_EQ(test::ReadBytes(path1), before1);
 }
 
 TEST_F(NameXref, DamagedTreeIsReportedAndLeftAsItIs) {
@@ -199,7 +199,7 @@ TEST_F(NameXref, DamagedTreeIsReportedAndLeftAsItIs) {
     TempDir d;
     test::WriteNameFile(d.file("n1"), tree);
     test::WriteNameFile(d.file("n2"), {N("Adams"), N("Young")});
-    const auto bytes = test::FileBytes(d.file("n1"));
+    const auto bytes = test::ReadBytes(d.file("n1"));
     CreateNameTables(r);
     test::OpenAs(r, fileno::Name1, d.file("n1"), 2);
     test::OpenAs(r, fileno::Name2, d.file("n2"), 2);
@@ -210,7 +210,7 @@ TEST_F(NameXref, DamagedTreeIsReportedAndLeftAsItIs) {
     for (const Page& p : t.presented())
       if (rowText(p, 3).find("Damaged NAME2.DAT of Source #1, a bad link at name #") != std::string::npos) named = true;
     EXPECT_TRUE(named);
-    EXPECT_EQ(test::FileBytes(d.file("n1")), bytes);
+    EXPECT_EQ(test::ReadBytes(d.file("n1")), bytes);
   }
   EXPECT_EQ(DamagedNameNode(std::vector<int16_t>{0, 2, 0}, std::vector<int16_t>{0, 0, 1}, 2), 2);
   EXPECT_EQ(DamagedNameNode(std::vector<int16_t>{0, 2, 0, 0}, std::vector<int16_t>{0, 3, 0, 0}, 3), 0);
@@ -223,7 +223,7 @@ TEST_F(NameXref, RestartLoadsTheTableOnly) {
   EXPECT_EQ(cross(1), 2);
   EXPECT_EQ(cross(2), 0);
   EXPECT_EQ(UpToNul(run.paf.NameTable[3]), "Taylor");
-  EXPECT_EQ(test::FileBytes(path1), before1);
+  EXPECT_EQ(test::ReadBytes(path1), before1);
   EXPECT_EQ(rowText(run.console.page(0), 17, 44, 55), "    3      3");
   EXPECT_FALSE(run.paf.files[fileno::Name1].isOpen());
 }
@@ -301,14 +301,14 @@ TEST_F(NameXref, ManyNamesGiveTheFileTheStepsWouldWrite) {
     for (const std::string& text : second) n2.push_back(N(text));
     test::WriteNameFile(d.file("n1"), start);
     test::WriteNameFile(d.file("n2"), n2);
-    const auto bytes2 = test::FileBytes(d.file("n2"));
+    const auto bytes2 = test::ReadBytes(d.file("n2"));
     CreateNameTables(r);
     test::OpenAs(r, fileno::Name1, d.file("n1"), static_cast<int16_t>(start.size()));
     test::OpenAs(r, fileno::Name2, d.file("n2"), static_cast<int16_t>(second.size()));
     CrossRefNames(r, 0);
     test::WriteNameFile(d.file("expected"), names);
-    EXPECT_EQ(test::FileBytes(d.file("n1")), test::FileBytes(d.file("expected")));
-    EXPECT_EQ(test::FileBytes(d.file("n2")), bytes2);
+    EXPECT_EQ(test::ReadBytes(d.file("n1")), test::ReadBytes(d.file("expected")));
+    EXPECT_EQ(test::ReadBytes(d.file("n2")), bytes2);
     EXPECT_EQ(r.paf.NumNames1, static_cast<int16_t>(names.size()));
     EXPECT_EQ(r.counters.NameAddedCtr, static_cast<int16_t>(names.size() - start.size()));
     for (size_t i = 1; i < wantCross.size(); ++i) ASSERT_EQ(r.paf.NameCross[i], wantCross[i]) << i;

@@ -16,6 +16,7 @@
 #include "core/run.h"
 #include "match/match_state.h"
 #include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
 
 namespace kl::test {
 
@@ -55,12 +56,12 @@ class RunFixture {
   void UseGraphStep(kl::Run& r, std::vector<Step>& seen);
   std::function<void(kl::Run&, int)> atStep;
 
+  // The log as it is on disk, CR kept.
   std::string Log();
   // The log's lines without their trailing blanks.
   std::vector<std::string> LogLines();
-  bool Showed(const ScriptedTerminal& t, const std::string& text) const;
 
-  std::filesystem::path root_;
+  TempDir root_{"kl_run"};
   std::string dir1, dir2;
   ScriptedTerminal term;
   kl::Run run{&term};

@@ -14,16 +14,12 @@
 #include "runctl/restart.h"
 #include "runctl/open_files.h"
 #include "runctl/run_end.h"
+#include "support/files.h"
 
 namespace kl::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 size_t Count(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
@@ -173,7 +169,7 @@ TEST_F(Traversal, AStopAfterOneFamilyIsContinuedWithExactlyTheFamiliesLeft) {
   term.keys({'n'});  // no data check
   RunEnd(run);
   ASSERT_TRUE(fs::exists(run.settings.RestartFile));
-  const std::string restart = Slurp(run.settings.RestartFile);
+  const std::string restart = ReadText(run.settings.RestartFile);
   EXPECT_NE(restart.find("\r\nNumStack # = 2 \r\n 1             1 \r\n 5             5 \r\n"), std::string::npos)
       << restart;
   const std::string logAtStop = Log();
@@ -252,7 +248,7 @@ TEST_F(Traversal, DebugModeSavesTheStateBeforeEachFamily) {
   int checked = 0;
   atStep = [&checked](kl::Run& r, int) {
     // On disk: the stack as it was before this family was popped.
-    const std::string file = Slurp(r.settings.RestartFile);
+    const std::string file = ReadText(r.settings.RestartFile);
     const std::string depth = "\r\nNumStack # =" + std::string(r.match.NumStack + 1 >= 0 ? " " : "") +
                               std::to_string(r.match.NumStack + 1) + " \r\n";
     EXPECT_NE(file.find(depth), std::string::npos) << depth << file;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tool_support.h"
+#include "support/files.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
 
 namespace kl {
 namespace {
@@ -16,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReadText;
 using test::RunTool;
-using test::ScratchDir;
+using test::TempDir;
 
 const std::vector<std::string> kPrograms = {"kinloom", "pafmake", "pafged", "pafdump", "vetck"};
 
@@ -30,7 +32,7 @@ TEST(CommandLine, EveryProgramNamesItselfAndItsVersion) {
 }
 
 TEST(CommandLine, AMissingOrEmptyFolderGetsOneAnswerFromEveryReader) {
-  ScratchDir scratch;
+  TempDir scratch;
   fs::create_directories(scratch.path() / "empty");
   test::WriteText(scratch / "file", "x");
   struct Case {
