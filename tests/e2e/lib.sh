@@ -1,7 +1,12 @@
 # Helpers for end-to-end tests that drive a program in tmux at 80 x 25.
-# Source it from a test script; every test gets its own tmux server (own socket), which
-# is killed on every way out. Works without a terminal or standard input (CI).
+# Source it from a test script run as `bash TEST.sh BUILD_DIR SOURCE_DIR`; it sets
+# $build and $src to those folders (absolute). Every test gets its own tmux server (own
+# socket), which is killed on every way out. Works without a terminal or standard
+# input (CI).
 #
+#   e2e_need PROG...        fail unless each PROG (a path in the build folder) is there
+#   e2e_workdir NAME        $work: a fresh scratch folder, removed on every way out
+#                           (kept when KEEP is set)
 #   e2e_start CMD...        start CMD in a fresh 80 x 25 session (LANG=C.UTF-8)
 #   e2e_keys KEY...         tmux send-keys (key names: Up, F1, C-c, Escape, ...)
 #   e2e_type TEXT           send TEXT literally
@@ -12,6 +17,7 @@
 #   e2e_fail MSG            print MSG and the screen, exit 1
 #   e2e_end                 kill the session and the server
 
+build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
 E2E_SOCKET="kinloom-e2e-$$"
 E2E_TARGET="e2e"
 export LANG=C.UTF-8
@@ -41,6 +47,16 @@ e2e_start() {
   e2e_tmux set-option -g escape-time 0 >/dev/null
   e2e_tmux set-option -g remain-on-exit on >/dev/null
   e2e_tmux set-option -g default-terminal "$term" >/dev/null
+}
+
+e2e_need() {
+  local p
+  for p in "$@"; do [ -x "$build/$p" ] || e2e_fail "no $build/$p"; done
+}
+
+e2e_workdir() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-$1.XXXXXX")
+  trap 'e2e_end; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 }
 
 e2e_keys() { e2e_tmux send-keys -t "$E2E_TARGET" "$@"; }

@@ -5,12 +5,10 @@
 # the shell's terminal works again.
 # Usage: bash startup_bad_config.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1 src=$2
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
+e2e_need kinloom
 prog="$build/kinloom"
-[ -x "$prog" ] || e2e_fail "no $prog"
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-badconfig.XXXXXX")
-trap 'e2e_end; rm -rf "$work"' EXIT
+e2e_workdir badconfig
 
 # No terminal at all: standard input from /dev/null, output to files.
 "$prog" --help </dev/null >"$work/help.out" 2>"$work/help.err" || e2e_fail "--help did not exit 0"

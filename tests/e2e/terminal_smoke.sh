@@ -4,10 +4,9 @@
 # in working order after a normal end and after SIGTERM.
 # Usage: bash terminal_smoke.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1 src=$2
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
+e2e_need tests/e2e_console_demo
 demo="$build/tests/e2e_console_demo"
-[ -x "$demo" ] || e2e_fail "no $demo"
 
 # A plain shell in the pane, so that what the demo leaves behind can be seen after it.
 e2e_start "PS1='$ ' sh"
