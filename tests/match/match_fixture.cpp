@@ -36,11 +36,7 @@ void WriteFiles(const std::filesystem::path& dir, const std::vector<IndivRec>& i
 
 MatchFixture::MatchFixture() {
   Settings& s = run.settings;
-  s.MaxNameSize = 200;
-  s.MaxIndivSize = 100;
-  s.MaxMarrSize = 100;
-  s.ChildrenWithMarriage = 4;
-  s.MarriagesPerIndiv = 3;
+  UseTables(s, {.names = 200, .indivs = 100, .marrs = 100, .marriagesPerIndiv = 3, .childrenWithMarriage = 4});
   s.UseIdNumber = 1;
   s.LogFile = root_ / "test.log";
   UseTestColours(s);

@@ -74,13 +74,8 @@ int16_t AnswerEverything(const std::vector<std::string>& rows) {
 
 FamilySets::FamilySets(Terminal* terminal) : run(terminal) {
   Settings& s = run.settings;
-  s.MaxNameSize = 1000;
-  s.MaxIndivSize = 400;
-  s.MaxMarrSize = 400;
-  s.NoteLines = 100;
-  s.NoteRecsPerIndiv = 20;
-  s.ChildrenWithMarriage = 12;
-  s.MarriagesPerIndiv = 4;
+  UseTables(s, {.names = 1000, .indivs = 400, .marrs = 400, .noteLines = 100,
+                .marriagesPerIndiv = 4, .childrenWithMarriage = 12, .noteRecsPerIndiv = 20});
   s.UseIdNumber = 1;
   s.DocInNotes = 1;
   s.CompareNotes = 1;

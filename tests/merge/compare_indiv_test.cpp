@@ -12,6 +12,7 @@
 #include "compare_fixture.h"
 #include "match/match_state.h"
 #include "paf/names.h"
+#include "support/param_names.h"
 
 // Fixture people are written with designated initializers that name only what differs.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -104,6 +105,7 @@ struct DocumentOnly {
   std::vector<int16_t> keys;  // up to the save question
   std::string line;           // the documentation line, also the logged change
 };
+void PrintTo(const DocumentOnly& c, std::ostream* os) { *os << c.what; }
 
 class DocumentOnlyChoice : public CompMergeIndivTest, public ::testing::WithParamInterface<DocumentOnly> {};
 
@@ -138,11 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Who{.name = "Len /Ashgrove/"},
                                    {'2', 'D'},
                                    "Conflicting Name #1; \"Leonard\" vs. \"Len\""}),
-    [](const ::testing::TestParamInfo<DocumentOnly>& p) {
-      std::string n;
-      for (char ch : std::string(p.param.what)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-      return n;
-    });
+    NameByWhat());
 
 TEST_F(CompMergeIndivTest, ReplacedDateIsWrittenAndDocumentedInANewNoteBlock) {
   Make(Who{}, Who{.birth = "12 JUL 1897"});
@@ -158,11 +156,17 @@ TEST_F(CompMergeIndivTest, ReplacedDateIsWrittenAndDocumentedInANewNoteBlock) {
   EXPECT_TRUE(LinkProblems(dir1).empty());
 }
 
-class PlaceMerge : public CompMergeIndivTest,
-                   public ::testing::WithParamInterface<std::pair<const char*, std::vector<int16_t>>> {};
+struct PlaceCase {
+  const char* what;
+  const char* place2;           // the Source #2 birth place
+  std::vector<int16_t> keys;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.what << ": " << c.place2; }
+
+class PlaceMerge : public CompMergeIndivTest, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(PlaceMerge, MakesTwoDocumentationLinesAndOneChange) {
-  const auto& [place2, keys] = GetParam();
+  const auto& [what, place2, keys] = GetParam();
   Make(Who{}, Who{.birthPlace = place2});
   for (int16_t k : keys) term.key(k);
   const IndivRec merged = Compare();
@@ -179,9 +183,10 @@ TEST_P(PlaceMerge, MakesTwoDocumentationLinesAndOneChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     CompMergeIndiv, PlaceMerge,
-    ::testing::Values(std::make_pair("Heptonstall, Halifax, Yorkshire, England", std::vector<int16_t>{'R', 'y'}),
-                      std::make_pair("Hebden Bridge, Wakefield, Yorkshire, England",
-                                     std::vector<int16_t>{'2', 'R', 'y'})));
+    ::testing::Values(PlaceCase{"whole place", "Heptonstall, Halifax, Yorkshire, England", {'R', 'y'}},
+                      PlaceCase{"level two by the second menu", "Hebden Bridge, Wakefield, Yorkshire, England",
+                                {'2', 'R', 'y'}}),
+    NameByWhat());
 
 TEST_F(CompMergeIndivTest, EscUndoesThePassAndStartsAgainFromTheFirstField) {
   Make(Who{}, Who{.birth = "12 JUL 1897", .birthPlace = "Heptonstall, Halifax, Yorkshire, England"});

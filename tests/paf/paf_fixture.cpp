@@ -1,6 +1,7 @@
 #include "paf_fixture.h"
 
 #include "report/log.h"
+#include "support/test_settings.h"
 
 namespace kl::test {
 
@@ -36,12 +37,7 @@ PafTest::PafTest() {
   run.settings.LogFile = root_ / "test.log";
   OpenLog(run, false);
   run.CurrentRoutine = "VRK Main";
-  Settings& s = run.settings;
-  s.MaxNameSize = 200;
-  s.MaxIndivSize = 200;
-  s.MaxMarrSize = 200;
-  s.NoteLines = 100;
-  s.NoteRecsPerIndiv = 20;
+  UseTables(run.settings, {.names = 200, .indivs = 200, .marrs = 200, .noteLines = 100, .noteRecsPerIndiv = 20});
 }
 
 PafTest::~PafTest() {

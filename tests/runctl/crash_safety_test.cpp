@@ -29,6 +29,7 @@
 #include "runctl/traversal.h"
 #include "support/temp_dir.h"
 #include "support/files.h"
+#include "support/test_settings.h"
 
 namespace kl::test {
 namespace {
@@ -128,14 +129,8 @@ class CrashSafety : public ::testing::Test {
     term.onAnswer = std::move(onAnswer);
     auto run = std::make_unique<kl::Run>(&term);
     Settings& s = run->settings;
-    s.MaxNameSize = 8000;
-    s.MaxIndivSize = 8000;
-    s.MaxMarrSize = 4000;
-    s.NoteLines = 200;
-    s.HelpLines = 200;
-    s.MarriagesPerIndiv = 20;
-    s.ChildrenWithMarriage = 30;
-    s.NoteRecsPerIndiv = 40;
+    test::UseTables(s, {.names = 8000, .indivs = 8000, .marrs = 4000, .noteLines = 200, .helpLines = 200,
+                        .marriagesPerIndiv = 20, .childrenWithMarriage = 30, .noteRecsPerIndiv = 40});
     s.CompareMode = 0;
     s.DocInNotes = scenario_.docInNotes;
     s.CompareNotes = 1;

@@ -17,6 +17,7 @@
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 #include "support/files.h"
+#include "support/test_settings.h"
 
 namespace kl {
 namespace {
@@ -29,11 +30,7 @@ std::string zones(const std::string& a, const std::string& b) { return a + std::
 // A run as the start-up leaves it: settings, header counts, tables allocated.
 void Prepare(Run& run) {
   Settings& s = run.settings;
-  s.MaxNameSize = 50;
-  s.MaxIndivSize = 40;
-  s.MaxMarrSize = 20;
-  s.NoteLines = 60;
-  s.HelpLines = 200;
+  test::UseTables(s, {.names = 50, .indivs = 40, .marrs = 20, .noteLines = 60, .helpLines = 200});
   s.PATH1 = "DEMO1\\TEMPVARK\\";
   s.PATH2 = "DEMO2\\";
   s.LogFile = "COMPARE.LOG";

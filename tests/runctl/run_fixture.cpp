@@ -69,13 +69,6 @@ RunFixture::RunFixture() : dir1(root_.subdir("one")), dir2(root_.subdir("two")) 
   s.StartRin1 = 1;
   s.StartRin2 = 1;
   s.Dirct = "ANCESTORS";
-  s.ColBackground = 1;
-  s.ColText = 7;
-  s.ColTitles = 5;
-  s.ColBorder = 3;
-  s.ColError = 4;
-  s.ColWarning = 0;
-  s.ColChoice = 0;
   run.ctl.StartDir = root_.path();
   run.ctl.ShareDirs = {std::string(KINLOOM_SOURCE_DIR) + "/share"};
   run.ctl.DefaultFile = "VARK.DEF";

@@ -16,16 +16,32 @@ inline void UseTestColours(Settings& s) {
   s.ColChoice = 15;
 }
 
+// The table sizes of a test run; 0 leaves a size as a fresh run has it.
+struct Tables {
+  int16_t names = 0, indivs = 0, marrs = 0;
+  int16_t noteLines = 0, helpLines = 0;
+  int16_t marriagesPerIndiv = 0, childrenWithMarriage = 0, noteRecsPerIndiv = 0;
+};
+
+inline void UseTables(Settings& s, const Tables& t) {
+  const auto set = [](int16_t& field, int16_t value) {
+    if (value != 0) field = value;
+  };
+  set(s.MaxNameSize, t.names);
+  set(s.MaxIndivSize, t.indivs);
+  set(s.MaxMarrSize, t.marrs);
+  set(s.NoteLines, t.noteLines);
+  set(s.HelpLines, t.helpLines);
+  set(s.MarriagesPerIndiv, t.marriagesPerIndiv);
+  set(s.ChildrenWithMarriage, t.childrenWithMarriage);
+  set(s.NoteRecsPerIndiv, t.noteRecsPerIndiv);
+}
+
 // Tables for two small sources (a dozen people each), notes compared and the
 // documentation written into them, Merge mode.
 inline void UseSmallTables(Settings& s) {
-  s.MaxNameSize = 400;
-  s.MaxIndivSize = 200;
-  s.MaxMarrSize = 200;
-  s.NoteLines = 60;
-  s.NoteRecsPerIndiv = 10;
-  s.ChildrenWithMarriage = 10;
-  s.MarriagesPerIndiv = 4;
+  UseTables(s, {.names = 400, .indivs = 200, .marrs = 200, .noteLines = 60,
+                .marriagesPerIndiv = 4, .childrenWithMarriage = 10, .noteRecsPerIndiv = 10});
   s.DocInNotes = 1;
   s.CompareNotes = 1;
   s.CompareMode = 0;

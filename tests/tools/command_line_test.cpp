@@ -12,13 +12,10 @@
 #include "support/programs.h"
 #include "support/temp_dir.h"
 
-namespace kl {
+namespace kl::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadText;
-using test::RunTool;
-using test::TempDir;
 
 const std::vector<std::string> kPrograms = {"kinloom", "pafmake", "pafged", "pafdump", "vetck"};
 
@@ -106,4 +103,4 @@ TEST(CommandLine, HelpAndManualPageNameTheSameOptionsAndExitStatuses) {
 }
 
 }  // namespace
-}  // namespace kl
+}  // namespace kl::test

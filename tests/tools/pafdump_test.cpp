@@ -11,13 +11,8 @@
 #include "support/programs.h"
 #include "support/temp_dir.h"
 
-namespace kl {
+namespace kl::test {
 namespace {
-
-using test::ReadBytes;
-using test::RunTool;
-using test::TempDir;
-using test::WriteBytes;
 
 const std::string kFixture = std::string(KINLOOM_SOURCE_DIR) + "/tests/tools/family.ged";
 
@@ -203,4 +198,4 @@ TEST(DemoDatabases, BothBuildAndCheckClean) {
 }
 
 }  // namespace
-}  // namespace kl
+}  // namespace kl::test

@@ -11,14 +11,10 @@
 #include "support/programs.h"
 #include "support/temp_dir.h"
 
-namespace kl {
+namespace kl::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadText;
-using test::RunTool;
-using test::TempDir;
-using test::WriteText;
 
 const std::string kSource = KINLOOM_SOURCE_DIR;
 const std::string kEveryKind = kSource + "/tests/tools/every_kind.ged";
@@ -158,4 +154,4 @@ TEST(PafmakeKeepRin, RinLinesPlaceTheRecordsOnlyWhenAsked) {
 }
 
 }  // namespace
-}  // namespace kl
+}  // namespace kl::test

@@ -15,14 +15,9 @@
 #include "support/programs.h"
 #include "support/temp_dir.h"
 
-namespace kl {
+namespace kl::test {
 namespace {
 
-using test::LineOf;
-using test::ReadText;
-using test::RunTool;
-using test::TempDir;
-using test::WriteText;
 using Bytes = std::vector<uint8_t>;
 
 const std::string kFixture = std::string(KINLOOM_SOURCE_DIR) + "/tests/tools/family.ged";
@@ -525,4 +520,4 @@ TEST_F(MadeFileSet, ASuffixOrPrefixWrittenTwiceIsOneTitle) {
 }
 
 }  // namespace
-}  // namespace kl
+}  // namespace kl::test

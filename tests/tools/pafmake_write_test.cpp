@@ -13,14 +13,10 @@
 #include "support/programs.h"
 #include "support/temp_dir.h"
 
-namespace kl {
+namespace kl::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadText;
-using test::RunTool;
-using test::TempDir;
-using test::WriteText;
 
 TEST(ReadGedcomFile, RefusesMoreThanTheLimitAndReadsUpToIt) {
   TempDir d;
@@ -148,4 +144,4 @@ TEST_F(WriteFileSet, AnEmptyFolderGetsTheSet) {
 }
 
 }  // namespace
-}  // namespace kl
+}  // namespace kl::test

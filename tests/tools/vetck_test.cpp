@@ -8,13 +8,8 @@
 #include "support/programs.h"
 #include "support/temp_dir.h"
 
-namespace kl {
+namespace kl::test {
 namespace {
-
-using test::ReadBytes;
-using test::RunTool;
-using test::TempDir;
-using test::WriteBytes;
 
 const std::string kFixture = std::string(KINLOOM_SOURCE_DIR) + "/tests/tools/family.ged";
 
@@ -56,4 +51,4 @@ TEST(Vetck, ProblemsAreListedUnderTheirFileAndCounted) {
 }
 
 }  // namespace
-}  // namespace kl
+}  // namespace kl::test
