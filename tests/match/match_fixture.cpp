@@ -132,9 +132,7 @@ std::vector<int16_t> MatchFixture::OfferedRins() const {
   std::vector<int16_t> rins;
   bool asking = false;
   for (const Page& page : term.presented()) {
-    bool question = false;
-    for (const std::string& row : pageText(page))
-      if (row.find("CAUTION!") != std::string::npos) question = true;
+    const bool question = pageHas(page, "CAUTION!");
     if (question) {
       // The candidate's RIN field, left of the divider on the first row of the record.
       const std::string field = rowText(page, 10, 1, 38);

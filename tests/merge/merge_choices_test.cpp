@@ -37,12 +37,7 @@ class MergeChoicesTest : public ::testing::Test {
   Place PlaceOf(const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
     return {Name(a), Name(b), Name(c), Name(d)};
   }
-  bool Showed(const std::string& text) const {
-    for (const Page& page : term.presented())
-      for (const std::string& row : pageText(page))
-        if (row.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool Showed(const std::string& text) const { return anyPageShows(term, text); }
 
   ScriptedTerminal term;
   kl::Run run{&term};

@@ -52,12 +52,7 @@ class NameXref : public ::testing::Test {
     test::OpenAs(run, fileno::Name2, path2, static_cast<int16_t>(names2.size()));
   }
   int16_t cross(int i) const { return run.paf.NameCross[static_cast<size_t>(i)]; }
-  bool shown(const std::string& text) const {
-    for (const Page& p : term.presented())
-      for (int r = 1; r <= kRows; ++r)
-        if (rowText(p, r).find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool shown(const std::string& text) const { return anyPageShows(term, text); }
 
   ScriptedTerminal term;
   kl::Run run;

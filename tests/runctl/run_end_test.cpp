@@ -189,11 +189,7 @@ TEST_F(RunEndTest, AMergeRunOffersTheDataCheck) {
   term.keys({'n'});
   RunEnd(run);
   EXPECT_TRUE(term.exhausted());
-  bool asked = false;
-  for (const Page& p : term.presented())
-    for (const std::string& row : test::pageText(p))
-      asked = asked || row.find(" Do you Want the check data Files?  ") != std::string::npos;
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(test::anyPageShows(term, " Do you Want the check data Files?  "));
   EXPECT_TRUE(fs::exists(root_ / "src1" / "TEMPVARK")) << "a Merge run has no working copies to remove";
 }
 
@@ -272,12 +268,7 @@ class GedcomAtRunEnd : public ::testing::Test {
     OpenLog(run, false);
   }
   void TearDown() override { CloseLog(run); }
-  bool Asked() const {
-    for (const Page& p : term.presented())
-      for (const std::string& row : test::pageText(p))
-        if (row.find(" Write Source #1 as the GEDCOM file MERGED.GED?  ") != std::string::npos) return true;
-    return false;
-  }
+  bool Asked() const { return test::anyPageShows(term, " Write Source #1 as the GEDCOM file MERGED.GED?  "); }
 
   test::TempDir tmp_{"kl_gedexport"};
   const fs::path root_ = tmp_.path();

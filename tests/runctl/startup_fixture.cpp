@@ -148,9 +148,7 @@ int StartUpTest::timesShown(const std::string& text) const {
   int n = 0;
   bool before = false;
   for (const Page& p : term.presented()) {
-    bool now = false;
-    for (const std::string& row : pageText(p))
-      if (row.find(text) != std::string::npos) now = true;
+    const bool now = pageHas(p, text);
     if (now && !before) ++n;
     before = now;
   }
@@ -160,8 +158,7 @@ int StartUpTest::timesShown(const std::string& text) const {
 const Page& StartUpTest::lastPageWith(const std::string& text) const {
   const auto& pages = term.presented();
   for (auto it = pages.rbegin(); it != pages.rend(); ++it)
-    for (const std::string& row : pageText(*it))
-      if (row.find(text) != std::string::npos) return *it;
+    if (pageHas(*it, text)) return *it;
   ADD_FAILURE() << "no page showed: " << text;
   static const Page empty{};
   return empty;

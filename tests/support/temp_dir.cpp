@@ -9,12 +9,13 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir(const std::string& prefix) {
   std::random_device rd;
-  // Short, so that paths shown on a screen fit it unshortened.
-  char tag[24];
-  std::snprintf(tag, sizeof tag, "_%08x%04x", static_cast<unsigned>(rd()), static_cast<unsigned>(rd() & 0xFFFF));
-  path_ = fs::temp_directory_path() / (prefix + tag);
-  fs::remove_all(path_);
-  fs::create_directories(path_);
+  // Short, so that paths shown on a screen fit it unshortened; a name already taken
+  // belongs to another test and is left alone.
+  char tag[16];
+  do {
+    std::snprintf(tag, sizeof tag, "_%08x", static_cast<unsigned>(rd()));
+    path_ = fs::temp_directory_path() / (prefix + tag);
+  } while (!fs::create_directory(path_));
 }
 
 TempDir::~TempDir() {
