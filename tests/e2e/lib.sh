@@ -15,6 +15,9 @@
 #   e2e_screen              print the screen
 #   e2e_pid                 pid of the process in the pane
 #   e2e_fail MSG            print MSG and the screen, exit 1
+#   e2e_check_modes WHEN    with a shell in the pane: fail unless the terminal modes a
+#                           program must give back (echo, line editing, signals, line
+#                           ends) are on again; WHEN says after what
 #   e2e_end                 kill the session and the server
 
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
@@ -92,6 +95,21 @@ e2e_wait_gone() {
       return 1
     fi
     sleep 0.02
+  done
+}
+
+E2E_MODE_CHECKS=0
+e2e_check_modes() {
+  E2E_MODE_CHECKS=$((E2E_MODE_CHECKS + 1))
+  local n=$E2E_MODE_CHECKS line want
+  # Each check's marker has its own number, typed in two halves so that the command
+  # line itself never matches.
+  e2e_type 'stty -a | tr " ;" "\n\n" | grep -xE -- "-?(echo|icanon|isig|icrnl|opost)" | tr "\n" " "; echo ":mo""des'"$n\""
+  e2e_keys Enter
+  e2e_wait_for " :modes$n" 5 || e2e_fail "no terminal modes shown $1"
+  line=$(e2e_screen | grep -E "^(-?(echo|icanon|isig|icrnl|opost) )+:modes$n\$" | tail -1 || true)
+  for want in isig icanon echo icrnl opost; do
+    grep -qw -- "$want" <<<"${line//-$want/}" || e2e_fail "terminal mode $want not restored $1: $line"
   done
 }
 

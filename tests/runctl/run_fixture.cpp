@@ -111,6 +111,14 @@ void RunFixture::UseGraphStep(kl::Run& r, std::vector<Step>& seen) {
   };
 }
 
+void RunFixture::OpenGraph(const std::string& dirct, std::vector<Step>& seen, const std::string& title1,
+                           const std::string& title2) {
+  Build(FamilyGed(title1), FamilyGed(title2));
+  run.settings.Dirct = dirct;
+  Open(run);
+  UseGraphStep(run, seen);
+}
+
 std::string RunFixture::Log() {
   FlushLog(run);
   return ReadText(run.settings.LogFile);

@@ -83,11 +83,8 @@ TEST_F(Traversal, EachLineOfSearchTakesTheFamiliesInItsOrder) {
   };
   for (const Case& c : cases) {
     RunFixture fresh;
-    fresh.Build(FamilyGed("One"), FamilyGed("Two"));
-    fresh.run.settings.Dirct = c.dirct;
-    fresh.Open(fresh.run);
     std::vector<Step> seen;
-    fresh.UseGraphStep(fresh.run, seen);
+    fresh.OpenGraph(c.dirct, seen);
     Traverse(fresh.run);
     EXPECT_EQ(seen, c.expected) << c.dirct;
   }
@@ -102,11 +99,8 @@ TEST_F(Traversal, AStopAskedForBeforeTheFirstFamily) {
   } cases[] = {{"ANCESTORS", {}}, {"BACK, ", {{1, 1, 0}}}};
   for (const Case& c : cases) {
     RunFixture fresh;
-    fresh.Build(FamilyGed("One"), FamilyGed("Two"));
-    fresh.run.settings.Dirct = c.dirct;
-    fresh.Open(fresh.run);
     std::vector<Step> seen;
-    fresh.UseGraphStep(fresh.run, seen);
+    fresh.OpenGraph(c.dirct, seen);
     fresh.run.QuitFlag = 1;
     Traverse(fresh.run);
     EXPECT_EQ(seen, c.expected) << c.dirct;
@@ -116,13 +110,10 @@ TEST_F(Traversal, AStopAskedForBeforeTheFirstFamily) {
 TEST_F(Traversal, AStartingPersonWithoutParentsGivesAnEmptyRun) {
   for (const char* dirct : {"DESCENDANTS", "BACK, "}) {
     RunFixture fresh;
-    fresh.Build(FamilyGed("One"), FamilyGed("Two"));
     fresh.run.settings.StartRin1 = 7;  // Ernest, whose parents nobody knows
     fresh.run.settings.StartRin2 = 7;
-    fresh.run.settings.Dirct = dirct;
-    fresh.Open(fresh.run);
     std::vector<Step> seen;
-    fresh.UseGraphStep(fresh.run, seen);
+    fresh.OpenGraph(dirct, seen);
     fresh.term.keys({'r'});
     Traverse(fresh.run);
     EXPECT_TRUE(seen.empty()) << dirct;
@@ -138,11 +129,8 @@ TEST_F(Traversal, UnknownLinesOfSearchAreReported) {
   EXPECT_EQ(Count(LogLines(), "Dirct$ out of range in VARK Sideways"), 1u) << Log();
 
   RunFixture multi;
-  multi.Build(FamilyGed("One"), FamilyGed("Two"));
-  multi.run.settings.Dirct = "MULTIPLE";
-  multi.Open(multi.run);
   std::vector<Step> seen;
-  multi.UseGraphStep(multi.run, seen);
+  multi.OpenGraph("MULTIPLE", seen);
   multi.term.keys({'r'});
   EXPECT_THROW(Traverse(multi.run), ProgramEnd);
   EXPECT_TRUE(seen.empty());
@@ -152,11 +140,8 @@ TEST_F(Traversal, UnknownLinesOfSearchAreReported) {
 TEST_F(Traversal, AStopAfterOneFamilyIsContinuedWithExactlyTheFamiliesLeft) {
   // The run without a stop, for comparison.
   RunFixture whole;
-  whole.Build(FamilyGed("Stone family"), FamilyGed("Stone family, cousin"));
-  whole.run.settings.Dirct = "DESCENDANTS";
-  whole.Open(whole.run);
   std::vector<Step> all;
-  whole.UseGraphStep(whole.run, all);
+  whole.OpenGraph("DESCENDANTS", all, "Stone family", "Stone family, cousin");
   Traverse(whole.run);
   ASSERT_EQ(all.size(), 5u);
 
