@@ -363,8 +363,10 @@ void Checker::names() {
     seen[static_cast<size_t>(it.node)] = 1;
     const NameRec rec = img_.nameRec(it.node);
     const std::string key = TableKey(rec);
-    if ((it.low && key < *it.low) || (it.high && !(key < *it.high)))
+    if ((it.low && key < *it.low) || (it.high && !(key < *it.high))) {
       add(Area::Name, it.node, "\"" + UpToNul(rec.NameText) + "\" is out of order in the tree under name " + Num(it.parent));
+      out_.back().nameOrder = true;
+    }
     if (rec.GreaterLink != 0) stack.push_back({rec.GreaterLink, it.node, key, it.high});
     if (rec.LessLink != 0) stack.push_back({rec.LessLink, it.node, it.low, key});
   }

@@ -43,6 +43,7 @@ struct LinkProblem {
   Area area = Area::FileSet;
   int32_t record = 0;  // RIN, MRIN, name or note number; 0 for the file as a whole
   std::string text;
+  bool nameOrder = false;  // a name whose key lies on the wrong side of a node above it
 };
 
 // Every inconsistency found, in the order: headers, deleted chains, individuals,

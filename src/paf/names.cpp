@@ -261,6 +261,23 @@ NameSearch SearchNameTree(std::span<const std::string> texts, std::span<const in
   return w.result();
 }
 
+namespace {
+uint64_t mixKey(const TableKey& key) {
+  const uint64_t h = (key.hi * 0x9E3779B97F4A7C15ull) ^ (key.lo * 0xC2B2AE3D27D4EB4Full);
+  return h ^ (h >> 29);
+}
+}  // namespace
+
+size_t NameKeyIndex::KeyHash::operator()(const TableKey& k) const { return static_cast<size_t>(mixKey(k)); }
+
+void NameKeyIndex::add(int16_t name, const TableKey& key) { names_.try_emplace(key, name); }
+
+int16_t NameKeyIndex::find(std::string_view text) const {
+  if (longerThanKey(text)) return 0;
+  const auto it = names_.find(MakeTableKey(text));
+  return it == names_.end() ? 0 : it->second;
+}
+
 NameTree::NameTree(size_t size) : nodes_(size) {}
 
 void NameTree::set(size_t name, const TableKey& key, int16_t less, int16_t greater) {
@@ -268,10 +285,7 @@ void NameTree::set(size_t name, const TableKey& key, int16_t less, int16_t great
   indexCount_ = 0;
 }
 
-uint64_t NameTree::hashOf(const TableKey& key) {
-  const uint64_t h = (key.hi * 0x9E3779B97F4A7C15ull) ^ (key.lo * 0xC2B2AE3D27D4EB4Full);
-  return h ^ (h >> 29);
-}
+uint64_t NameTree::hashOf(const TableKey& key) { return mixKey(key); }
 
 void NameTree::remember(int16_t name, int16_t parent, bool onLess) {
   const auto n = static_cast<size_t>(name);

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "paf/records.h"
@@ -119,6 +120,24 @@ class NameTree {
   std::vector<uint8_t> onLess_;
   int16_t indexCount_ = 0;       // the names indexed (1..it); 0 = no index
 };
+// The names by their key alone, for a tree that is out of order: a walk down such a
+// tree misses a text held on the wrong side of a node, and the text would then be
+// added a second time.
+class NameKeyIndex {
+ public:
+  // A key held already keeps its lower name.
+  void add(int16_t name, const TableKey& key);
+  // The name holding the key of Text; 0 when none does, or when Text has 17
+  // characters (no table entry holds so many, as the walk has it too).
+  int16_t find(std::string_view text) const;
+
+ private:
+  struct KeyHash {
+    size_t operator()(const TableKey& k) const;
+  };
+  std::unordered_map<TableKey, int16_t, KeyHash> names_;
+};
+
 // SearchNameTree over Tree (names 1..Count).
 NameSearch SearchNameTree(const NameTree& tree, int16_t count, std::string_view text);
 // The same for several texts at once, Out (k) the answer for Texts (k): the walks go

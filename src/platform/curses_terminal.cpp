@@ -795,6 +795,8 @@ int16_t CursesTerminal::readKey(int timeoutMs) {
     pollfd p[2] = {{impl_->fd, POLLIN, 0}, {impl_->wake[0], POLLIN, 0}};
     const int n = ::poll(p, impl_->wake[0] >= 0 ? 2 : 1, wait);
     if (n < 0) {
+      // A kept SIGTERM or SIGHUP that ends the program at once: no longer wait.
+      if (errno == EINTR && EndAtOnceRequested()) return 0;
       if (errno == EINTR) continue;
       return lose(std::string("the terminal cannot be read: ") + std::strerror(errno));
     }

@@ -15,6 +15,7 @@ namespace kl {
 namespace {
 
 volatile sig_atomic_t gStopsAllowed = 0;
+volatile sig_atomic_t gEndAtOnce = 0;
 volatile sig_atomic_t gStopSignal = 0;
 
 bool executable(const std::string& p) {
@@ -114,8 +115,13 @@ void StopRequestHonoured() {
   gStopSignal = 0;
 }
 
+void AllowEndAtOnce(bool allow) { gEndAtOnce = allow ? 1 : 0; }
+
+// A Merge run's stop at the family boundary comes first.
+int EndAtOnceRequested() { return gEndAtOnce && !gStopsAllowed ? gStopSignal : 0; }
+
 bool DeferStopSignal(int sig) {
-  if (!gStopsAllowed || gStopSignal != 0 || (sig != SIGTERM && sig != SIGHUP)) return false;
+  if ((!gStopsAllowed && !gEndAtOnce) || gStopSignal != 0 || (sig != SIGTERM && sig != SIGHUP)) return false;
   gStopSignal = sig;
   ::alarm(1);
   return true;

@@ -28,5 +28,10 @@ void AllowStopRequests(bool allow);
 int StopRequested();  // the kept signal number, 0 = none
 void StopRequestHonoured();  // the safe point was reached: no more limit, nothing kept
 bool DeferStopSignal(int sig);
+// SIGTERM and SIGHUP while the program may end at once without harm (a Compare run,
+// whose working copies must not be left behind): kept as above, and ended at the next
+// key read as a quit is, so that the copies are removed on the way out.
+void AllowEndAtOnce(bool allow);
+int EndAtOnceRequested();  // the kept signal when ending at once is allowed; 0 = none
 
 }  // namespace kl

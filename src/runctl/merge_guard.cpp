@@ -28,8 +28,10 @@ std::string Fit(const std::string& s) { return s.size() <= kWidest ? s : s.subst
 
 // The window of findings and the choice under it. Damage allows merging anyway after
 // a second question; misfit counts (AllowMerge false) do not.
-GuardChoice Offer(Run& run, const std::string& title, const std::vector<std::string>& found, bool allowMerge) {
+GuardChoice Offer(Run& run, const std::string& title, const std::vector<std::string>& found, bool allowMerge,
+                  const std::vector<std::string>& heads = {}) {
   std::vector<std::string> lines;
+  for (const std::string& h : heads) lines.push_back(" " + Fit(h) + " ");
   lines.push_back(" " + NumText(static_cast<int16_t>(std::min<size_t>(found.size(), 32767))).substr(1) +
                   (found.size() == 1 ? " problem" : " problems") + " found" +
                   (found.size() > kShownProblems ? "; the first ones:" : ":") + " ");
@@ -61,8 +63,28 @@ GuardChoice Offer(Run& run, const std::string& title, const std::vector<std::str
   }
 }
 
-void Remember(Run& run, const std::string& heading, const std::vector<std::string>& found) {
+// What a name tree out of order means for the run, before the findings: the walk down
+// such a tree misses names, so the cross-reference matches Source #1 names by text.
+std::vector<std::string> NameOrderHeads(const std::vector<LinkProblem>& problems, bool source1) {
+  std::vector<int32_t> names;
+  for (const LinkProblem& p : problems)
+    if (p.nameOrder) names.push_back(p.record);
+  if (names.empty()) return {};
+  constexpr size_t kNamed = 5;
+  std::string line = "The name tree is out of order at" + NumText(static_cast<int16_t>(std::min<size_t>(names.size(), 32767))) +
+                     (names.size() == 1 ? " name:" : " names:");
+  for (size_t i = 0; i < names.size() && i < kNamed; ++i) line += (i ? ", " : " ") + std::to_string(names[i]);
+  if (names.size() > kNamed) line += ", ...";
+  std::vector<std::string> out{line};
+  out.push_back(source1 ? "Its names are matched by their text, so none is added a second time."
+                        : "Its names are read by number, so the order does no harm to Source #1.");
+  return out;
+}
+
+void Remember(Run& run, const std::string& heading, const std::vector<std::string>& found,
+              const std::vector<std::string>& heads = {}) {
   run.ctl.GuardLog.push_back(heading);
+  for (const std::string& h : heads) run.ctl.GuardLog.push_back("  " + h);
   for (const std::string& f : found) run.ctl.GuardLog.push_back("  " + f);
 }
 
@@ -138,10 +160,11 @@ GuardChoice CheckBeforeMerge(Run& run) {
     }
     if (!error.empty()) found.push_back(error);
     if (found.empty()) continue;
+    const std::vector<std::string> heads = NameOrderHeads(problems, side.dir == &s.PATH1);
     Remember(run, std::string("The link check found") + NumText(static_cast<int16_t>(std::min<size_t>(found.size(), 32767))) +
                       " problems in " + side.name + " (" + *side.dir + "):",
-             found);
-    const GuardChoice c = Offer(run, std::string(" ") + side.name + " is damaged ", found, true);
+             found, heads);
+    const GuardChoice c = Offer(run, std::string(" ") + side.name + " is damaged ", found, true, heads);
     if (c != GuardChoice::Go) return c;
     ctl.GuardLog.push_back(std::string("The user chose to merge with the damaged ") + side.name + "." +
                            (side.dir == &s.PATH2 ? " Its damaged individuals and families are not copied." : ""));

@@ -158,10 +158,16 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
   if (restartRequested == 1) {
     ProgressBar(run, 16, 41, paf.NumNames2, paf.NumNames2);
   } else {
-    // A tree that can be indexed is sound; any other is looked at link by link.
+    // A tree that can be indexed is sound; any other is looked at link by link. One
+    // whose links are sound but whose keys are out of order would hide names from the
+    // walk: those are looked up by their text as well, so none is added twice.
+    std::optional<NameKeyIndex> byKey;
+    int16_t foundByKey = 0;
     if (!tree.index(paf.NumNames1)) {
       auto links = [&](int16_t n) { return std::pair{tree.node(size_t(n)).link[0], tree.node(size_t(n)).link[1]}; };
       if (const int16_t bad = damagedNode(tree.size(), links, paf.NumNames1)) DamagedTree(run, bad);
+      byKey.emplace();
+      for (int16_t n = 1; n <= paf.NumNames1; ++n) byKey->add(n, tree.node(static_cast<size_t>(n)).key);
     }
     if (paf.NumNames2 > 0 && paf.NameCross.size() <= static_cast<size_t>(paf.NumNames2))
       TooManyNames(run, paf.NumNames2);
@@ -175,7 +181,8 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
       RdName(run, fileno::Name2, i, l, text, g);
       if (!ahead.holds(i)) ahead.fill(run, i, paf.NumNames2, tree, paf.NumNames1);
       const std::optional<NameSearch> known = ahead.take(i, text, tree, paf.NumNames1);
-      const NameSearch s = known ? *known : SearchNameTree(tree, paf.NumNames1, text);
+      NameSearch s = known ? *known : SearchNameTree(tree, paf.NumNames1, text);
+      if (byKey && s.found == 0 && !s.damaged && (s.found = byKey->find(text)) > 0) ++foundByKey;
       if (!step && s.found == 0) ProgressBar(run, 16, 41, i, paf.NumNames2);
       if (s.damaged) DamagedTree(run, s.badNode);
       if (s.found > 0) {
@@ -192,6 +199,7 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
         paf.NumNames1 = n;
         StoreNameText(run, n, text);
         tree.addLeaf(n, MakeTableKey(paf.NameTable[static_cast<size_t>(n)]), s.parent, s.onLess);
+        if (byKey) byKey->add(n, tree.node(static_cast<size_t>(n)).key);
         WriteName(run, fileno::Name1, n, 0, text, 0);
         WriteFile(run, fileno::Name1, n, paf.FirstDeleted[fileno::Name1]);
         paf.NameCross[static_cast<size_t>(i)] = n;
@@ -206,6 +214,10 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
       if (step) con.checkTraps();
     }
     FunKey(run, 3, 1);
+    // The log opens after this: the line waits with the notes of the checks.
+    if (foundByKey > 0)
+      run.ctl.GuardLog.push_back("The name tree of Source #1 is out of order:" + NumText(foundByKey) +
+                                 " names of Source #2 were found by their text, not through the tree.");
   }
 
   CloseDataFile(run, fileno::Name1);

@@ -74,8 +74,10 @@ void NotOpened(Run& run, std::initializer_list<int16_t> files) {
 
 // A journal left in Source #1 by a Merge run that died in the middle of a family is
 // put back before anything of Source #1 is read. One that does not fit these files
-// is refused and the program ends without writing.
-void RecoverSource1(Run& run, const std::string& dir) {
+// is refused and the program ends without writing. In Compare mode Dir holds the
+// working copies, with the journal copied beside them: the copies are put back, and
+// Source #1 itself waits for the next Merge run.
+void RecoverSource1(Run& run, const std::string& dir, bool copies) {
   std::string why;
   switch (RecoverJournal(dir, why)) {
     case Recovery::None:
@@ -84,12 +86,23 @@ void RecoverSource1(Run& run, const std::string& dir) {
       run.paf.journal.notice = "The last Merge run into Source #1 stopped right after a family was saved; nothing was undone";
       return;
     case Recovery::RolledBack:
-      run.paf.journal.notice =
-          "The last Merge run into Source #1 stopped in the middle of a family; the family's changes were undone";
-      DisplayWindow(run, 12, " Source #1 ",
-                    {" The last Merge run into Source #1 stopped in the middle of a family; ",
-                     " the family's changes were undone. Menu R continues that run.        "},
-                    " Press a key ", 1);
+      if (copies) {
+        run.paf.journal.notice =
+            "The last Merge run into Source #1 stopped in the middle of a family; this Compare run works on copies "
+            "with the family's changes undone. Source #1 itself is put right when a Merge run opens it";
+        DisplayWindow(run, 12, " Source #1 ",
+                      {" The last Merge run into Source #1 stopped in the middle of a family. ",
+                       " This Compare run works on copies with the family's changes undone; ",
+                       " Source #1 itself is put right when a Merge run opens it.           "},
+                      " Press a key ", 1);
+      } else {
+        run.paf.journal.notice =
+            "The last Merge run into Source #1 stopped in the middle of a family; the family's changes were undone";
+        DisplayWindow(run, 12, " Source #1 ",
+                      {" The last Merge run into Source #1 stopped in the middle of a family; ",
+                       " the family's changes were undone. Menu R continues that run.        "},
+                      " Press a key ", 1);
+      }
       RestoreScreen(run);
       return;
     case Recovery::Refused:
@@ -130,8 +143,10 @@ void OpenDataFiles(Run& run) {
   if (use1) {
     // Compare runs work on copies and keep no journal.
     if (s.CompareMode == 0) {
-      RecoverSource1(run, s.PATH1);
+      RecoverSource1(run, s.PATH1, false);
       StartJournal(run, s.PATH1, ResolveDosPath(s.RestartFile).string());
+    } else if (IsWorkingDir(s.PATH1, kTempDirName)) {
+      RecoverSource1(run, s.PATH1, true);
     }
     OpenMarrFile(run, fileno::Marr1, s.PATH1);
     OpenIndivFile(run, fileno::Indiv1, s.PATH1);

@@ -238,6 +238,7 @@ struct Recalled {
   std::optional<std::array<int16_t, 8>> firstDeleted;  // files 1..8
   std::optional<std::vector<int16_t>> nameCross;       // entries 1..n
   PairTable indivCmpd, indiv1To2Ptr, marrCmpd;
+  PairTable marrCross;  // older files have none: only the stack's families count as pushed
   std::optional<std::vector<FamilyPair>> stack;  // entries 1..n
 
   bool versionDiffers = false;
@@ -366,7 +367,7 @@ Recalled ReadState(const Run& run, std::istream& file) {
       bool ok = key == kIndivCmpd      ? ReadPairs(numbers, key, lim.indivCmpd, lim.indiv1To2Ptr, &s.indivCmpd, why)
                 : key == kIndiv1To2Ptr ? ReadPairs(numbers, key, lim.indiv1To2Ptr, lim.indivCmpd, &s.indiv1To2Ptr, why)
                 : key == kMarrCmpd     ? ReadPairs(numbers, key, lim.marrCmpd, -1, &s.marrCmpd, why)
-                                       : ReadPairs(numbers, key, 0, -1, nullptr, why);
+                                       : ReadPairs(numbers, key, lim.marrCmpd, -1, &s.marrCross, why);
       if (!ok) return refuse(why);
     } else if (key == kNumStack) {
       const int32_t n = ReadDefNumber(value).value;
@@ -502,6 +503,13 @@ std::vector<std::string> RestartFileLines(const Run& run, std::string_view resta
     if (m.MarrCmpd[i] != 0) out.push_back(PairLine(i, m.MarrCmpd[i]));
   out.push_back(PairLine(0, 0));
 
+  // The families pushed so far: one that ended in an error is not marked compared, and
+  // without its mark the continued run would take it again when it is pushed again.
+  number(kMarrCross, p.NumMarr2);
+  for (int32_t i = 1; i <= p.NumMarr2; ++i)
+    if (m.MarrCross[i] != 0) out.push_back(PairLine(i, m.MarrCross[i]));
+  out.push_back(PairLine(0, 0));
+
   const int32_t depth = std::min<int32_t>(m.NumStack, m.StackCapacity());
   number(kNumStack, depth < 0 ? 0 : depth);
   for (int32_t i = 1; i <= depth; ++i) {
@@ -601,6 +609,7 @@ void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, 
   StorePairs(m.IndivCmpd, s.indivCmpd);
   StorePairs(m.Indiv1To2Ptr, s.indiv1To2Ptr);
   StorePairs(m.MarrCmpd, s.marrCmpd);
+  StorePairs(m.MarrCross, s.marrCross);
   if (s.stack) {
     m.NumStack = static_cast<int16_t>(s.stack->size());
     for (size_t i = 0; i < s.stack->size(); ++i) {

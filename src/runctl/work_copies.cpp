@@ -9,6 +9,7 @@
 #include "paf/files.h"
 #include "paf/journal.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "report/format.h"
 #include "report/log.h"
@@ -49,6 +50,7 @@ void removeWorkDir(const std::string& work) {
   std::vector<std::string> files;
   if (ListFiles(work, "*.DAT", files))
     for (const std::string& f : files) RemoveFile(work + f);
+  if (FileExists(work + kJournalName)) RemoveFile(work + kJournalName);
   RemoveEmptyDirectory(work);
 }
 
@@ -109,8 +111,21 @@ bool MakeTempCopies(Run& run, std::string_view subDirName) {
     run.console.print(ResolvePath(source + f), true);
     if (IoResult copied = CopyFile(source + f, work + f); !copied) notEnoughSpace(run, copied.message);
   }
-  run.console.print("        " + std::to_string(files.size()) + " file(s) copied", true);
+  // A journal left by a Merge run that died in a family goes with the files, so that
+  // the opening puts the copies back to the last family boundary (Source #1 itself is
+  // never written in Compare mode). One in a TEMPVARK the user had is not this one.
+  size_t copied = files.size();
+  if (FileExists(source + kJournalName)) {
+    run.console.print(ResolvePath(source + kJournalName), true);
+    if (IoResult c = CopyFile(source + kJournalName, work + kJournalName); !c) notEnoughSpace(run, c.message);
+    ++copied;
+  } else if (FileExists(work + kJournalName)) {
+    RemoveFile(work + kJournalName);
+  }
+  run.console.print("        " + std::to_string(copied) + " file(s) copied", true);
   run.ctl.CopiesMadeIn.push_back(work);
+  // From now on SIGTERM and SIGHUP end the program as a quit does, copies removed.
+  AllowEndAtOnce(true);
 
   path1 += std::string(subDirName) + sep;
   return true;
@@ -133,6 +148,7 @@ void RemoveUnneededCopies(Run& run) noexcept {
     for (const std::string& work : run.ctl.CopiesMadeIn)
       if (DirectoryExists(work)) removeWorkDir(work);
     run.ctl.CopiesMadeIn.clear();
+    AllowEndAtOnce(false);
   } catch (...) {
     // Called while the program ends, also by an error: a copy left behind is all that
     // can go wrong here, and it must not replace the reason the program ends.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/program_end.h"
+#include "platform/process.h"
 
 namespace kl {
 
@@ -206,6 +207,11 @@ int16_t Console::inkey(int timeoutMs) {
 int16_t Console::readTerminal(int timeoutMs) {
   const int16_t k = term_->readKey(timeoutMs);
   if (k == 0 && !term_->lostReason().empty()) throw ProgramEnd{1, std::string(term_->lostReason())};
+  // SIGTERM or SIGHUP in a run that may end at once: ended as a quit is.
+  if (const int sig = EndAtOnceRequested()) {
+    StopRequestHonoured();
+    throw ProgramEnd{kExitDone, "Kinloom ended at once on signal " + std::to_string(sig) + "."};
+  }
   return k;
 }
 

@@ -27,8 +27,9 @@
 #include "runctl/open_files.h"
 #include "runctl/run_end.h"
 #include "runctl/traversal.h"
-#include "support/temp_dir.h"
+#include "runctl/work_copies.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 #include "support/test_settings.h"
 
 namespace kl::test {
@@ -124,14 +125,17 @@ class CrashSafety : public ::testing::Test {
 
   // One run from the start (or, with Restart, from the restart file, as menu R
   // does), to its end or to the simulated crash.
-  static Outcome Run1(bool restart, std::function<void(int)> onAnswer = {}) {
+  // With Compare, a Compare run on working copies, as the start-up makes them; Opened
+  // sees the copies' folder once the files are open.
+  static Outcome Run1(bool restart, std::function<void(int)> onAnswer = {}, bool compare = false,
+                      std::function<void(const fs::path&)> opened = {}) {
     AnsweringTerminal term;
     term.onAnswer = std::move(onAnswer);
     auto run = std::make_unique<kl::Run>(&term);
     Settings& s = run->settings;
     test::UseTables(s, {.names = 8000, .indivs = 8000, .marrs = 4000, .noteLines = 200, .helpLines = 200,
                         .marriagesPerIndiv = 20, .childrenWithMarriage = 30, .noteRecsPerIndiv = 40});
-    s.CompareMode = 0;
+    s.CompareMode = compare ? 1 : 0;
     s.DocInNotes = scenario_.docInNotes;
     s.CompareNotes = 1;
     s.PATH1 = one().string() + "/";
@@ -159,8 +163,10 @@ class CrashSafety : public ::testing::Test {
         run->ctl.RestartRequested = 1;
         run->ctl.RestartHandle = std::move(in);
       }
+      if (compare) MakeTempCopies(*run);
       OpenDataFiles(*run);
       out.notice = run->paf.journal.notice;
+      if (opened) opened(run->settings.PATH1);
       CreateNameTables(*run);
       AllocateMatchTables(*run);
       Traverse(*run);
@@ -169,6 +175,7 @@ class CrashSafety : public ::testing::Test {
       out.code = e.exitCode;
       out.reason = e.reason;
     }
+    if (compare) RemoveUnneededCopies(*run);
     out.boxes = term.boxes;
     return out;
   }
@@ -377,6 +384,61 @@ TEST_F(CrashSafety, AJournalFromOtherFilesIsRefusedAtTheOpeningAndNothingIsWritt
   EXPECT_NE(refused.reason.find("belongs to another database"), std::string::npos) << refused.reason;
   EXPECT_TRUE(Source1() == before);
   EXPECT_EQ(ReadText(one() / kJournalName), journal);
+}
+
+TEST_F(CrashSafety, CompareAfterACrashWorksOnCopiesPutBackAndLeavesSource1AsItIs) {
+  scenario_ = kScenarios[0];
+  // A crash in the middle of a family: the first point from the 30th write on where a
+  // Merge opening would undo something, worked out on a copy of Source #1 aside.
+  std::vector<std::string> crashed, recovered;
+  for (int64_t point = 30; point < 200 && recovered.empty(); ++point) {
+    Reset();
+    WriteFaults& f = TestWriteFaults();
+    f = WriteFaults{};
+    f.armed = true;
+    f.crashAfter = point;
+    f.onCrash = [] { throw ProgramEnd{kCrashed, "killed"}; };
+    ASSERT_EQ(Run1(false).code, kCrashed);
+    f = WriteFaults{};
+    const fs::path aside = work() / "aside";
+    fs::copy(one(), aside);
+    std::string why;
+    const bool undone = RecoverJournal(aside.string() + "/", why) == Recovery::RolledBack;
+    std::vector<std::string> back;
+    for (const char* n : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT"}) back.push_back(ReadText(aside / n));
+    fs::remove_all(aside);
+    crashed = Source1();
+    if (undone && back != crashed) recovered = back;
+  }
+  ASSERT_FALSE(recovered.empty());
+  const std::string journal = ReadText(one() / kJournalName);
+
+  std::vector<std::string> copies;
+  const Outcome compared = Run1(false, {}, true, [&](const fs::path& dir) {
+    for (const char* n : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT"}) copies.push_back(ReadText(dir / n));
+  });
+  ASSERT_EQ(compared.code, 0) << compared.reason;
+  EXPECT_TRUE(copies == recovered) << "the Compare run did not start from the family boundary";
+  EXPECT_NE(compared.notice.find("this Compare run works on copies with the family's changes undone"),
+            std::string::npos)
+      << compared.notice;
+  EXPECT_NE(ReadText(work() / "COMPARE.LOG").find(compared.notice), std::string::npos);
+  // Source #1 and its journal are as the crash left them; the copies are gone.
+  EXPECT_TRUE(Source1() == crashed);
+  EXPECT_EQ(ReadText(one() / kJournalName), journal);
+  EXPECT_FALSE(fs::exists(one() / "TEMPVARK"));
+
+  // The next Merge run puts Source #1 back itself and goes on to the uninterrupted result.
+  std::vector<std::string> expected;
+  int64_t writes = 0;
+  fs::rename(work(), root_ / "crashed");
+  Uninterrupted(expected, writes);
+  fs::remove_all(work());
+  fs::rename(root_ / "crashed", work());
+  const Outcome resumed = Continue();
+  ASSERT_EQ(resumed.code, 0) << resumed.reason;
+  EXPECT_NE(resumed.notice.find("the family's changes were undone"), std::string::npos) << resumed.notice;
+  EXPECT_TRUE(Source1() == expected);
 }
 
 // The records of one family of Source #1: its marriage, husband, wife and children.

@@ -35,6 +35,19 @@ class MergeGuard : public test::StartUpTest {
     f.resize(11, ' ');
     return f;
   }
+  // The texts of names 1 and 2 (the root and the first name linked below it) swapped.
+  void swapFirstNames(const std::string& db) {
+    std::fstream f(root_ / db / "NAME2.DAT", std::ios::binary | std::ios::in | std::ios::out);
+    std::string a(17, '\0'), b(17, '\0');
+    f.seekg(21 + 2);
+    f.read(a.data(), 17);
+    f.seekg(42 + 2);
+    f.read(b.data(), 17);
+    f.seekp(21 + 2);
+    f.write(b.data(), 17);
+    f.seekp(42 + 2);
+    f.write(a.data(), 17);
+  }
   bool anyShown(const test::ScriptedTerminal& t, const std::string& text) const { return test::anyPageShows(t, text); }
 };
 
@@ -95,6 +108,10 @@ TEST_F(MergeGuard, DamagedFileSetsAreNamedBeforeAnythingIsWritten) {
       {"husband who is a woman", [&] { patch("one", "INDIV2.DAT", 92 + 10, "F"); }, damaged1,
        "husband RIN 1 is female"},
       {"missing INDIV2.DAT", [&] { fs::remove(root_ / "one" / "INDIV2.DAT"); }, damaged1, "INDIV2.DAT is empty", 1},
+      {"name tree out of order", [&] { swapFirstNames("one"); }, damaged1,
+       "Its names are matched by their text, so none is added a second time."},
+      {"Source #2: name tree out of order", [&] { swapFirstNames("two"); }, damaged2,
+       "The name tree is out of order at 3 names: 2, 3, 4"},
       {"Source #2: deleted child in a chain", [&] { patch("two", "INDIV2.DAT", 3 * 92 + 10, "D"); }, damaged2,
        "the child chain leads to RIN 3, a deleted individual"},
       {"Source #2: negative parent link", [&] { patch("two", "INDIV2.DAT", 4 * 92 + 78, i16(-2)); }, damaged2,

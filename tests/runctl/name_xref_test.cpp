@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "paf/check.h"
 #include "paf/names.h"
 #include "support/paf_files.h"
 #include "support/scripted_terminal.h"
@@ -211,6 +213,44 @@ TEST_F(NameXref, DamagedTreeIsReportedAndLeftAsItIs) {
   EXPECT_EQ(DamagedNameNode(std::vector<int16_t>{0, 2, 0, 0}, std::vector<int16_t>{0, 3, 0, 0}, 3), 0);
 }
 
+// The name findings of the link checker over a NAME2.DAT alone.
+std::vector<std::string> NameFindings(const std::string& path) {
+  FileSetImage img;
+  img.names = test::ReadBytes(path);
+  img.hasNames = true;
+  std::vector<std::string> out;
+  for (const LinkProblem& p : CheckFileSetLinks(img))
+    if (p.area == LinkProblem::Area::Name) out.push_back(LinkProblemText(p));
+  return out;
+}
+
+TEST_F(NameXref, TreeOutOfOrderFindsEveryNameItHoldsAndAddsNoneTwice) {
+  // TAYLOR on the less side of MILLER and BROWN on its greater side: a walk from the
+  // root finds neither.
+  open({N("Miller", 2, 3), N("Taylor"), N("Brown")}, {"taylor", "Brown", "Adams", "Zorn", "ADAMS", "Miller"});
+  const std::vector<std::string> foundBefore = NameFindings(path1);
+  ASSERT_EQ(foundBefore.size(), 2u);
+  CrossRefNames(run, 0);
+
+  EXPECT_EQ(cross(1), 2);
+  EXPECT_EQ(cross(2), 3);
+  EXPECT_EQ(cross(5), cross(3));
+  EXPECT_EQ(cross(6), 1);
+  EXPECT_EQ(run.counters.NameAddedCtr, 2);
+  const NameFile f = ReadNameFile(path1);
+  ASSERT_EQ(f.count, 5);
+  ASSERT_EQ(f.names.size(), 5u);
+  std::set<std::string> texts;
+  for (const NameRec& n : f.names) EXPECT_TRUE(texts.insert(NameKey(n.NameText)).second) << n.NameText;
+  // Every name is still reached from the root, and the new leaves add no finding.
+  EXPECT_EQ(NameFindings(path1), foundBefore);
+  EXPECT_EQ(UpToNul(f.names[3].NameText), "Adams");
+  EXPECT_EQ(UpToNul(f.names[4].NameText), "Zorn");
+  ASSERT_EQ(run.ctl.GuardLog.size(), 1u);
+  EXPECT_NE(run.ctl.GuardLog[0].find("out of order: 2 names of Source #2 were found by their text"), std::string::npos)
+      << run.ctl.GuardLog[0];
+}
+
 TEST_F(NameXref, RestartLoadsTheTableOnly) {
   open(kThree, {"Adams", "Young", "Zed"});
   run.paf.NameCross[1] = 2;  // as the restart file left it
@@ -243,7 +283,7 @@ TEST_F(NameXref, ManyNamesGiveTheFileTheStepsWouldWrite) {
   // one the steps written out plainly give: each missing text added as a leaf and
   // linked from its parent, in Source #2 order. Also with a Source #1 tree whose
   // texts are out of key order (as another program's letter case rules could leave
-  // them), which the walks must follow as they are.
+  // them): a text the walk misses is still found when the tree holds it.
   for (const bool inOrder : {true, false}) {
     SCOPED_TRACE(inOrder ? "in order" : "out of order");
     std::mt19937 rng(5);
@@ -266,6 +306,8 @@ TEST_F(NameXref, ManyNamesGiveTheFileTheStepsWouldWrite) {
         if (c == 0) return static_cast<int>(node);
         const int16_t link = c < 0 ? names[node - 1].LessLink : names[node - 1].GreaterLink;
         if (link == 0) {
+          for (size_t held = 0; !inOrder && held < names.size(); ++held)
+            if (key(names[held].NameText) == k) return static_cast<int>(held + 1);
           if (!add) return 0;
           names.push_back(N(Text17(text)));
           const auto n = static_cast<int16_t>(names.size());

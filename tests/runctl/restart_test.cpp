@@ -75,6 +75,8 @@ void FillState(Run& run) {
   run.counters.DecisionsRemembered = 3;
   m.FamilyStack[1] = {2, 4};
   m.FamilyStack[2] = {0, 2};
+  // Pushed: the two on the stack and family 1, compared already.
+  for (int16_t pushed : {1, 2, 4}) m.MarrCross.Set(pushed, 1);
 }
 
 class Restart : public ::testing::Test {
@@ -160,6 +162,11 @@ TEST_F(Restart, StatePartHasTheExactLayout) {
       zones(" 1 ", " 1 "),
       zones(" 3 ", "-32768 "),
       zones(" 4 ", "-2 "),
+      zones(" 0 ", " 0 "),
+      "MarrCross(i) # = 4 ",
+      zones(" 1 ", " 1 "),
+      zones(" 2 ", " 1 "),
+      zones(" 4 ", " 1 "),
       zones(" 0 ", " 0 "),
       "NumStack # = 2 ",
       zones(" 2 ", " 4 "),
@@ -333,13 +340,17 @@ TEST_F(Restart, RestoredStackFamiliesAreNotPushedAgain) {
   EXPECT_EQ(run.match.NumStack, 3);
 }
 
-TEST_F(Restart, ReaderAcceptsTheLabelsItNeverWrites) {
+TEST_F(Restart, ReaderAcceptsTheLabelsItNeverWritesAndKeepsThePushedMarks) {
   Recall(
       "PrintFamily = 1 \r\nDocInNotes = 1 \r\nMarrCross(i) # = 4 \r\n 2 , 1\r\n 0, 0\r\n"
       "A remark without an equals sign\r\nNumStack # = 0 \r\n");
   EXPECT_EQ(run.settings.PrintFamily, 1);
   EXPECT_EQ(run.settings.DocInNotes, 1);
-  EXPECT_EQ(run.match.MarrCross[2], 0) << "MarrCross pairs are read and dropped";
+  EXPECT_EQ(run.match.NumStack, 0);
+  // Family 2 was pushed before the stop (and left not compared, as after an error):
+  // it is not pushed again.
+  EXPECT_EQ(run.match.MarrCross[2], 1);
+  Push(run, 2, 2);
   EXPECT_EQ(run.match.NumStack, 0);
 }
 

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "core/program_end.h"
+#include "match/family_stack.h"
 #include "match/match_state.h"
 #include "run_fixture.h"
 #include "runctl/restart.h"
@@ -172,6 +174,59 @@ TEST_F(Traversal, AStopAfterOneFamilyIsContinuedWithExactlyTheFamiliesLeft) {
   EXPECT_EQ(log.substr(logAtStop.size()),
             std::string(17, ' ') + "Restarted 03-14-2026 09:05:30\r\n" + std::string(76, '*') + "\r\n\r\n");
   EXPECT_EQ(again.counters.NumIndivCompared1, run.counters.NumIndivCompared1) << "the counters go on";
+}
+
+TEST_F(Traversal, AFamilyThatEndedInAnErrorIsNotOfferedAgainAfterARestart) {
+  // The graph's step, except that family 1 ends as one with two different mothers
+  // does: its error is logged and it is not marked as compared. Family 3, taken after
+  // it, pushes it again as the father's own family; the pushed mark alone keeps it
+  // from being offered a second time.
+  auto useStep = [](kl::Run& r, std::vector<Step>& seen, std::function<void(kl::Run&, int)> at) {
+    r.ctl.FamilyStep = [&seen, at](kl::Run& rr, std::string_view, int16_t m1, int16_t m2, int16_t descend) {
+      seen.push_back(Step{m1, m2, descend});
+      if (at) at(rr, static_cast<int>(seen.size()));
+      const GraphFamily& f = kGraph.at(m2);
+      if (m2 != 1) rr.match.MarrCmpd.Set(m2, m1);
+      for (int16_t p : f.parents) Push(rr, p, p);
+      if (descend == 1)
+        for (int16_t c : f.childrens) Push(rr, c, c);
+    };
+  };
+  RunFixture whole;
+  whole.Build(FamilyGed("Stone family"), FamilyGed("Stone family, cousin"));
+  whole.run.settings.Dirct = "DESCENDANTS";
+  whole.Open(whole.run);
+  std::vector<Step> all;
+  useStep(whole.run, all, nullptr);
+  Traverse(whole.run);
+  ASSERT_EQ(std::count_if(all.begin(), all.end(), [](const Step& s) { return s.marr2 == 1; }), 1);
+  const auto failed = std::find_if(all.begin(), all.end(), [](const Step& s) { return s.marr2 == 1; });
+  const auto third = std::find_if(all.begin(), all.end(), [](const Step& s) { return s.marr2 == 3; });
+  ASSERT_LT(failed, third) << "the test needs family 3 after family 1";
+  const int stopAt = static_cast<int>(failed - all.begin()) + 1;
+
+  // Stopped safely at the end of family 1, then continued with menu R.
+  run.settings.Dirct = "DESCENDANTS";
+  Open(run);
+  std::vector<Step> first;
+  useStep(run, first, [stopAt](kl::Run& r, int step) {
+    if (step == stopAt) r.QuitFlag = 1;
+  });
+  Traverse(run);
+  term.keys({'n'});
+  RunEnd(run);
+  ASSERT_TRUE(fs::exists(run.settings.RestartFile));
+  ScriptedTerminal term2;
+  kl::Run again(&term2);
+  again.clock.fixed = run.clock.fixed;
+  again.ctl.StartDir = run.ctl.StartDir;
+  ChooseRestart(again, run.settings.RestartFile);
+  Open(again);
+  std::vector<Step> rest;
+  useStep(again, rest, nullptr);
+  Traverse(again);
+  first.insert(first.end(), rest.begin(), rest.end());
+  EXPECT_EQ(first, all);
 }
 
 TEST_F(Traversal, AFamilyOfTheRestoredStackIsOfferedOnlyOnce) {

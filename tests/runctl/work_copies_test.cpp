@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "platform/process.h"
 #include "support/scripted_terminal.h"
 #include "support/screen.h"
 #include "support/temp_dir.h"
@@ -36,6 +38,10 @@ class WorkCopies : public ::testing::Test {
     test::WriteText(src_ / "readme.txt", "not a data file");
     run_.settings.PATH1 = src_.string() + "/";
   }
+  void TearDown() override {
+    AllowEndAtOnce(false);  // made copies allow it for the whole process
+  }
+
   void freeSpace(std::uintmax_t bytes) {
     run_.ctl.FreeSpace = [bytes](const fs::path&) { return bytes; };
   }
@@ -82,6 +88,33 @@ TEST_F(WorkCopies, CopiesEveryDatFileAndPointsPath1AtThem) {
   ASSERT_TRUE(MakeTempCopies(run_));
   EXPECT_EQ(run_.settings.PATH1, before + "TEMPVARK/");
   EXPECT_EQ(test::ReadText(work / "INDIV2.DAT"), "changed in the copy");
+}
+
+TEST_F(WorkCopies, AStopSignalOnceTheCopiesAreMadeEndsTheRunAsAQuitAndTheCopiesGo) {
+  freeSpace(1 << 20);
+  EXPECT_FALSE(DeferStopSignal(SIGTERM)) << "before the copies a signal ends the program as it would";
+  ASSERT_TRUE(MakeTempCopies(run_));
+  // The second a kept signal has must not end the test.
+  const auto oldAlarm = std::signal(SIGALRM, SIG_IGN);
+  ASSERT_TRUE(DeferStopSignal(SIGHUP));
+  // A Merge run would stop at its family boundary instead.
+  AllowStopRequests(true);
+  EXPECT_EQ(EndAtOnceRequested(), 0);
+  AllowStopRequests(false);
+  EXPECT_EQ(EndAtOnceRequested(), SIGHUP);
+  try {
+    run_.console.checkTraps();  // a step point of the run
+    ADD_FAILURE() << "the run went on";
+  } catch (const ProgramEnd& e) {
+    EXPECT_EQ(e.exitCode, kExitDone);
+    EXPECT_EQ(e.reason, "Kinloom ended at once on signal " + std::to_string(SIGHUP) + ".");
+  }
+  EXPECT_EQ(StopRequested(), 0);
+  std::signal(SIGALRM, oldAlarm);
+  RemoveUnneededCopies(run_);
+  EXPECT_FALSE(fs::exists(src_ / "TEMPVARK"));
+  EXPECT_EQ(test::ReadText(src_ / "INDIV2.DAT"), std::string(1000, 'i'));
+  EXPECT_FALSE(DeferStopSignal(SIGTERM)) << "with the copies gone nothing waits for a signal";
 }
 
 TEST_F(WorkCopies, TooLittleSpaceEndsTheProgramBeforeCopying) {
