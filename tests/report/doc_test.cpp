@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,8 +12,6 @@
 
 namespace kl {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<std::string> SplitCrLf(const std::string& s) {
   std::vector<std::string> lines;

@@ -1,6 +1,5 @@
 #include "report/log.h"
 
-#include <random>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,6 +1,5 @@
 #include "ui/dialogs.h"
 
-#include <random>
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,6 +1,5 @@
 #include "ui/windows.h"
 
-#include <random>
 #include <gtest/gtest.h>
 
 #include <deque>
