@@ -7,6 +7,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "core/version.h"
 #include "platform/curses_terminal.h"
 #include "runctl/backup.h"
 #include "runctl/paths.h"
@@ -14,8 +15,6 @@
 #include "runctl/program.h"
 
 namespace {
-
-constexpr const char* kVersion = "Kinloom 2.03";
 
 void PrintUsage() {
   std::puts(
@@ -65,7 +64,7 @@ int main(int argc, char** argv) {
       }
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::puts(kVersion);
+      std::puts(kl::kVersionLine);
       return kl::kExitDone;
     }
     if (std::strcmp(argv[i], "--new-config") == 0) {

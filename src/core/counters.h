@@ -4,6 +4,10 @@
 
 namespace kl {
 
+// Adds to a run counter as the 16-bit field does: past 32767 it wraps, as the counts
+// saved in restart files always have.
+inline void CountUp(int16_t& counter, int32_t by = 1) { counter = static_cast<int16_t>(counter + by); }
+
 struct Counters {
   int16_t NumIndivCompared1 = 0;
   int16_t NumMarrCompared1 = 0;

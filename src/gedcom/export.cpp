@@ -590,16 +590,6 @@ bool GedcomDate(std::string_view bytes, std::string& out) {
   return AppendGedcomDate(out, bytes);
 }
 
-std::string AsciiText(std::string_view pc) {
-  std::string out;
-  for (char c : pc) {
-    const auto b = static_cast<uint8_t>(c);
-    if (b >= 0x20 && b < 0x7F) out += c;
-    else out += b >= 0x80 ? kAsciiHigh[b - 0x80] : "?";
-  }
-  return out;
-}
-
 ExportResult ExportGedcom(const FileSetImage& image, const ExportOptions& options) {
   return Writer(image, options).run();
 }

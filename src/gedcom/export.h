@@ -38,8 +38,4 @@ bool GedcomDate(std::string_view date, std::string& out);
 // Writes Text as File: a temporary file beside it, renamed over it once complete.
 bool WriteWholeFile(const std::string& file, const std::string& text, std::string& error);
 
-// A PC text in 7-bit ASCII: accented letters lose their accents, ß becomes ss, box
-// lines become + - |, anything else without a plain form becomes '?'.
-std::string AsciiText(std::string_view pc);
-
 }  // namespace kl::gedcom

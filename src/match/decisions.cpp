@@ -335,13 +335,9 @@ void OpenDecisions(Run& run, bool restarted) {
                  "only while its records are unchanged");
   if (!restarted && !st.remembered.empty()) {
     const HelpFileFor help(run, kMatchHelp);
-    int16_t k = 0;
     const std::string question = " The decisions file holds" + NumText(static_cast<int32_t>(st.remembered.size())) +
                                  " answers of earlier runs.  Use them? ";
-    do {
-      k = GetResponse(run, 12, question, " y/n ");
-    } while (!IsYes(k) && !IsNo(k));
-    st.Use = IsYes(k) ? 1 : 0;
+    st.Use = AskYesNo(run, 12, question) ? 1 : 0;
   }
   if (!st.remembered.empty())
     LogLine(run, "Decisions file " + st.path + ":" + NumText(static_cast<int32_t>(st.remembered.size())) +

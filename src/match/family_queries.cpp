@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/entry_list.h"
 #include "core/run.h"
 #include "match/family_stack.h"
 #include "paf/chains.h"
@@ -17,12 +18,6 @@
 namespace kl {
 
 namespace {
-
-template <typename Rec>
-void StoreEntry(std::vector<Rec>& list, int16_t entry, const Rec& rec) {
-  if (list.size() < static_cast<size_t>(entry)) list.resize(static_cast<size_t>(entry));
-  list[static_cast<size_t>(entry - 1)] = rec;
-}
 
 enum class Chain { Husband, Wife };
 
@@ -131,11 +126,7 @@ void ChkChildMultMargPush(Run& run, const IndivRec& child2) {
 
   if (!message.empty()) {
     DisplayWarning(run, 8, message);
-    int16_t k = 0;
-    do {
-      k = GetResponse(run, 18, " Do you want to truncate this family line? ", " y/n ");
-    } while (!IsYes(k) && !IsNo(k));
-    if (IsYes(k)) return;
+    if (AskYesNo(run, 18, " Do you want to truncate this family line? ")) return;
   }
   Push(run, child1.OwnMrin, child2.OwnMrin);
 }

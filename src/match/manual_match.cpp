@@ -25,18 +25,15 @@ bool OfferCandidate(Run& run, const IndivRec& candidate, const IndivRec& indiv2,
   for (int16_t k : {1, 3, 5, 7}) FunKey(run, k, 1);
   CenterTitle(run, 1, "INDIVIDUAL INFORMATION");
   SourceHeader(run, 9);
-  DisplayIndiv1(run, 10, 3, candidate, 0);
+  DisplayIndiv1(run, 10, 3, candidate);
   DisplayIndiv2(run, 10, 4, indiv2);
   const std::vector<std::string> question = {
       " CAUTION!  Wrong assignments may cause Family links to be DAMAGED ",
       NumText(shown) + " Possibilities,  Are these two individuals the same?"};
   const HelpFileFor help(run, kMatchHelp);
-  int16_t k = 0;
-  do {
-    k = DisplayWindow(run, 3, "", question, " y/n ", 1);
-  } while (!IsYes(k) && !IsNo(k));
+  const bool same = AskYesNo(run, 3, "", question);
   run.console.color(s.ColText, s.ColBackground);
-  return IsYes(k);
+  return same;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/entry_list.h"
 #include "core/run.h"
 #include "match/cross_ref.h"
 #include "match/decisions.h"
@@ -25,30 +26,17 @@ namespace {
 constexpr int kDocWidth = 75;
 constexpr size_t kNameCut = 70;
 
-void addOne(int16_t& counter) { counter = static_cast<int16_t>(counter + 1); }
-
-bool isYes(int16_t k) { return k == 'Y' || k == 'y'; }
-bool isYesOrNo(int16_t k) { return k == 'Y' || k == 'y' || k == 'N' || k == 'n'; }
-
 void doc(Run& run, std::string text) { PrtText2DocFile(run, text, kDocWidth); }
 
 // A question answered only by Y, y, N or n; true for yes.
 bool askYesNo(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& lines) {
   const HelpFileFor help(run, kAddHelp);
-  int16_t k = 0;
-  do {
-    k = DisplayWindow(run, row, title, lines, " y/n ", 1);
-  } while (!isYesOrNo(k));
-  return isYes(k);
+  return AskYesNo(run, row, title, lines);
 }
 
 bool respondYes(Run& run, int16_t row, std::string_view msg) {
   const HelpFileFor help(run, kAddHelp);
-  int16_t k = 0;
-  do {
-    k = GetResponse(run, row, msg, " y/n ");
-  } while (!isYesOrNo(k));
-  return isYes(k);
+  return AskYesNo(run, row, msg);
 }
 
 // The tables of the run are indexed by Source #1 RIN up to MAX INDIVIDUAL SIZE; a new
@@ -144,11 +132,6 @@ bool counterpartOf(Run& run, const IndivRec& rec2, IndivRec& rec1) {
   return true;
 }
 
-void storeEntry(std::vector<IndivRec>& list, int16_t entry, const IndivRec& rec) {
-  if (list.size() < static_cast<size_t>(entry)) list.resize(static_cast<size_t>(entry));
-  list[static_cast<size_t>(entry - 1)] = rec;
-}
-
 // Puts Aut0 back however AddFamily is left.
 class Aut0Scope {
  public:
@@ -187,7 +170,7 @@ void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
   Trace trace(run, "AddIndividual");
   const std::string name = IndivName(run, rec2, 1).substr(0, kNameCut);
   const std::string roleText(role);
-  addOne(run.counters.NumIndivCompared2);
+  CountUp(run.counters.NumIndivCompared2);
   added = 0;
 
   int32_t wanted = 0, limit = 0;
@@ -229,7 +212,7 @@ void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
   run.match.IndivCmpd.Set(rec2.Rin, newRec.Rin);
   run.match.Indiv1To2Ptr.Set(newRec.Rin, rec2.Rin);
   KeepAddedPair(run, rec2, newRec);
-  addOne(run.counters.RINAddedCtr);
+  CountUp(run.counters.RINAddedCtr);
   doc(run, "* Added " + roleText + ":  Source #2, RIN #" + NumText(rec2.Rin) + ": " + name + " as Source #1, RIN #" +
                NumText(newRec.Rin) + " to Source #1, MRIN #" + NumText(marr1.Mrin) + ": " + std::string(couple));
 
@@ -325,7 +308,7 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
     LogLine(run, "Source #2, MRIN #" + NumText(marr2.Mrin) + " is damaged: the family is not copied into Source #1");
     doc(run, "* Family wasn't Added:  Source #2, MRIN #" + NumText(marr2.Mrin) + ": " + coupleText + " is damaged");
     run.match.MarrCmpd.Set(marr2.Mrin, kDeclined);
-    addOne(run.counters.NumMarrCompared2);
+    CountUp(run.counters.NumMarrCompared2);
     return;
   }
   const std::string what = "Add: Source #2, MRIN #" + NumText(marr2.Mrin) + ", To: Source #1";
@@ -339,7 +322,7 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
   if (!yes) {
     doc(run, "* Family wasn't Added:  Source #2, MRIN #" + NumText(marr2.Mrin) + ": " + coupleText + " to Source #1");
     run.match.MarrCmpd.Set(marr2.Mrin, kDeclined);
-    addOne(run.counters.NumMarrCompared2);
+    CountUp(run.counters.NumMarrCompared2);
     return;
   }
 
@@ -376,10 +359,10 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
       k.ParentMrin = newMarr.Mrin;
       DocInsertIndiv(run, "Child", k, newMarr);
       LinkChild(run, k, newMarr, 0);
-      storeEntry(kids1, ++numKids1, k);
+      StoreEntry(kids1, ++numKids1, k);
     } else {
       AddChild(run, 1, k, child2, newMarr, couple, flag);
-      if (flag == 1) storeEntry(kids1, ++numKids1, k);
+      if (flag == 1) StoreEntry(kids1, ++numKids1, k);
     }
   }
 
@@ -387,8 +370,8 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
                NumText(newMarr.Mrin));
   WriteMarrg(run, fileno::Marr1, newMarr.Mrin, newMarr);
   added = 1;
-  addOne(run.counters.MRINAddedCtr);
-  addOne(run.counters.NumMarrCompared2);
+  CountUp(run.counters.MRINAddedCtr);
+  CountUp(run.counters.NumMarrCompared2);
   run.match.MarrCmpd.Set(marr2.Mrin, newMarr.Mrin);
 }
 

@@ -22,8 +22,6 @@ const char kStartLine[] = "******* Start *******";
 const char kEndLine[] = "******** End ********";
 constexpr size_t kDateLineKey = 35;  // "Changes made by VARK: on " + MM-DD-YYYY
 
-void addCounter(int16_t& counter, int32_t by) { counter = static_cast<int16_t>(counter + by); }
-
 std::string joined(std::span<const std::string> lines, size_t n, std::string_view sep) {
   std::string s;
   for (size_t i = 0; i < n && i < lines.size(); ++i) {
@@ -195,7 +193,7 @@ void AppendNotes(Run& run, IndivRec& rec, int16_t& count, std::vector<std::strin
   int16_t first = 0, written = 0;
   SaveNotes(run, fileno::Notes1, count, lines, first, written);
   if (written > 0) rec.NotePtr = first;
-  addCounter(run.counters.NoteAddedCtr, written - oldRecs);
+  CountUp(run.counters.NoteAddedCtr, written - oldRecs);
 }
 
 std::string DocInsertIndiv(Run& run, std::string_view role, IndivRec& rec, const MarrRec& marr) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/entry_list.h"
 #include "core/run.h"
 #include "match/cross_ref.h"
 #include "match/family_queries.h"
@@ -43,24 +44,9 @@ class ErrorTrapScope {
   bool saved_;
 };
 
-void storeEntry(std::vector<IndivRec>& list, int16_t entry, const IndivRec& rec) {
-  if (list.size() < static_cast<size_t>(entry)) list.resize(static_cast<size_t>(entry));
-  list[static_cast<size_t>(entry - 1)] = rec;
-}
-
 void familyScreen(Run& run, std::string_view dirct) {
-  const Settings& s = run.settings;
-  run.console.setActivePage(0);
-  run.console.setShownPage(0);
-  run.console.color(s.ColText, s.ColBackground, s.ColBorder);
-  run.console.cls();
-  for (int16_t k : {1, 3, 5, 7}) FunKey(run, k, 1);
-  SourceHeader(run, 3);
-  DisplayDivider(run, 4);
-  CenterTitle(run, 1, "KINLOOM (" + std::string(dirct) + ")");
-  CenterTitle(run, 4, "PARENTS");
-  CenterTitle(run, 7, "CHILDREN");
-  if (s.DisplayFreeMemory == 1) ShowFreeMemory(run);
+  FamilyScreenFrame(run, dirct, run.settings.ColText);
+  if (run.settings.DisplayFreeMemory == 1) ShowFreeMemory(run);
 }
 
 // What tells the mother step from the father step.
@@ -147,7 +133,7 @@ int16_t youngerSiblingIn(Run& run, const MarrRec& marr1Rec, const std::vector<In
 void keepChild(Run& run, int16_t& n1, std::vector<IndivRec>& kids1, const IndivRec& child, const std::string& name2,
                const char* what) {
   if (n1 < run.settings.ChildrenWithMarriage) {
-    storeEntry(kids1, ++n1, child);
+    StoreEntry(kids1, ++n1, child);
     return;
   }
   DisplayWarning(run, 10,
@@ -341,7 +327,7 @@ void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t mar
     if (rin1 <= 0) continue;
     IndivRec k;
     ReadIndiv(run, fileno::Indiv1, rin1, k);
-    storeEntry(kids1, ++n1, k);
+    StoreEntry(kids1, ++n1, k);
   }
   DisplayFamily(run, 4, 1, 0, husband1, wife1, n1, kids1);
 

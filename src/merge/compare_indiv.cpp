@@ -26,15 +26,6 @@ namespace kl {
 
 namespace {
 
-void addCounter(int16_t& counter, int32_t by) { counter = static_cast<int16_t>(counter + by); }
-
-// A record number as the format field "#####" shows it: right-aligned in five places,
-// "%" before a number that does not fit.
-std::string numberField5(int16_t n) {
-  const std::string digits = std::to_string(n);
-  return (digits.size() > 5 ? std::string("%") : std::string(5 - digits.size(), ' ')) + digits;
-}
-
 // One Source #1 or Source #2 note as compared: its records and, when needed, its lines.
 struct NoteSide {
   std::vector<NoteRec> recs;
@@ -145,7 +136,7 @@ void compareNotes(Run& run, ComparePass& screen, const std::string& name2, Indiv
 // The kept pass: the log and documentation lines, and on a change the notes and the
 // record written.
 void saveIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, IndivNotes& notes, const MergeOutcome& o) {
-  LogLine(run, "  RIN #" + numberField5(indiv1.Rin) + " <Comp> " + numberField5(indiv2.Rin) + ": " +
+  LogLine(run, "  RIN #" + RecordNumberField(indiv1.Rin) + " <Comp> " + RecordNumberField(indiv2.Rin) + ": " +
                    IndivName(run, indiv2, 1));
   run.match.IndivCmpd.Set(indiv2.Rin, indiv1.Rin);
   if (!o.differences.empty()) {
@@ -153,7 +144,7 @@ void saveIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, IndivNotes& n
     PrtText2DocFile(run, text, 75);
   }
   if (o.changed != 1) return;
-  addCounter(run.counters.RINChangeCtr, 1);
+  CountUp(run.counters.RINChangeCtr);
   if (!o.changes.empty()) {
     std::string text = "* Changes: " + o.changes;
     PrtText2DocFile(run, text, 75);
@@ -185,7 +176,7 @@ void CompMergeIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, const st
   notes.room2 = static_cast<size_t>(std::max<int16_t>(s.NoteLines, 0));
   const IndivRec backup1 = indiv1;
 
-  auto show1 = [&] { DisplayIndiv1(run, 4, fileno::Indiv1, indiv1, 0); };
+  auto show1 = [&] { DisplayIndiv1(run, 4, fileno::Indiv1, indiv1); };
   ComparePass screen(run, "INDIVIDUAL INFORMATION", [&] {
     show1();
     DisplayIndiv2(run, 4, fileno::Indiv2, indiv2);
@@ -211,10 +202,10 @@ void CompMergeIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, const st
 
   saveIndiv(run, indiv1, indiv2, notes, out);
   screen.Close();
-  addCounter(run.counters.NumIndivCompared1, 1);
-  addCounter(run.counters.NumIndivCompared2, 1);
-  addCounter(run.counters.NumNoteCompared1, notes.one.n);
-  addCounter(run.counters.NumNoteCompared2, notes.two.n);
+  CountUp(run.counters.NumIndivCompared1);
+  CountUp(run.counters.NumIndivCompared2);
+  CountUp(run.counters.NumNoteCompared1, notes.one.n);
+  CountUp(run.counters.NumNoteCompared2, notes.two.n);
 }
 
 }  // namespace kl

@@ -25,8 +25,6 @@ namespace kl {
 
 namespace {
 
-void addCounter(int16_t& counter, int32_t by) { counter = static_cast<int16_t>(counter + by); }
-
 // Appends the documentation of the marriage to the notes of one Source #1 spouse
 // and writes the spouse. A spouse record that is not the marriage's is read afresh,
 // so that the documentation never lands in someone else's notes.
@@ -65,15 +63,14 @@ void mergeField(Run& run, MarrField field, MarrRec& m1, const MarrRec& m2, Merge
 // the notes of both spouses written.
 void saveMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& wife1, const MarrRec& marr2,
                   const std::string& couple, MergeOutcome& o) {
-  LogLine(run, FormatUsing("  MRIN _######", {static_cast<double>(marr1.Mrin)}) +
-                   FormatUsing(" <Comp> #####: ", {static_cast<double>(marr2.Mrin)}) + couple);
+  LogLine(run, "  MRIN #" + RecordNumberField(marr1.Mrin) + " <Comp> " + RecordNumberField(marr2.Mrin) + ": " + couple);
   run.match.MarrCmpd.Set(marr2.Mrin, marr1.Mrin);
   if (!o.differences.empty()) {
     std::string text = "  Differences: " + o.differences;
     PrtText2DocFile(run, text, 75);
   }
   if (o.changed != 1) return;
-  addCounter(run.counters.MRINChangeCtr, 1);
+  CountUp(run.counters.MRINChangeCtr);
   o.changes = "* Changes: " + o.changes;
   PrtText2DocFile(run, o.changes, 75);
   WriteMarrg(run, fileno::Marr1, marr1.Mrin, marr1);
@@ -102,7 +99,7 @@ void CompMergeMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& w
   if (s.DisplayFreeMemory == 1) ShowFreeMemory(run);
   const MarrRec backup1 = marr1;
 
-  auto show1 = [&] { DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, marr1, 0); };
+  auto show1 = [&] { DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, marr1); };
   ComparePass screen(run, "MARRIAGE INFORMATION", [&] {
     show1();
     DisplayMarr2(run, 4, fileno::Marr2, fileno::Indiv2, marr2);
@@ -121,8 +118,8 @@ void CompMergeMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& w
   saveMarriage(run, marr1, husband1, wife1, marr2, couple, out);
   changed = out.changed;
   changes = out.changes;
-  addCounter(run.counters.NumMarrCompared1, 1);
-  addCounter(run.counters.NumMarrCompared2, 1);
+  CountUp(run.counters.NumMarrCompared1);
+  CountUp(run.counters.NumMarrCompared2);
   screen.Close();
 }
 

@@ -35,10 +35,7 @@ void ComparePass::Loop(MergeOutcome& out, std::string_view question, const std::
     if (out.changed == 1) {
       Draw();
       showSource1_();
-      int16_t k = 0;
-      do k = GetResponse(run_, 1, question, " y/n ");
-      while (!IsYes(k) && !IsNo(k));
-      if (IsYes(k)) return;
+      if (AskYesNo(run_, 1, question)) return;
     } else if (out.changed != -1) {
       return;
     }

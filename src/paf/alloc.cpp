@@ -42,14 +42,28 @@ bool reusable(Run& run, int16_t fileNo, int16_t n, int16_t low, int16_t count) {
 // the run ends there (the family it was in is left to the journal of the run).
 constexpr int16_t kMostRecords = 32767;
 
-[[noreturn]] void FileFull(Run& run, const char* file, const char* what) {
-  DisplayErrorG(run, 15, std::string(" ") + file + " holds" + NumText(kMostRecords) +
-                             " records, the most a PAF file can hold: no " + what + " can be added. ");
+// The files are closed before the program ends, so nothing half-allocated is written.
+[[noreturn]] void endBeforeWriting(Run& run, std::string why) {
   if (run.hooks.closeAllFiles)
     run.hooks.closeAllFiles();
   else
     CloseDataFiles(run);
-  throw ProgramEnd{kExitFailure, std::string(file) + " is full (32767 records); the run ended before writing past it."};
+  throw ProgramEnd{kExitFailure, std::move(why)};
+}
+
+[[noreturn]] void FileFull(Run& run, const char* file, const char* what) {
+  DisplayErrorG(run, 15, std::string(" ") + file + " holds" + NumText(kMostRecords) +
+                             " records, the most a PAF file can hold: no " + what + " can be added. ");
+  endBeforeWriting(run, std::string(file) + " is full (32767 records); the run ended before writing past it.");
+}
+
+// Reusing a record that is not a deleted one would overwrite a record in use: the
+// chain is let go and new records go at the end of the file.
+void dropDamagedChain(Run& run, int16_t fileNo, const std::string& file, const std::string& recNo, int16_t head,
+                      const std::string& what) {
+  DisplayErrorG(run, 15, "Deleted record chain of " + file + " is damaged at " + recNo + " #" + NumText(head) +
+                             "; new " + what + " are added at the end");
+  run.paf.FirstDeleted[fileNo] = 0;
 }
 
 }  // namespace
@@ -58,19 +72,16 @@ int16_t IndivRecNumber(Run& run) {
   Trace t(run, "IndivRecNumber%");
   PafState& p = run.paf;
   int16_t n = 0;
-  if (p.FirstDeleted[3] > 0) {
-    const int16_t head = p.FirstDeleted[3];
+  if (p.FirstDeleted[kIndiv1] > 0) {
+    const int16_t head = p.FirstDeleted[kIndiv1];
     IndivRec rec;
-    if (reusable(run, 3, head, 1, p.NumIndiv1)) ReadIndiv(run, fileno::Indiv1, head, rec);
-    if (reusable(run, 3, head, 1, p.NumIndiv1) && rec.Sex == 'D') {
+    if (reusable(run, kIndiv1, head, 1, p.NumIndiv1)) ReadIndiv(run, kIndiv1, head, rec);
+    if (reusable(run, kIndiv1, head, 1, p.NumIndiv1) && rec.Sex == 'D') {
       n = head;
-      p.FirstDeleted[3] = rec.NameNo[0];
-      WriteFile(run, fileno::Indiv1, p.NumIndiv1, p.FirstDeleted[3]);
+      p.FirstDeleted[kIndiv1] = rec.NameNo[0];
+      WriteFile(run, kIndiv1, p.NumIndiv1, p.FirstDeleted[kIndiv1]);
     } else {
-      // Reusing a record that is not a deleted one would overwrite a person.
-      DisplayErrorG(run, 15, "Deleted record chain of INDIV2.DAT is damaged at RIN #" + NumText(head) +
-                                 "; new individuals are added at the end");
-      p.FirstDeleted[3] = 0;
+      dropDamagedChain(run, kIndiv1, "INDIV2.DAT", "RIN", head, "individuals");
     }
   }
   if (n == 0) {
@@ -79,21 +90,17 @@ int16_t IndivRecNumber(Run& run) {
       // A larger RIN would not fit the tables indexed by Source #1 RIN.
       DisplayErrorG(run, 15, " Number of Individuals is larger than 'MAX INDIVIDUAL SIZE =" +
                                  NumText(run.settings.MaxIndivSize) + "' in VARK.DEF file; Can't Continue ");
-      if (run.hooks.closeAllFiles)
-        run.hooks.closeAllFiles();
-      else
-        CloseDataFiles(run);
-      throw ProgramEnd{kExitFailure, "More individuals than MAX INDIVIDUAL SIZE."};
+      endBeforeWriting(run, "More individuals than MAX INDIVIDUAL SIZE.");
     }
     ++p.NumIndiv1;
     if (p.NumIndiv1 == run.settings.MaxIndivSize - 1)
       DisplayErrorG(run, 15, " Number of Individuals to small Change 'ISize =" + NumText(run.settings.MaxIndivSize) +
                                  " in VARK.DEF file");
     n = p.NumIndiv1;
-    p.FirstDeleted[3] = 0;
-    WriteFile(run, fileno::Indiv1, p.NumIndiv1, 0);
+    p.FirstDeleted[kIndiv1] = 0;
+    WriteFile(run, kIndiv1, p.NumIndiv1, 0);
   }
-  markHandedOut(run, 3, n);
+  markHandedOut(run, kIndiv1, n);
   if (run.settings.DebugFlag == 1) LogDebug(run, "Allocating New Individual Record #" + LogNum(n));
   return n;
 }
@@ -102,27 +109,25 @@ int16_t MarrRecNumber(Run& run) {
   Trace t(run, "MarrRecNumber%");
   PafState& p = run.paf;
   int16_t n = 0;
-  if (p.FirstDeleted[1] > 0) {
-    const int16_t head = p.FirstDeleted[1];
-    if (reusable(run, 1, head, 1, p.NumMarr1)) {
+  if (p.FirstDeleted[kMarr1] > 0) {
+    const int16_t head = p.FirstDeleted[kMarr1];
+    if (reusable(run, kMarr1, head, 1, p.NumMarr1)) {
       MarrRec rec;
-      ReadMarrg(run, fileno::Marr1, head, rec);
+      ReadMarrg(run, kMarr1, head, rec);
       n = head;
-      p.FirstDeleted[1] = rec.Husband;
+      p.FirstDeleted[kMarr1] = rec.Husband;
     } else {
-      DisplayErrorG(run, 15, "Deleted record chain of MARR2.DAT is damaged at MRIN #" + NumText(head) +
-                                 "; new marriages are added at the end");
-      p.FirstDeleted[1] = 0;
+      dropDamagedChain(run, kMarr1, "MARR2.DAT", "MRIN", head, "marriages");
     }
   }
   if (n == 0) {
     if (p.NumMarr1 >= kMostRecords) FileFull(run, "MARR2.DAT", "marriage");
     ++p.NumMarr1;
     n = p.NumMarr1;
-    p.FirstDeleted[1] = 0;
+    p.FirstDeleted[kMarr1] = 0;
   }
-  WriteFile(run, fileno::Marr1, p.NumMarr1, p.FirstDeleted[1]);
-  markHandedOut(run, 1, n);
+  WriteFile(run, kMarr1, p.NumMarr1, p.FirstDeleted[kMarr1]);
+  markHandedOut(run, kMarr1, n);
   if (run.settings.DebugFlag == 1) LogDebug(run, "Allocating New Marriage Record #" + LogNum(n));
   return n;
 }
@@ -140,38 +145,38 @@ int16_t NoteRecNumber(Run& run, int16_t& next) {
     // An empty or new NOTES2.DAT: record 1 must be the free-chain head before any
     // note is written, or the first note would land in it.
     p.NumNote1 = 1;
-    WriteNotes(run, fileno::Notes1, 1, MakeNote(1, 0, ""));
-    WriteFile(run, fileno::Notes1, p.NumNote1, 0);
+    WriteNotes(run, kNotes1, 1, MakeNote(1, 0, ""));
+    WriteFile(run, kNotes1, p.NumNote1, 0);
   }
   NoteRec head;
-  ReadNotes(run, fileno::Notes1, 1, head);
+  ReadNotes(run, kNotes1, 1, head);
   const int16_t f = head.NoteLink;
-  if (f > 0 && reusable(run, 5, f, 2, p.NumNote1)) {
+  if (f > 0 && reusable(run, kNotes1, f, 2, p.NumNote1)) {
     NoteRec rec;
-    ReadNotes(run, fileno::Notes1, f, rec);
+    ReadNotes(run, kNotes1, f, rec);
     next = rec.NoteLink;
-    if (next != 0 && (!reusable(run, 5, next, 2, p.NumNote1) || next == f)) {
+    if (next != 0 && (!reusable(run, kNotes1, next, 2, p.NumNote1) || next == f)) {
       DisplayErrorG(run, 15, "Free note chain of NOTES2.DAT is damaged after Note #" + NumText(f) +
                                  "; new notes are added at the end");
       next = 0;
     }
-    WriteNotes(run, fileno::Notes1, 1, MakeNote(1, next, ""));
+    WriteNotes(run, kNotes1, 1, MakeNote(1, next, ""));
     if (next == 0) next = p.NumNote1 < kMostRecords ? static_cast<int16_t>(p.NumNote1 + 1) : int16_t{0};
-    markHandedOut(run, 5, f);
+    markHandedOut(run, kNotes1, f);
     return f;
   }
   if (f > 0) {
     DisplayErrorG(run, 15, "Free note chain of NOTES2.DAT is damaged at Note #" + NumText(f) +
                                "; new notes are added at the end");
-    WriteNotes(run, fileno::Notes1, 1, MakeNote(1, 0, ""));
+    WriteNotes(run, kNotes1, 1, MakeNote(1, 0, ""));
   }
   if (p.NumNote1 >= kMostRecords) FileFull(run, "NOTES2.DAT", "note record");
   ++p.NumNote1;
   const int16_t n = p.NumNote1;
   // The last number there is: the record after it will be refused, so none is named.
   next = p.NumNote1 < kMostRecords ? static_cast<int16_t>(p.NumNote1 + 1) : int16_t{0};
-  WriteFile(run, fileno::Notes1, p.NumNote1, 0);
-  markHandedOut(run, 5, n);
+  WriteFile(run, kNotes1, p.NumNote1, 0);
+  markHandedOut(run, kNotes1, n);
   return n;
 }
 

@@ -25,7 +25,7 @@ bool ChainGuard::follow(Run& run, int16_t n) {
 
 std::vector<int16_t> ChildChain(Run& run, int16_t indivFileNo, const MarrRec& marr) {
   std::vector<int16_t> rins;
-  if (indivFileNo != fileno::Indiv1 && indivFileNo != fileno::Indiv2) return rins;
+  if (indivFileNo != kIndiv1 && indivFileNo != kIndiv2) return rins;
   ChainGuard guard("Child chain of MRIN #" + NumText(marr.Mrin), CountOf(run.paf, indivFileNo));
   for (int16_t next = marr.LastChild; next > 0;) {
     if (!guard.follow(run, next)) break;
@@ -39,7 +39,7 @@ std::vector<int16_t> ChildChain(Run& run, int16_t indivFileNo, const MarrRec& ma
 
 std::vector<int16_t> MarriageChain(Run& run, int16_t marrFileNo, const IndivRec& indiv) {
   std::vector<int16_t> mrins;
-  if (marrFileNo != fileno::Marr1 && marrFileNo != fileno::Marr2) return mrins;
+  if (marrFileNo != kMarr1 && marrFileNo != kMarr2) return mrins;
   ChainGuard guard("Marriage chain of RIN #" + NumText(indiv.Rin), CountOf(run.paf, marrFileNo));
   for (int16_t next = indiv.OwnMrin; next > 0;) {
     if (!guard.follow(run, next)) break;

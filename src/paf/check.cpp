@@ -442,7 +442,7 @@ bool LoadFileSetImage(const std::string& dir, FileSetImage& image, std::string& 
     error = dir + " is not a directory";
     return false;
   }
-  const std::string prefix = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+  const std::string prefix = dir.empty() || IsPathSeparator(dir.back()) ? dir : dir + "/";
   for (F& f : files) {
     RecordFile file;
     IoResult r = file.open(prefix + f.name, RecordFile::Mode::ReadOnly);

@@ -292,7 +292,7 @@ void OpenMarrFile(Run& run, int16_t fileNo, const std::string& dir) {
   openMainFile(run, 1, fileNo, dir, "OpenMarrFile");
 }
 void OpenIndivFile(Run& run, int16_t fileNo, const std::string& dir) {
-  if (fileNo == fileno::Indiv1) run.paf.Indiv1ByName.Clear();  // another file: built again when needed
+  if (fileNo == kIndiv1) run.paf.Indiv1ByName.Clear();  // another file: built again when needed
   openMainFile(run, 2, fileNo, dir, "OpenIndivFile");
 }
 void OpenNotesFile(Run& run, int16_t fileNo, const std::string& dir) {
@@ -313,7 +313,7 @@ void CloseDataFile(Run& run, int16_t fileNo) {
 
 void CloseDataFiles(Run& run) {
   StopJournal(run);
-  for (int16_t f = 1; f <= 8; ++f) CloseDataFile(run, f);
+  for (int16_t f = kMarr1; f <= kNames2; ++f) CloseDataFile(run, f);
 }
 
 namespace {

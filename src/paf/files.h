@@ -15,15 +15,7 @@ namespace kl {
 
 struct Run;
 
-// The file numbers: odd for Source #1, even for Source #2. Call sites name them
-// instead of writing the digits.
-enum FileNo : int16_t {
-  kMarr1 = 1, kMarr2 = 2,
-  kIndiv1 = 3, kIndiv2 = 4,
-  kNotes1 = 5, kNotes2 = 6,
-  kNames1 = 7, kNames2 = 8,
-};
-
+// The file numbers (FileNo: kMarr1 ... kNames2) are in paf/paf_state.h.
 // Record length of a file number (0 for a number outside 1..8).
 int RecordLength(int16_t fileNo);
 // The count variable of a file number (NumMarr1 ... NumNames2); fileNo must be 1..8.

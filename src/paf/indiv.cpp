@@ -57,27 +57,27 @@ bool writeOne(Run& run, const char* routine, int16_t fileNo, int16_t recNo, int1
 }  // namespace
 
 void ReadIndiv(Run& run, int16_t fileNo, int16_t rin, IndivRec& rec) {
-  readOne(run, "ReadIndiv", fileNo, rin, fileno::Indiv1, fileno::Indiv2, EmptyIndivImage, DecodeIndiv, rec);
+  readOne(run, "ReadIndiv", fileNo, rin, kIndiv1, kIndiv2, EmptyIndivImage, DecodeIndiv, rec);
 }
 
 void WriteIndiv(Run& run, int16_t fileNo, int16_t rin, const IndivRec& rec) {
   // Kept current here: the exact-counterpart search trusts it for the rest of the run.
   if (writeOne(
-          run, "WriteIndiv", fileNo, rin, fileno::Indiv1, rec, EncodeIndiv,
+          run, "WriteIndiv", fileNo, rin, kIndiv1, rec, EncodeIndiv,
           [&] { return "Write Ind #" + LogNum(rec.Rin) + IndivName(run, rec, 1); },
           "Trying to over write Record 0 with a Individual. "))
     run.paf.Indiv1ByName.Update(rin, rec);
 }
 
 void ReadMarrg(Run& run, int16_t fileNo, int16_t mrin, MarrRec& rec) {
-  readOne(run, "ReadMarrg", fileNo, mrin, fileno::Marr1, fileno::Marr2, EmptyMarrImage, DecodeMarr, rec);
+  readOne(run, "ReadMarrg", fileNo, mrin, kMarr1, kMarr2, EmptyMarrImage, DecodeMarr, rec);
 }
 
 void WriteMarrg(Run& run, int16_t fileNo, int16_t mrin, const MarrRec& rec) {
   writeOne(
-      run, "WriteMarrg", fileNo, mrin, fileno::Marr1, rec, EncodeMarr,
+      run, "WriteMarrg", fileNo, mrin, kMarr1, rec, EncodeMarr,
       [&] {
-        const std::string couple = MarriageNames(run, fileno::Indiv1, rec.Husband, rec.Wife);
+        const std::string couple = MarriageNames(run, kIndiv1, rec.Husband, rec.Wife);
         return "Write Mrg #" + LogNum(rec.Mrin) + ":" + couple;
       },
       "Trying to over write Record 0 with a Marriage. ");

@@ -25,7 +25,7 @@ bool Indiv1Index::Build(Run& run) {
   keyOf_.assign(static_cast<size_t>(std::max<int32_t>(n, 0)) + 1, 0);
   IndivImage img;
   for (int32_t rin = 1; rin <= n; ++rin) {
-    if (!ReadRecord(run, fileno::Indiv1, rin, img)) {
+    if (!ReadRecord(run, kIndiv1, rin, img)) {
       Clear();
       return false;
     }

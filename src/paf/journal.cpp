@@ -22,9 +22,9 @@ constexpr size_t kHead = kHeaderFieldsLen;  // the bytes a header write changes
 
 const char* lowerName(int16_t fileNo) {
   switch (fileNo) {
-    case 1: return "marr2.dat";
-    case 3: return "indiv2.dat";
-    case 5: return "notes2.dat";
+    case kMarr1: return "marr2.dat";
+    case kIndiv1: return "indiv2.dat";
+    case kNotes1: return "notes2.dat";
     default: return "name2.dat";
   }
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "paf/paf_state.h"
 #include "paf/records.h"
 
 namespace kl {
@@ -34,7 +35,7 @@ struct Run;
 
 constexpr const char* kJournalName = "KINLOOM.JNL";
 // The Source #1 file numbers in journal order.
-constexpr std::array<int16_t, 4> kJournalFiles = {1, 3, 5, 7};
+constexpr std::array<int16_t, 4> kJournalFiles = {kMarr1, kIndiv1, kNotes1, kNames1};
 
 uint32_t Crc32(const uint8_t* data, size_t len, uint32_t crc = 0);
 

@@ -19,7 +19,7 @@ namespace kl {
 void RdName(Run& run, int16_t fileNo, int16_t nameNo, int16_t& less, std::string& text, int16_t& greater) {
   RoutineName rn(run, "RdName");
   NameImage img{};
-  if (fileNo != fileno::Name1 && fileNo != fileno::Name2) {
+  if (fileNo != kNames1 && fileNo != kNames2) {
     DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in RdName");
   } else if (nameNo >= 0) {
     ReadRecord(run, fileNo, nameNo, img);
@@ -32,7 +32,7 @@ void RdName(Run& run, int16_t fileNo, int16_t nameNo, int16_t& less, std::string
 
 void WriteName(Run& run, int16_t fileNo, int16_t nameNo, int16_t less, std::string_view text, int16_t greater) {
   RoutineName rn(run, "WriteName");
-  if (fileNo != fileno::Name1) {
+  if (fileNo != kNames1) {
     DisplayErrorG(run, 15, "File number" + NumText(fileNo) + " can't be written in WriteName");
     return;
   }
@@ -108,7 +108,7 @@ std::string ReadIndivName(Run& run, int16_t fileNo, int16_t rin) {
   if (rin <= 0) return "Not Available";
   IndivRec rec;
   ReadIndiv(run, fileNo, rin, rec);
-  if (fileNo == fileno::Indiv2) NameCrossIndiv(run, rec);
+  if (fileNo == kIndiv2) NameCrossIndiv(run, rec);
   return IndivName(run, rec, 1);
 }
 

@@ -34,7 +34,7 @@ void ReadNotes(Run& run, int16_t fileNo, int16_t noteNo, NoteRec& rec) {
     return;
   }
   NoteImage img{};
-  if (fileNo != fileno::Notes1 && fileNo != fileno::Notes2)
+  if (fileNo != kNotes1 && fileNo != kNotes2)
     DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in ReadNotes");
   else
     ReadRecord(run, fileNo, noteNo, img);
@@ -44,14 +44,14 @@ void ReadNotes(Run& run, int16_t fileNo, int16_t noteNo, NoteRec& rec) {
 void WriteNotes(Run& run, int16_t fileNo, int16_t noteNo, const NoteRec& rec) {
   Trace t(run, "WriteNotes");
   if (noteNo <= 0) return;
-  if (fileNo != fileno::Notes1) {
+  if (fileNo != kNotes1) {
     DisplayErrorG(run, 15, "File number" + NumText(fileNo) + " can't be written in WriteNotes");
     return;
   }
   if (!WriteRecord(run, fileNo, noteNo, EncodeNote(rec))) return;
   // A caller that relinks the free chain (giving a rewritten note's records back)
   // makes the records handed out so far reusable again.
-  if (noteNo == 1 && !run.paf.allocatingNote) run.paf.handedOut[fileno::Notes1].clear();
+  if (noteNo == 1 && !run.paf.allocatingNote) run.paf.handedOut[kNotes1].clear();
   if (run.settings.DebugFlag == 1) LogDebug(run, "Write Note #" + LogNum(noteNo));
 }
 
@@ -60,7 +60,7 @@ void NoteChain(Run& run, int16_t fileNo, int16_t firstNote, int16_t& count, std:
   Trace t(run, "NoteChain");
   count = 0;
   notes.clear();
-  const int16_t fileCount = (fileNo == fileno::Notes1 || fileNo == fileno::Notes2) ? CountOf(run.paf, fileNo) : 0;
+  const int16_t fileCount = (fileNo == kNotes1 || fileNo == kNotes2) ? CountOf(run.paf, fileNo) : 0;
   std::unordered_set<int16_t> seen;
   int16_t n = firstNote;
   while (n > 0) {
@@ -125,7 +125,7 @@ void SaveNotes(Run& run, int16_t fileNo, int16_t count, std::span<const std::str
                int16_t& recsWritten) {
   Trace t(run, "SaveNotes");
   recsWritten = 0;
-  if (fileNo != fileno::Notes1) {
+  if (fileNo != kNotes1) {
     DisplayErrorG(run, 15, "File number" + NumText(fileNo) + " can't be written in SaveNotes");
     return;
   }

@@ -11,10 +11,19 @@
 
 namespace kl {
 
-// File numbers of the eight data files: odd Source #1, even Source #2.
+// The file numbers: odd for Source #1, even for Source #2. Call sites name them
+// instead of writing the digits.
+enum FileNo : int16_t {
+  kMarr1 = 1, kMarr2 = 2,
+  kIndiv1 = 3, kIndiv2 = 4,
+  kNotes1 = 5, kNotes2 = 6,
+  kNames1 = 7, kNames2 = 8,
+};
+
+// The older names of the same numbers, for the callers not yet moved to the ones above.
 namespace fileno {
-constexpr int16_t Marr1 = 1, Marr2 = 2, Indiv1 = 3, Indiv2 = 4, Notes1 = 5, Notes2 = 6, Name1 = 7,
-                  Name2 = 8;
+constexpr int16_t Marr1 = kMarr1, Marr2 = kMarr2, Indiv1 = kIndiv1, Indiv2 = kIndiv2, Notes1 = kNotes1,
+                  Notes2 = kNotes2, Name1 = kNames1, Name2 = kNames2;
 }
 
 // Blocks of a data file read lately: records are mostly read in file order or near

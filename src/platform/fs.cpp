@@ -326,22 +326,6 @@ IoResult SyncDirectory(const std::string& dir) {
   return r;
 }
 
-std::string CurrentDirectory() {
-  std::error_code ec;
-  auto p = std::filesystem::current_path(ec);
-  return ec ? std::string() : p.string();
-}
-
-IoResult ChangeDirectory(const std::string& path) {
-  std::string p = ResolvePath(path);
-  if (::chdir(p.c_str()) != 0) {
-    IoResult r = failure(errno, p);
-    if (r.status == IoStatus::NotFound) r.status = IoStatus::PathNotFound;  // the directory is the path
-    return r;
-  }
-  return {};
-}
-
 // ---------------------------------------------------------------- RecordFile
 
 RecordFile::~RecordFile() { close(); }

@@ -26,6 +26,9 @@ struct IoResult {
   explicit operator bool() const { return ok(); }
 };
 
+// Paths are written with "\" or "/" alike.
+inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
 // Error numbers of failed file operations in the PC numbering, as the error trap and
 // the "Fatal Error #" line show them.
 namespace err {
@@ -64,8 +67,6 @@ IoResult RemoveFile(const std::string& path);
 IoResult RemoveEmptyDirectory(const std::string& path);
 // Makes the entries of a directory (files made, renamed or removed in it) durable.
 IoResult SyncDirectory(const std::string& dir);
-std::string CurrentDirectory();  // empty when it cannot be read
-IoResult ChangeDirectory(const std::string& path);
 
 // A file of fixed-length records read and written whole at their offsets.
 class RecordFile {

@@ -1,5 +1,6 @@
 #include "report/format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -109,6 +110,14 @@ std::string PlainNumber(double v) {
 }
 
 }  // namespace
+
+// The progress bars redraw their counts at every name, so this takes no format string.
+std::string RecordNumberField(int32_t n) {
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  const size_t len = static_cast<size_t>(r.ptr - buf);
+  return (len > 5 ? std::string("%") : std::string(5 - len, ' ')).append(buf, len);
+}
 
 std::string LogNum(int32_t n) { return NumText(n) + " "; }
 

@@ -13,6 +13,9 @@ namespace kl {
 std::string LogNum(int32_t n);
 // Number text: the same without the trailing blank: 5 -> " 5", -5 -> "-5".
 std::string NumText(int32_t n);
+// A record number or count as the format field "#####" shows it: right-aligned in five
+// places, "%" before a number that does not fit.
+std::string RecordNumberField(int32_t n);
 // Two items in print zones: the second starts at the first column 14k + 1 (k >= 1)
 // after the end of the first.
 std::string PrintZones(std::string_view first, std::string_view second);

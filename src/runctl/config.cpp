@@ -278,7 +278,7 @@ void ReadDefFile(Run& run, std::istream& file, int16_t& StartRin1, int16_t& Star
       case DefLineKind::End: return;
       case DefLineKind::UnknownKey:
         DisplayError(run, 12, r.message);
-        ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "DEFAULT.HLP").string());
+        ShowHelpFile(run, "DEFAULT.HLP");
         break;
       case DefLineKind::BadColour:
       case DefLineKind::OutOfRange: DisplayError(run, 12, r.message); break;
@@ -400,12 +400,6 @@ std::vector<std::string> SettingsBlockLines(const Settings& s, int16_t StartRin1
   out.push_back(std::string(kEndDefFile) + " = True");
   out.push_back("");
   return out;
-}
-
-void WriteSettingsBlock(std::ostream& out, const Settings& s, int16_t StartRin1, int16_t StartRin2,
-                        std::string_view Dirct, std::string_view VetckPath, std::string_view RestartFile) {
-  for (const std::string& line : SettingsBlockLines(s, StartRin1, StartRin2, Dirct, VetckPath, RestartFile))
-    out << line << "\r\n";
 }
 
 }  // namespace kl

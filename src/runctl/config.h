@@ -129,8 +129,5 @@ void EditDefaults(Run& run, std::string_view fileName);
 std::vector<std::string> SettingsBlockLines(const Settings& s, int16_t StartRin1, int16_t StartRin2,
                                             std::string_view Dirct, std::string_view VetckPath,
                                             std::string_view RestartFile);
-// The same lines, each ending in CR LF.
-void WriteSettingsBlock(std::ostream& out, const Settings& s, int16_t StartRin1, int16_t StartRin2,
-                        std::string_view Dirct, std::string_view VetckPath, std::string_view RestartFile);
 
 }  // namespace kl

@@ -12,6 +12,7 @@
 #include "pafmake/convert.h"
 #include "paf/files.h"
 #include "platform/cp437.h"
+#include "platform/fs.h"
 #include "platform/text.h"
 #include "runctl/paths.h"
 #include "ui/windows.h"
@@ -28,7 +29,7 @@ constexpr size_t kShownMessages = 12;
 constexpr size_t kLoggedMessages = 50;
 
 std::string_view WithoutSeparator(std::string_view p) {
-  while (!p.empty() && (p.back() == '\\' || p.back() == '/')) p.remove_suffix(1);
+  while (!p.empty() && IsPathSeparator(p.back())) p.remove_suffix(1);
   return p;
 }
 

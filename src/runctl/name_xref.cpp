@@ -94,7 +94,7 @@ class LookAhead {
     NameImage img{};
     std::array<std::string_view, kNames> views;
     for (int i = from; i <= last && held_ < kNames; ++i) {
-      if (!PeekRecord(run, fileno::Name2, static_cast<int16_t>(i), img)) break;
+      if (!PeekRecord(run, kNames2, static_cast<int16_t>(i), img)) break;
       std::copy_n(img.begin() + 2, kNameTextLen, texts_[static_cast<size_t>(held_)].begin());
       views[static_cast<size_t>(held_)] = text(held_);
       ++held_;
@@ -125,11 +125,6 @@ class LookAhead {
 
 }  // namespace
 
-int16_t DamagedNameNode(std::span<const int16_t> less, std::span<const int16_t> greater, int16_t count) {
-  auto links = [&](int16_t n) { return std::pair{less[static_cast<size_t>(n)], greater[static_cast<size_t>(n)]}; };
-  return damagedNode(std::min(less.size(), greater.size()), links, count);
-}
-
 void CrossRefNames(Run& run, int16_t restartRequested) {
   RoutineName routine(run, "CrossRefNames");
   PafState& paf = run.paf;
@@ -149,7 +144,7 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
     const auto i = static_cast<int16_t>(n);
     const bool step = StepPoint(n, paf.NumNames1);
     if (step) ProgressBar(run, 16, 2, i, paf.NumNames1);
-    RdName(run, fileno::Name1, i, l, text, g);
+    RdName(run, kNames1, i, l, text, g);
     StoreNameText(run, i, text);
     tree.set(static_cast<size_t>(i), MakeTableKey(paf.NameTable[static_cast<size_t>(i)]), l, g);
     if (step) con.checkTraps();
@@ -178,7 +173,7 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
       const auto i = static_cast<int16_t>(k);
       const bool step = StepPoint(k, paf.NumNames2);
       if (step) ProgressBar(run, 16, 41, i, paf.NumNames2);
-      RdName(run, fileno::Name2, i, l, text, g);
+      RdName(run, kNames2, i, l, text, g);
       if (!ahead.holds(i)) ahead.fill(run, i, paf.NumNames2, tree, paf.NumNames1);
       const std::optional<NameSearch> known = ahead.take(i, text, tree, paf.NumNames1);
       NameSearch s = known ? *known : SearchNameTree(tree, paf.NumNames1, text);
@@ -200,15 +195,15 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
         StoreNameText(run, n, text);
         tree.addLeaf(n, MakeTableKey(paf.NameTable[static_cast<size_t>(n)]), s.parent, s.onLess);
         if (byKey) byKey->add(n, tree.node(static_cast<size_t>(n)).key);
-        WriteName(run, fileno::Name1, n, 0, text, 0);
-        WriteFile(run, fileno::Name1, n, paf.FirstDeleted[fileno::Name1]);
+        WriteName(run, kNames1, n, 0, text, 0);
+        WriteFile(run, kNames1, n, paf.FirstDeleted[kNames1]);
         paf.NameCross[static_cast<size_t>(i)] = n;
         // The first name of an empty file is the root: it has no parent to link.
         if (s.parent > 0) {
           int16_t pl = 0, pg = 0;
           std::string ptext;
-          RdName(run, fileno::Name1, s.parent, pl, ptext, pg);
-          WriteName(run, fileno::Name1, s.parent, s.onLess ? n : pl, ptext, s.onLess ? pg : n);
+          RdName(run, kNames1, s.parent, pl, ptext, pg);
+          WriteName(run, kNames1, s.parent, s.onLess ? n : pl, ptext, s.onLess ? pg : n);
         }
       }
       if (step) con.checkTraps();
@@ -220,8 +215,8 @@ void CrossRefNames(Run& run, int16_t restartRequested) {
                                  " names of Source #2 were found by their text, not through the tree.");
   }
 
-  CloseDataFile(run, fileno::Name1);
-  CloseDataFile(run, fileno::Name2);
+  CloseDataFile(run, kNames1);
+  CloseDataFile(run, kNames2);
 }
 
 }  // namespace kl

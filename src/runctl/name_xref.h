@@ -16,9 +16,4 @@ struct Run;
 // or a damaged name tree, is reported and ends the program.
 void CrossRefNames(Run& run, int16_t restartRequested);
 
-// The first node of a damaged tree over Less / Greater (entries 1..Count, root 1):
-// one whose link lies outside 0..Count or leads to a node already reached (a loop).
-// 0 when the tree is sound.
-int16_t DamagedNameNode(std::span<const int16_t> less, std::span<const int16_t> greater, int16_t count);
-
 }  // namespace kl

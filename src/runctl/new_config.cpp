@@ -54,8 +54,8 @@ std::vector<std::string> UnworkableSettings(const Settings& s) {
   text("SAVE FOR RESTART FILE NAME", s.RestartFile, "RESTART.VRK");
   number("SOURCE#1 FIRST RIN #", s.StartRin1, 1);
   number("SOURCE#2 FIRST RIN #", s.StartRin2, 1);
-  const std::string line = LineOfSearch(s.Dirct);
-  if (line != "ANCE" && line != "DESC" && line != "BACK")
+  const SearchLine line = LineOfSearch(s.Dirct);
+  if (line == SearchLine::Unknown || line == SearchLine::Multiple)
     out.push_back("LINES TO COMPARE = Ancestors (or Descendants, or Back)");
   number("MAX NAME SIZE", s.MaxNameSize, kNameSize);
   number("MAX INDIVIDUAL SIZE", s.MaxIndivSize, kIndivSize);

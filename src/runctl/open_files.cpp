@@ -63,9 +63,23 @@ bool FolderToOpen(Run& run, int source, const std::string& dir) {
                              " y/[n] ", 1));
 }
 
+// The four main files of one database, in the order they are opened.
+struct SourceFiles {
+  int16_t marr, indiv, names, notes;
+};
+constexpr SourceFiles kSource1Files{kMarr1, kIndiv1, kNames1, kNotes1};
+constexpr SourceFiles kSource2Files{kMarr2, kIndiv2, kNames2, kNotes2};
+
+void OpenSourceFiles(Run& run, const SourceFiles& f, const std::string& dir) {
+  OpenMarrFile(run, f.marr, dir);
+  OpenIndivFile(run, f.indiv, dir);
+  OpenNameFile(run, f.names, dir);
+  OpenNotesFile(run, f.notes, dir);
+}
+
 // The files of a source that was not opened: empty, like files that failed to open.
-void NotOpened(Run& run, std::initializer_list<int16_t> files) {
-  for (int16_t f : files) {
+void NotOpened(Run& run, const SourceFiles& files) {
+  for (int16_t f : {files.marr, files.indiv, files.names, files.notes}) {
     CloseDataFile(run, f);
     CountOf(run.paf, f) = 0;
     run.paf.FirstDeleted[f] = 0;
@@ -148,29 +162,22 @@ void OpenDataFiles(Run& run) {
     } else if (IsWorkingDir(s.PATH1, kTempDirName)) {
       RecoverSource1(run, s.PATH1, true);
     }
-    OpenMarrFile(run, fileno::Marr1, s.PATH1);
-    OpenIndivFile(run, fileno::Indiv1, s.PATH1);
-    OpenNameFile(run, fileno::Name1, s.PATH1);
-    OpenNotesFile(run, fileno::Notes1, s.PATH1);
+    OpenSourceFiles(run, kSource1Files, s.PATH1);
   } else {
-    NotOpened(run, {fileno::Marr1, fileno::Indiv1, fileno::Name1, fileno::Notes1});
+    NotOpened(run, kSource1Files);
   }
-  if (use2) {
-    OpenMarrFile(run, fileno::Marr2, s.PATH2);
-    OpenIndivFile(run, fileno::Indiv2, s.PATH2);
-    OpenNameFile(run, fileno::Name2, s.PATH2);
-    OpenNotesFile(run, fileno::Notes2, s.PATH2);
-  } else {
-    NotOpened(run, {fileno::Marr2, fileno::Indiv2, fileno::Name2, fileno::Notes2});
-  }
+  if (use2)
+    OpenSourceFiles(run, kSource2Files, s.PATH2);
+  else
+    NotOpened(run, kSource2Files);
   if (!use1 || !use2) paf.Title1 = paf.Title2 = "Files Not Open";
   CheckHeaderCounts(run);
 
   if (s.ListRinsToChange) StartRinList(run);
 
-  if (paf.FirstDeleted[fileno::Name1] != 0)
+  if (paf.FirstDeleted[kNames1] != 0)
     FailedCheck(run, "Program can't handle Deleted records in Source #1 NAME2.DAT file");
-  if (paf.FirstDeleted[fileno::Name2] != 0)
+  if (paf.FirstDeleted[kNames2] != 0)
     FailedCheck(run, "Program can't handle Deleted records in Source #2 NAME2.DAT file");
   if (s.MaxNameSize < paf.NumNames1)
     FailedCheck(run, "Increase 'Max Name Size' in VRK.DEF to be larger than " + NumText(paf.NumNames1));

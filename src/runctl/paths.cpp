@@ -8,6 +8,7 @@
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "ui/dialogs.h"
+#include "ui/help.h"
 
 namespace kl {
 
@@ -19,14 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
 
 std::string NormaliseMenuPath(std::string_view path) {
   std::string p = UpperAscii(TrimRight(path));
   if (Trim(p).empty()) return "";
   if (p.size() == 1) p += ':';
-  if (p.empty() || !isSeparator(p.back())) p += '\\';
+  if (p.empty() || !IsPathSeparator(p.back())) p += '\\';
   return p;
 }
 
@@ -61,9 +61,9 @@ bool MapDrive(const DriveMap& drives, std::string& path) {
   auto it = drives.find(d);
   if (it == drives.end()) return false;
   std::string rest = path.substr(2);
-  while (!rest.empty() && isSeparator(rest.front())) rest.erase(0, 1);
+  while (!rest.empty() && IsPathSeparator(rest.front())) rest.erase(0, 1);
   std::string dir = it->second;
-  if (dir.empty() || !isSeparator(dir.back())) dir += '/';
+  if (dir.empty() || !IsPathSeparator(dir.back())) dir += '/';
   path = dir + rest;
   return true;
 }
@@ -124,5 +124,7 @@ fs::path FindShownFile(const Run& run, std::string_view name) {
   }
   return here;
 }
+
+void ShowHelpFile(Run& run, std::string_view name) { ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, name).string()); }
 
 }  // namespace kl

@@ -70,4 +70,7 @@ std::vector<std::filesystem::path> ShareDirsFor(const std::filesystem::path& exe
 // so that opening it reports it missing by that name.
 std::filesystem::path FindShownFile(const Run& run, std::string_view name);
 
+// The help file of that name, found as FindShownFile finds it, in the help window.
+void ShowHelpFile(Run& run, std::string_view name);
+
 }  // namespace kl

@@ -1,10 +1,10 @@
 #include "runctl/progress.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "core/run.h"
+#include "core/version.h"
 #include "report/format.h"
 #include "runctl/startup.h"
 #include "ui/help.h"
@@ -25,16 +25,6 @@ const char* const kScale = "0       25%      50%      75%     100%";
 void PutAt(Run& run, int row, int col, std::string_view text) {
   run.console.locate(row, col);
   run.console.print(text);
-}
-
-// A count in "#####": the bars are redrawn at every name, so the common case of a
-// number that fits the five places is written directly.
-std::string Count5(int16_t n) {
-  if (n < -9999) return FormatUsing("#####", {double(n)});
-  char buf[8];
-  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int>(n));
-  const size_t len = static_cast<size_t>(r.ptr - buf);
-  return std::string(5 - len, ' ').append(buf, len);
 }
 
 std::string EmptyBar() { return " " + std::string(kBarLen, static_cast<char>(kLightShade)); }
@@ -71,8 +61,8 @@ void ProgressBar(Run& run, int16_t row, int16_t col, int16_t count, int16_t tota
   const uint8_t attr = static_cast<uint8_t>(((con.bg() & 7) << 4) | kRed);
   for (int i = 0; i < len; ++i) con.putCell(row, col + i, kFullBlock, attr);
   con.color(run.settings.ColText, run.settings.ColBackground);
-  PutAt(run, row + 1, col + 3, Count5(count));
-  PutAt(run, row + 1, col + 10, Count5(total));
+  PutAt(run, row + 1, col + 3, RecordNumberField(count));
+  PutAt(run, row + 1, col + 10, RecordNumberField(total));
 }
 
 void DrawRunScreen(Run& run) {
@@ -87,7 +77,7 @@ void DrawRunScreen(Run& run) {
 void ProgressDisplay(Run& run) {
   const PafState& p = run.paf;
   const Counters& c = run.counters;
-  CenterTitle(run, 4, "Kinloom, Ver 2.03");
+  CenterTitle(run, 4, kVersionTitle);
   CenterTitle(run, 6, "for PAF DATA FILES 2.x");
   SourceHeader(run, 11);
   TitleBox(run);

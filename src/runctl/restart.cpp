@@ -10,6 +10,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "paf/files.h"
 #include "report/format.h"
 #include "platform/text.h"
 #include "report/log.h"
@@ -48,6 +49,7 @@ enum class LineKind {
   Number,       // stored as it is read
   Count1,       // a record count of Source #1: read and compared with the headers, never stored
   Count2,       // the same for Source #2, which is never written: it must match
+  Retired,      // a value nothing keeps any more: written as 0 so the layout stays, passed over when read
   DefaultFile,  // the caller's configuration file name
 };
 
@@ -87,7 +89,7 @@ constexpr StateLine kStateLines[] = {
     Num("NumIndiv1", [](Run& r) -> int16_t& { return r.paf.NumIndiv1; }, LineKind::Count1),
     Num("NumMarr1", [](Run& r) -> int16_t& { return r.paf.NumMarr1; }, LineKind::Count1),
     Num("NumNote1", [](Run& r) -> int16_t& { return r.paf.NumNote1; }, LineKind::Count1),
-    Num("ANote", [](Run& r) -> int16_t& { return r.ctl.ANote; }),
+    {"ANote", LineKind::Retired},
     Num("NumNames2", [](Run& r) -> int16_t& { return r.paf.NumNames2; }, LineKind::Count2),
     Num("NumIndiv2", [](Run& r) -> int16_t& { return r.paf.NumIndiv2; }, LineKind::Count2),
     Num("NumMarr2", [](Run& r) -> int16_t& { return r.paf.NumMarr2; }, LineKind::Count2),
@@ -334,6 +336,7 @@ Recalled ReadState(const Run& run, std::istream& file) {
         case LineKind::Number: s.numbers.emplace_back(l, ReadDefNumber(value).value); break;
         case LineKind::Count1:
         case LineKind::Count2: s.counts[IndexOf(*l)] = ReadDefNumber(value).value; break;
+        case LineKind::Retired: break;
       }
     } else if (key == kFirstDeleted) {
       std::array<int16_t, 8> fd{};
@@ -446,7 +449,7 @@ std::string CountDifferences(const Run& run, const Recalled& s) {
   for (const StateLine& l : kStateLines)
     if (const auto& saved = s.counts[IndexOf(l)]) add(l.label, NumberOf(run, l), *saved);
   if (s.firstDeleted)
-    for (int f = 1; f <= 8; ++f)
+    for (int f = kMarr1; f <= kNames2; ++f)
       add("FirstDeleted(" + std::to_string(f) + ")", run.paf.FirstDeleted[static_cast<size_t>(f)],
           (*s.firstDeleted)[static_cast<size_t>(f - 1)]);
   if (diffs.empty()) return {};
@@ -478,11 +481,12 @@ std::vector<std::string> RestartFileLines(const Run& run, std::string_view resta
       case LineKind::Count1:
       case LineKind::Count2: number(l.label, NumberOf(run, l)); break;
       case LineKind::DefaultFile: text(l.label, defaultFile); break;
+      case LineKind::Retired: number(l.label, 0); break;
     }
   }
 
   number(kFirstDeleted, 8);
-  for (int f = 1; f <= 8; ++f) out.push_back(LogNum(p.FirstDeleted[static_cast<size_t>(f)]));
+  for (int f = kMarr1; f <= kNames2; ++f) out.push_back(LogNum(p.FirstDeleted[static_cast<size_t>(f)]));
 
   number(kNameCross, p.NumNames2);
   for (int32_t i = 1; i <= p.NumNames2; ++i)
@@ -575,9 +579,7 @@ std::string RestartFileProblem(std::string_view restartFile) {
 }
 
 
-void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, int16_t& startRin1,
-                        int16_t& startRin2, std::string& dirct, std::string& vetckPath, std::string& restartFile) {
-  (void)startRin1, (void)startRin2, (void)dirct, (void)vetckPath;
+void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, const std::string& restartFile) {
   Recalled s = ReadState(run, file);
 
   if (s.versionDiffers) DisplayError(run, 12, " Version is different in the 'RecallCommonArrays' routine. ");

@@ -8,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/version.h"
+
 namespace kl {
 
 struct Run;
 
-constexpr std::string_view kRestartVersion = "Kinloom, Ver 2.03";
+// The version line of the file: another version's file is shown as such.
+constexpr std::string_view kRestartVersion = kVersionTitle;
 
 // Every line of the file as SaveCommonArrays writes it (without line ends). The
 // arguments are the values that the settings block holds besides Settings;
@@ -34,10 +37,10 @@ bool SaveCommonArrays(Run& run, std::string_view restartFile, std::string_view d
 // the program. The restored stack's Source #2 families are marked as pushed. The record
 // counts and first-deleted numbers of the headers are kept; when the file's differ,
 // RunCtlState::RestartNotice says so (shown and logged once the log is open). Data files
-// with fewer records than the file counted are older than the run: refused as well. Only
-// DefaultFile of the arguments is changed; the others belong to the settings block.
-void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, int16_t& startRin1,
-                        int16_t& startRin2, std::string& dirct, std::string& vetckPath, std::string& restartFile);
+// with fewer records than the file counted are older than the run: refused as well.
+// DefaultFile is set from the file; RestartFile only names it in messages (the settings
+// block, read before, holds the rest).
+void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, const std::string& restartFile);
 
 // Why the file named for menu entry R cannot be a restart file ("" when it may be):
 // missing, empty, or without the end of its settings block.

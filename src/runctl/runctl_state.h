@@ -69,8 +69,6 @@ struct RunCtlState {
   // The last lines of the run end's screen, for the shell after the screen is given back.
   std::string EndMessage;
 
-  // Kept in the restart file and restored from it; nothing else uses it.
-  int16_t ANote = 0;
   // After a restart: how the restart file's record counts differ from the data files'
   // headers (which are kept); shown and logged once the log is open. Empty when alike.
   std::string RestartNotice;

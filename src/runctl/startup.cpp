@@ -7,6 +7,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "core/version.h"
 #include "report/format.h"
 #include "match/match_tables.h"
 #include "paf/names.h"
@@ -41,11 +42,8 @@ size_t Longest(const std::vector<std::string>& lines) {
 // The widest menu line whose window, centred with rounding, still fits on the screen.
 constexpr size_t kMenuWidest = 74;
 
-// The options menu: fifteen lines, and the rollback line (as line 14) when Source #1
-// has a backup; its choice is handed on under a number of its own.
+// The options menu has fifteen lines without the rollback line.
 constexpr size_t kMenuLines = 15;
-constexpr int16_t kRollbackLine = 14;
-constexpr int16_t kRollbackChoice = 100;
 
 bool HasRollbackEntry(const Run& run) {
   return !run.settings.PATH1.empty() && !ListBackups(ResolveDosPath(run.settings.PATH1)).empty();
@@ -184,51 +182,187 @@ void ShowLicense(Run& run, int16_t row, int16_t lineCount, std::string_view file
   DisplayWindow(run, row, " License ", lines, " Press a key ", 1);
 }
 
-std::vector<std::string> OptionsMenuLines(const Run& run) {
+namespace {
+
+// What a line of the options menu does. The value line under a heading does what the
+// heading does.
+enum class MenuAction {
+  Continue,
+  Source1Path,
+  Source2Path,
+  LogFile,
+  FirstRin1,
+  FirstRin2,
+  LineOfSearch,
+  Mode,
+  EditConfig,
+  Restart,
+  Rollback,
+  License,
+  Quit,
+};
+
+struct MenuEntry {
+  std::string text;
+  MenuAction action;
+  bool value = false;  // a value line: cut at its start, since its end names the folder
+};
+
+std::vector<MenuEntry> OptionsMenuEntries(const Run& run) {
   const Settings& s = run.settings;
-  std::vector<std::string> lines = {
-      "C - Continue",
-      "1 - Source #1 drive:\\[path]\\",
-      ".   :" + s.PATH1,
-      "2 - Source #2 drive:\\[path]\\",
-      ",   :" + s.PATH2,
-      "D - Log File ... <NUL>, <PRN>, <drive:\\[path]\\COMPARE.LOG> : ",
-      "'   :" + s.LogFile,
-      "F - First Individual Source #1 ... RIN # : " + NumText(s.StartRin1),
-      "S - First Individual Source #2 ... RIN # : " + NumText(s.StartRin2),
-      "L - Line of Search:  ..................  : " + s.Dirct,
-      std::string("M - Mode of Operation  ................  : ") + (s.CompareMode ? "Compare" : "Merge"),
-      "E - Edit Configuration File",
-      "R - Restart after stopping",
-      "A - A look at the License for VRK",
-      "Q - Quit",
+  std::vector<MenuEntry> entries = {
+      {"C - Continue", MenuAction::Continue},
+      {"1 - Source #1 drive:\\[path]\\", MenuAction::Source1Path},
+      {".   :" + s.PATH1, MenuAction::Source1Path, true},
+      {"2 - Source #2 drive:\\[path]\\", MenuAction::Source2Path},
+      {",   :" + s.PATH2, MenuAction::Source2Path, true},
+      {"D - Log File ... <NUL>, <PRN>, <drive:\\[path]\\COMPARE.LOG> : ", MenuAction::LogFile},
+      {"'   :" + s.LogFile, MenuAction::LogFile, true},
+      {"F - First Individual Source #1 ... RIN # : " + NumText(s.StartRin1), MenuAction::FirstRin1},
+      {"S - First Individual Source #2 ... RIN # : " + NumText(s.StartRin2), MenuAction::FirstRin2},
+      {"L - Line of Search:  ..................  : " + s.Dirct, MenuAction::LineOfSearch},
+      {std::string("M - Mode of Operation  ................  : ") + (s.CompareMode ? "Compare" : "Merge"),
+       MenuAction::Mode},
+      {"E - Edit Configuration File", MenuAction::EditConfig},
+      {"R - Restart after stopping", MenuAction::Restart},
+      {"A - A look at the License for VRK", MenuAction::License},
+      {"Q - Quit", MenuAction::Quit},
   };
-  // Only a Source #1 that has a backup can be rolled back.
+  // Only a Source #1 that has a backup can be rolled back; its line stands between R and A.
   if (HasRollbackEntry(run))
-    lines.insert(lines.begin() + kRollbackLine - 1, "B - Back to the backup of Source #1 (undo whole runs)");
+    entries.insert(entries.end() - 2, {"B - Back to the backup of Source #1 (undo whole runs)", MenuAction::Rollback});
   // A window wider than the screen cannot be shown and would end the program, and a
   // path of today easily outgrows the 61 columns the menu was drawn for: a long value
   // keeps its end, which names the folder, behind "...".
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string& l = lines[i];
+  for (MenuEntry& e : entries) {
+    std::string& l = e.text;
     if (l.size() <= kMenuWidest) continue;
-    if (i == 2 || i == 4 || i == 6)
+    if (e.value)
       l = l.substr(0, 5) + "..." + l.substr(l.size() - (kMenuWidest - 8));
     else
       l.resize(kMenuWidest);
   }
+  return entries;
+}
+
+void ChooseLineOfSearch(Run& run) {
+  std::vector<std::string> choices = {"Ancestors along Direct lines only",
+                                      "Back, Descendants & Ancestors along Direct lines",
+                                      "Descendants & Ancestors, Direct lines only"};
+  int16_t r = DisplayWindow(run, 18, " Select the lines to be searched ", choices, SelectBottom(), 2);
+  if (r >= 1 && r <= 3) run.settings.Dirct = FirstWord(choices[static_cast<size_t>(r - 1)]);
+}
+
+void ToggleMode(Run& run) {
+  Settings& s = run.settings;
+  const RunCtlState& ctl = run.ctl;
+  s.CompareMode = s.CompareMode ? 0 : 1;
+  // A Merge run changes the real Source #1, not the copies made for Compare.
+  if (!s.CompareMode && ctl.CopiesMade && SamePath(s.PATH1, ctl.CopiesPath)) s.PATH1 = ctl.CopiesFrom;
+}
+
+void EditConfiguration(Run& run) {
+  Settings& s = run.settings;
+  const std::string toEdit = EditableConfigFile(run);
+  if (toEdit.empty()) return;
+  EditDefaults(run, toEdit);
+  MouseHide(run);
+  std::unique_ptr<std::ifstream> file;
+  if (ReadConfiguration(run, run.ctl.ConfigFileToEdit(), file)) {
+    MapSettingsDrives(run);
+    // The paths read back are used as the menu shows them.
+    s.PATH1 = NormaliseMenuPath(s.PATH1);
+    s.PATH2 = NormaliseMenuPath(s.PATH2);
+  }
+  ApplyMouseSetting(run);
+  MouseShow(run);
+}
+
+// True when the restart file named is open to continue its run.
+bool ChooseRestart(Run& run) {
+  Settings& s = run.settings;
+  RunCtlState& ctl = run.ctl;
+  ctl.RestartRequested = 1;
+  ChangeValue(run, 10, " Path and file name for restart file:[path] ... :", s.RestartFile);
+  s.RestartFile = std::string(TrimRight(s.RestartFile));
+  UseDriveFolder(run, s.RestartFile);
+  const std::string opened = s.RestartFile;  // its settings block names its own
+  // No stopped run to continue (none, or a completed one whose file is gone, or a
+  // file cut short): said plainly, and back to the menu.
+  if (const std::string problem = RestartFileProblem(s.RestartFile); !problem.empty()) {
+    DisplayError(run, 12, " " + problem + " ");
+    ctl.RestartRequested = 0;
+    return false;
+  }
+  std::unique_ptr<std::ifstream> file;
+  if (!ReadConfiguration(run, opened, file)) {
+    ctl.RestartRequested = 0;  // nothing to continue from: back to the menu
+    return false;
+  }
+  MapSettingsDrives(run);
+  ctl.RestartHandle = std::move(file);
+  ctl.RestartFrom = opened;
+  // The restart file's settings replace the configuration's, the mouse flag too.
+  ApplyMouseSetting(run);
+  return true;
+}
+
+// Does what a menu line stands for; true when the menu is done.
+bool RunMenuAction(Run& run, MenuAction action) {
+  Settings& s = run.settings;
+  switch (action) {
+    case MenuAction::Continue: return true;
+    case MenuAction::Source1Path:
+      ChangeValue(run, 12, " Source #1 drive:[path] ... :", s.PATH1);
+      s.PATH1 = MenuPath(run, s.PATH1);
+      return false;
+    case MenuAction::Source2Path:
+      ChangeValue(run, 12, " Source #2 drive:[path] ... :", s.PATH2);
+      s.PATH2 = MenuPath(run, s.PATH2);
+      return false;
+    case MenuAction::LogFile:
+      ChangeValue(run, 12, " Log File ... <NUL>, <PRN>, <drive:\\[path]\\VRKLOG> ...: ", s.LogFile);
+      // The blanks the editor leaves after a shorter name would become part of it.
+      s.LogFile = UpperAscii(TrimRight(s.LogFile));
+      UseDriveFolder(run, s.LogFile);
+      return false;
+    case MenuAction::FirstRin1:
+      ChangeInteger(run, 12, " First Individual to start Compare Source #1... RIN # : ", s.StartRin1);
+      return false;
+    case MenuAction::FirstRin2:
+      ChangeInteger(run, 13, " First Individual to start Compare Source #2... RIN # : ", s.StartRin2);
+      return false;
+    case MenuAction::LineOfSearch: ChooseLineOfSearch(run); return false;
+    case MenuAction::Mode: ToggleMode(run); return false;
+    case MenuAction::EditConfig: EditConfiguration(run); return false;
+    case MenuAction::Restart: return ChooseRestart(run);
+    case MenuAction::Rollback: RollbackFromMenu(run); return false;
+    case MenuAction::License: ShowLicense(run, 2, 20, "VARKLIC.TXT"); return false;
+    case MenuAction::Quit:
+      DisplayError(run, 15, "YOU Tried to QUIT the Program                ", BoxFor::UserQuit);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> OptionsMenuLines(const Run& run) {
+  std::vector<std::string> lines;
+  for (MenuEntry& e : OptionsMenuEntries(run)) lines.push_back(std::move(e.text));
   return lines;
 }
 
 void OptionsMenu(Run& run) {
   Settings& s = run.settings;
-  RunCtlState& ctl = run.ctl;
-  ctl.RestartRequested = 0;
+  run.ctl.RestartRequested = 0;
   s.PATH1 = NormaliseMenuPath(s.PATH1);
   s.PATH2 = NormaliseMenuPath(s.PATH2);
 
-  for (;;) {
-    std::vector<std::string> lines = OptionsMenuLines(run);
+  for (bool done = false; !done;) {
+    const std::vector<MenuEntry> entries = OptionsMenuEntries(run);
+    std::vector<std::string> lines;
+    for (const MenuEntry& e : entries) lines.push_back(e.text);
     WindowRec w;
     w.Mode = 2;
     w.EdgeType = 2;
@@ -244,110 +378,10 @@ void OptionsMenu(Run& run) {
     w.SelectBg = s.ColChoice;
     Windows(run, w, lines, "   Options & Directories   ", SelectBottom());
 
-    bool done = false;
-    // The rollback line stands between R and A when it is shown; the others keep
-    // their numbers.
-    int16_t chosen = w.Result;
-    if (lines.size() > kMenuLines) {
-      if (chosen == kRollbackLine) chosen = kRollbackChoice;
-      else if (chosen > kRollbackLine) --chosen;
-    }
-    switch (chosen) {
-      case 1:
-        done = true;
-        break;
-      case 2:
-      case 3:
-        ChangeValue(run, 12, " Source #1 drive:[path] ... :", s.PATH1);
-        s.PATH1 = MenuPath(run, s.PATH1);
-        break;
-      case 4:
-      case 5:
-        ChangeValue(run, 12, " Source #2 drive:[path] ... :", s.PATH2);
-        s.PATH2 = MenuPath(run, s.PATH2);
-        break;
-      case 6:
-      case 7:
-        ChangeValue(run, 12, " Log File ... <NUL>, <PRN>, <drive:\\[path]\\VRKLOG> ...: ", s.LogFile);
-        // The blanks the editor leaves after a shorter name would become part of it.
-        s.LogFile = UpperAscii(TrimRight(s.LogFile));
-        UseDriveFolder(run, s.LogFile);
-        break;
-      case 8:
-        ChangeInteger(run, 12, " First Individual to start Compare Source #1... RIN # : ", s.StartRin1);
-        break;
-      case 9:
-        ChangeInteger(run, 13, " First Individual to start Compare Source #2... RIN # : ", s.StartRin2);
-        break;
-      case 10: {
-        std::vector<std::string> choices = {"Ancestors along Direct lines only",
-                                            "Back, Descendants & Ancestors along Direct lines",
-                                            "Descendants & Ancestors, Direct lines only"};
-        int16_t r = DisplayWindow(run, 18, " Select the lines to be searched ", choices, SelectBottom(), 2);
-        if (r >= 1 && r <= 3) s.Dirct = FirstWord(choices[r - 1]);
-        break;
-      }
-      case 11:
-        s.CompareMode = s.CompareMode ? 0 : 1;
-        // A Merge run changes the real Source #1, not the copies made for Compare.
-        if (!s.CompareMode && ctl.CopiesMade && SamePath(s.PATH1, ctl.CopiesPath)) s.PATH1 = ctl.CopiesFrom;
-        break;
-      case 12: {
-        const std::string toEdit = EditableConfigFile(run);
-        if (toEdit.empty()) break;
-        EditDefaults(run, toEdit);
-        MouseHide(run);
-        std::unique_ptr<std::ifstream> file;
-        if (ReadConfiguration(run, ctl.ConfigFileToEdit(), file)) {
-          MapSettingsDrives(run);
-          // The paths read back are used as the menu shows them.
-          s.PATH1 = NormaliseMenuPath(s.PATH1);
-          s.PATH2 = NormaliseMenuPath(s.PATH2);
-        }
-        ApplyMouseSetting(run);
-        MouseShow(run);
-        break;
-      }
-      case 13: {
-        ctl.RestartRequested = 1;
-        ChangeValue(run, 10, " Path and file name for restart file:[path] ... :", s.RestartFile);
-        s.RestartFile = std::string(TrimRight(s.RestartFile));
-        UseDriveFolder(run, s.RestartFile);
-        const std::string opened = s.RestartFile;  // its settings block names its own
-        // No stopped run to continue (none, or a completed one whose file is gone, or a
-        // file cut short): said plainly, and back to the menu.
-        if (const std::string problem = RestartFileProblem(s.RestartFile); !problem.empty()) {
-          DisplayError(run, 12, " " + problem + " ");
-          ctl.RestartRequested = 0;
-          break;
-        }
-        std::unique_ptr<std::ifstream> file;
-        if (ReadConfiguration(run, opened, file)) {
-          MapSettingsDrives(run);
-          ctl.RestartHandle = std::move(file);
-          ctl.RestartFrom = opened;
-          // The restart file's settings replace the configuration's, the mouse flag too.
-          ApplyMouseSetting(run);
-          done = true;
-        } else {
-          ctl.RestartRequested = 0;  // nothing to continue from: back to the menu
-        }
-        break;
-      }
-      case 14:
-        ShowLicense(run, 2, 20, FindShownFile(run, "VARKLIC.TXT").string());
-        break;
-      case 15:
-        DisplayError(run, 15, "YOU Tried to QUIT the Program                ", BoxFor::UserQuit);
-        break;
-      case kRollbackChoice:
-        RollbackFromMenu(run);
-        break;
-      default:
-        break;
-    }
+    // Esc and the keys of no line choose nothing.
+    if (w.Result >= 1 && static_cast<size_t>(w.Result) <= entries.size())
+      done = RunMenuAction(run, entries[static_cast<size_t>(w.Result - 1)].action);
     RestoreScreen(run);
-    if (done) break;
   }
   s.Dirct = UpperAscii(s.Dirct);
 }
@@ -383,7 +417,7 @@ void FamilyPageHandler(Run& run) {
 void InstallTraps(Run& run) {
   Console& con = run.console;
   // The help files are found here or among the installed files, like every shown file.
-  con.installTrap(Trap::F1, [&run] { ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, run.HelpFile).string()); });
+  con.installTrap(Trap::F1, [&run] { ShowHelpFile(run, run.HelpFile); });
   con.installTrap(Trap::F3, [&run] { QuitKeyHandler(run); });
   con.installTrap(Trap::CtrlBreak, [&run] { QuitKeyHandler(run); });
   con.installTrap(Trap::CtrlAltDel, [&run] { QuitKeyHandler(run); });
@@ -451,7 +485,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
   if (s.DisplayFreeMemory) ShowFreeMemory(run);
   FunKey(run, 1, 1);
   FunKey(run, 3, 1);
-  CenterTitle(run, 4, "Kinloom, Ver 2.03");
+  CenterTitle(run, 4, kVersionTitle);
   CenterTitle(run, 6, "for PAF DATA FILES 2.x");
   BackUpReminder(run, 12);
   ReportUnworkableSettings(run);
@@ -493,7 +527,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
     run.paf.NameCross = {};
     ReleaseMatchTables(run);
     s.HelpLines = 250;
-    ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "VARK.HLP").string());
+    ShowHelpFile(run, "VARK.HLP");
     throw ProgramEnd{kExitError, "not enough memory for the run tables"};
   }
   if (s.DisplayFreeMemory) ShowFreeMemory(run);

@@ -15,6 +15,7 @@
 #include "paf/journal.h"
 #include "paf/names.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "report/doc.h"
 #include "report/format.h"
 #include "report/log.h"
@@ -36,7 +37,6 @@ namespace kl {
 
 namespace {
 
-void AddOne(int16_t& counter) { counter = static_cast<int16_t>(counter + 1); }
 
 // Before each family in debug mode: a run that ends abnormally can go on from the
 // family it was working on.
@@ -100,9 +100,7 @@ void UndoDamagedFamily(Run& run, int16_t marr1, int16_t marr2) {
   for (size_t i = 0; i + 1 < settingsLines && std::getline(file, line); ++i) {
   }
   std::string defaultFile = run.ctl.DefaultFile;
-  int16_t startRin1 = s.StartRin1, startRin2 = s.StartRin2;
-  std::string dirct = s.Dirct, vetckPath = s.VetckPath, restartFile = s.RestartFile;
-  RecallCommonArrays(run, file, defaultFile, startRin1, startRin2, dirct, vetckPath, restartFile);
+  RecallCommonArrays(run, file, defaultFile, s.RestartFile);
   run.ctl.RestartNotice.clear();
   // The errors met stay counted.
   run.counters.XError = errors;
@@ -153,11 +151,13 @@ void Loop(Run& run, int16_t descend) {
 
 }  // namespace
 
-std::string LineOfSearch(std::string_view dirct) {
-  std::string code(dirct.substr(0, 4));
-  for (char& c : code)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return code;
+SearchLine LineOfSearch(std::string_view dirct) {
+  const std::string code = UpperAscii(dirct.substr(0, 4));
+  if (code == "ANCE") return SearchLine::Ancestors;
+  if (code == "DESC") return SearchLine::Descendants;
+  if (code == "BACK") return SearchLine::Back;
+  if (code == "MULT") return SearchLine::Multiple;
+  return SearchLine::Unknown;
 }
 
 std::string RestartedLine(std::string_view date, std::string_view time) {
@@ -167,8 +167,8 @@ std::string RestartedLine(std::string_view date, std::string_view time) {
 void StartTraversal(Run& run) {
   PafState& p = run.paf;
   Counters& c = run.counters;
-  if (p.NumNote1 > 0) AddOne(c.NumNoteCompared1);
-  if (p.NumNote2 > 0) AddOne(c.NumNoteCompared2);
+  if (p.NumNote1 > 0) CountUp(c.NumNoteCompared1);
+  if (p.NumNote2 > 0) CountUp(c.NumNoteCompared2);
   run.ctl.StartTime = run.clock.timer();
   DrawRunScreen(run);
   ShowBackupOnRunScreen(run);
@@ -180,8 +180,7 @@ void RestartedRun(Run& run) {
   Settings& s = run.settings;
   RunCtlState& ctl = run.ctl;
   if (ctl.RestartHandle) {
-    RecallCommonArrays(run, *ctl.RestartHandle, ctl.DefaultFile, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath,
-                       s.RestartFile);
+    RecallCommonArrays(run, *ctl.RestartHandle, ctl.DefaultFile, s.RestartFile);
     ctl.RestartHandle.reset();
   }
   OpenLog(run, true);
@@ -194,21 +193,11 @@ void RestartedRun(Run& run) {
   OpenDecisions(run, true);
 }
 
-void FreshRun(Run& run) {
+void FreshRun(Run& run, SearchLine line) {
   Settings& s = run.settings;
-  Console& con = run.console;
   PafState& p = run.paf;
 
-  con.setActivePage(0);
-  con.setShownPage(0);
-  con.color(s.ColTitles, s.ColBackground, s.ColBorder);
-  con.cls();
-  for (int16_t k : {1, 3, 5, 7}) FunKey(run, k, 1);
-  SourceHeader(run, 3);
-  DisplayDivider(run, 4);
-  CenterTitle(run, 1, "KINLOOM (" + s.Dirct + ")");
-  CenterTitle(run, 4, "PARENTS");
-  CenterTitle(run, 7, "CHILDREN");
+  FamilyScreenFrame(run, s.Dirct, s.ColTitles);
 
   OpenLog(run, false);
   LogJournalNotice(run);
@@ -222,10 +211,10 @@ void FreshRun(Run& run) {
   OpenDecisions(run, false);
 
   std::vector<IndivRec> list2(1), list1(1);
-  ReadIndiv(run, fileno::Indiv2, s.StartRin2, list2[0]);
+  ReadIndiv(run, kIndiv2, s.StartRin2, list2[0]);
   NameCrossIndiv(run, list2[0]);
   const std::string name2 = IndivName(run, list2[0], 1);
-  ReadIndiv(run, fileno::Indiv1, s.StartRin1, list1[0]);
+  ReadIndiv(run, kIndiv1, s.StartRin1, list1[0]);
   const std::string name1 = IndivName(run, list1[0], 1);
 
   LogLine(run, "First Individual of line was Source #1 RIN #" + LogNum(s.StartRin1) + name1);
@@ -248,44 +237,47 @@ void FreshRun(Run& run) {
   else
     DisplayErrorG(run, 15, "Not valid first person to start comparison, No Comparable individual ");
 
-  const std::string code = LineOfSearch(s.Dirct);
   if (indiv2.ParentMrin > 0) {
     Push(run, list1[0].ParentMrin, indiv2.ParentMrin);
-    if (code == "DESC" || code == "MULT") Push(run, list1[0].OwnMrin, indiv2.OwnMrin);
+    if (line == SearchLine::Descendants || line == SearchLine::Multiple) Push(run, list1[0].OwnMrin, indiv2.OwnMrin);
   } else {
     DisplayErrorG(run, 15, "Not valid first person to start comparison, No parents ");
   }
 }
 
-void FamilyLoop(Run& run) {
-  const std::string code = LineOfSearch(run.settings.Dirct);
-  if (code == "ANCE") {
-    Loop(run, 0);
-  } else if (code == "DESC") {
-    Loop(run, 1);
-  } else if (code == "BACK") {
-    // The parents' family, once begun, is always processed; descendants after it.
-    if (run.match.NumStack > 0) NextFamily(run, 0);
-    Loop(run, 1);
-  } else if (code == "MULT") {
-    DisplayErrorG(run, 15, "Multiple Marriages & Descendants & Ancestors  ... Not tested is this Version ");
-    CloseAllFiles(run);
-    MouseHide(run);
-    throw ProgramEnd{1, "the line of search for multiple marriages is not available in this version"};
-  } else {
-    DisplayErrorG(run, 15, "Dirct$ out of range in VARK " + run.settings.Dirct);
+void FamilyLoop(Run& run, SearchLine line) {
+  switch (line) {
+    case SearchLine::Ancestors: Loop(run, 0); return;
+    case SearchLine::Descendants: Loop(run, 1); return;
+    case SearchLine::Back:
+      // The parents' family, once begun, is always processed; descendants after it.
+      if (run.match.NumStack > 0) NextFamily(run, 0);
+      Loop(run, 1);
+      return;
+    case SearchLine::Multiple:
+      DisplayErrorG(run, 15, "Multiple Marriages & Descendants & Ancestors  ... Not tested is this Version ");
+      CloseAllFiles(run);
+      MouseHide(run);
+      throw ProgramEnd{1, "the line of search for multiple marriages is not available in this version"};
+    case SearchLine::Unknown: break;
   }
+  DisplayErrorG(run, 15, "Dirct$ out of range in VARK " + run.settings.Dirct);
 }
 
 void Traverse(Run& run) {
   StartTraversal(run);
   // A Merge run stops at a family boundary when told to end.
   AllowStopRequests(JournalActive(run));
-  if (run.ctl.RestartRequested == 1)
+  // The line of search is taken once the restart file, if any, has given it back.
+  SearchLine line = SearchLine::Unknown;
+  if (run.ctl.RestartRequested == 1) {
     RestartedRun(run);
-  else
-    FreshRun(run);
-  FamilyLoop(run);
+    line = LineOfSearch(run.settings.Dirct);
+  } else {
+    line = LineOfSearch(run.settings.Dirct);
+    FreshRun(run, line);
+  }
+  FamilyLoop(run, line);
   // The last family is committed before the run end.
   if (JournalActive(run)) Boundary(run);
   AllowStopRequests(false);

@@ -11,8 +11,10 @@ namespace kl {
 
 struct Run;
 
-// The line-of-search code: the first four characters of Dirct, upper-cased.
-std::string LineOfSearch(std::string_view dirct);
+// The line of search, named by the first four letters of Dirct in either case
+// (ANCEstors, DESCendants, BACK, MULTiple marriages).
+enum class SearchLine { Unknown, Ancestors, Descendants, Back, Multiple };
+SearchLine LineOfSearch(std::string_view dirct);
 
 // The "Restarted" line of the log for a date ("MM-DD-YYYY") and a time ("HH:MM:SS").
 std::string RestartedLine(std::string_view date, std::string_view time);
@@ -24,10 +26,10 @@ void StartTraversal(Run& run);
 void RestartedRun(Run& run);
 // A fresh run: the family screen, the log with its heading, the starting individuals
 // read, logged, shown, paired and compared, and their families pushed.
-void FreshRun(Run& run);
+void FreshRun(Run& run, SearchLine line);
 // The families, by the line of search, until the stack is empty or QuitFlag is 1.
-// An unknown line of search is reported and ends the loop; "MULT" ends the program.
-void FamilyLoop(Run& run);
+// An unknown line of search is reported and ends the loop; Multiple ends the program.
+void FamilyLoop(Run& run, SearchLine line);
 
 // All of it, from the run start to the last family; the run end follows.
 void Traverse(Run& run);

@@ -24,7 +24,6 @@ namespace kl {
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Size of the named file in dir (any letter case); a missing one adds nothing.
 std::uintmax_t sizeIn(const std::string& dir, std::string_view name) {
@@ -84,7 +83,7 @@ bool MakeTempCopies(Run& run, std::string_view subDirName) {
   if (IsWorkingDir(path1, subDirName)) return true;
 
   std::string source = HostPath(path1);
-  if (!source.empty() && !isSeparator(source.back())) source += '/';
+  if (!source.empty() && !IsPathSeparator(source.back())) source += '/';
   if (!DirectoryExists(source.empty() ? "." : source)) return false;
 
   // No data files at all: nothing to copy, and no TEMPVARK left in a wrong directory.
@@ -96,7 +95,7 @@ bool MakeTempCopies(Run& run, std::string_view subDirName) {
   if (!CopiesFit(needed, freeSpaceOf(run, source)))
     notEnoughSpace(run, "Not enough free disk space for the working copies of " + ResolvePath(source));
 
-  char sep = !path1.empty() && isSeparator(path1.back()) ? path1.back() : '\\';
+  char sep = !path1.empty() && IsPathSeparator(path1.back()) ? path1.back() : '\\';
   std::string work = source + std::string(subDirName) + "/";
   if (IoResult made = MakeDirectory(work); !made && ErrorNumber(made) == err::PathFileAccess) {
     // Already there (in any letter case), or not allowed: ask before writing into it.
@@ -200,7 +199,7 @@ void CommonErrorTrap(Run& run, int errorCode) {
   run.console.locate(1, 1);
   run.console.color(7, 4);
   run.console.print(line);
-  ShowHelp(run, 2, 2, 72, 20, FindShownFile(run, "ERROR.HLP").string());
+  ShowHelpFile(run, "ERROR.HLP");
   if (JournalActive(run) && run.paf.journal.begun) {
     // In the middle of a family of a Merge run: the family is undone as the program
     // ends, and the restart file saved after the last finished family continues the run.

@@ -12,6 +12,7 @@
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
+#include "ui/help.h"
 #include "ui/toolkit.h"
 
 namespace kl {
@@ -153,6 +154,20 @@ void DisplayMarr(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, con
 
 }  // namespace
 
+void FamilyScreenFrame(Run& run, std::string_view dirct, int16_t textFg) {
+  const Settings& s = run.settings;
+  run.console.setActivePage(0);
+  run.console.setShownPage(0);
+  run.console.color(textFg, s.ColBackground, s.ColBorder);
+  run.console.cls();
+  for (int16_t k : {1, 3, 5, 7}) FunKey(run, k, 1);
+  SourceHeader(run, 3);
+  DisplayDivider(run, 4);
+  CenterTitle(run, 1, "KINLOOM (" + std::string(dirct) + ")");
+  CenterTitle(run, 4, "PARENTS");
+  CenterTitle(run, 7, "CHILDREN");
+}
+
 void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const IndivRec& father,
                    const IndivRec& mother, int16_t numChildren, const std::vector<IndivRec>& children) {
   if (line < 1 || line > 19) {
@@ -198,7 +213,7 @@ void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const Indi
   }
 }
 
-void DisplayIndiv1(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec, int16_t) {
+void DisplayIndiv1(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec) {
   DisplayIndiv(run, row, indivFile, rec, Columns{false});
 }
 
@@ -206,7 +221,7 @@ void DisplayIndiv2(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec
   DisplayIndiv(run, row, indivFile, rec, Columns{true});
 }
 
-void DisplayMarr1(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec, int16_t) {
+void DisplayMarr1(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec) {
   DisplayMarr(run, row, marrFile, indivFile, rec, Columns{false});
 }
 

@@ -20,11 +20,6 @@ bool validPage(int p) { return p >= 0 && p < Console::kPages; }
 
 Console::Console(Terminal* terminal) : term_(terminal) {}
 
-void Console::setTerminal(Terminal* terminal) {
-  term_ = terminal;
-  dirty_ = true;
-}
-
 void Console::setActivePage(int page) {
   if (validPage(page)) active_ = page;
 }

@@ -23,7 +23,6 @@ class Console {
   static constexpr int kPages = 8;
 
   explicit Console(Terminal* terminal = nullptr);
-  void setTerminal(Terminal* terminal);
   Terminal* terminal() const { return term_; }
 
   // Pages

@@ -38,13 +38,7 @@ int16_t askInBox(Run& run, int16_t row, const std::vector<std::string>& lines, s
   return w.Result;
 }
 
-int16_t askScramble(Run& run) {
-  int16_t k = 0;
-  do {
-    k = GetResponse(run, 10, " Are you sure you want to SCRAMBLE your data files?", " y/n ");
-  } while (!IsYes(k) && !IsNo(k));
-  return k;
-}
+bool askScramble(Run& run) { return AskYesNo(run, 10, " Are you sure you want to SCRAMBLE your data files?"); }
 
 void showWillStop(Run& run) {
   GetResponse(run, 10, "Program will stop at the end of this family!", " Press any key ");
@@ -57,7 +51,6 @@ void showWillStop(Run& run) {
   throw ProgramEnd{kExitError, kStopMessage};
 }
 
-void addOne(int16_t& counter) { counter = static_cast<int16_t>(counter + 1); }
 
 // The number at the start of a text the way a typed number is read: blanks are
 // ignored, then an optional sign, digits and a decimal part; anything else ends it.
@@ -98,20 +91,7 @@ void DisplayError(Run& run, int16_t row, std::string_view msg, BoxFor why) {
   SwapHelpFile(run, "ERROR.HLP");
   run.console.beep();
   // A message too wide for the screen is folded onto more lines, never cut.
-  const std::vector<std::string> lines = BoxLines(msg);
-  size_t widest = 0;
-  for (const std::string& l : lines) widest = std::max(widest, l.size());
-  WindowRec w;
-  w.Mode = 1;
-  w.EdgeType = 2;
-  w.Row = FittingRow(row, lines.size());
-  w.Col = static_cast<int16_t>(40 - (static_cast<int>(widest) + 4) / 2);
-  w.EdgeFg = w.TextFg = w.TitleFg = w.BottomFg = 7;
-  w.EdgeBg = w.TextBg = w.TitleBg = w.BottomBg = 4;
-  w.SelectFg = 12;
-  w.SelectBg = 7;
-  Windows(run, w, lines, " Error: ", " Do you want to quit ... Y/[N] ");
-  if (IsYes(w.Result)) {
+  if (IsYes(askInBox(run, row, BoxLines(msg), " Error: ", " Do you want to quit ... Y/[N] ", 7, 4))) {
     MouseHide(run);
     if (why == BoxFor::UserQuit) throw ProgramEnd{kExitDone, "Kinloom ended at your request."};
     throw ProgramEnd{kExitError, "ended at the user's request after an error: " + std::string(Trim(msg))};
@@ -121,7 +101,7 @@ void DisplayError(Run& run, int16_t row, std::string_view msg, BoxFor why) {
 }
 
 void DisplayErrorG(Run& run, int16_t row, std::string_view msg) {
-  addOne(run.counters.XError);
+  CountUp(run.counters.XError);
   SwapHelpFile(run, "ERROR.HLP");
   LogErrorLines(run, {std::string(msg)});
   if (row < 1 || row > 19) {
@@ -137,7 +117,7 @@ void DisplayErrorG(Run& run, int16_t row, std::string_view msg) {
   int16_t k = askInBox(run, row, lines, "  Error:  ", " Press S/Q/[R] ", s.ColText, s.ColError);
   if (k == 'S' || k == 's') {
     LogLine(run, "Stop, Immediately");
-    if (IsYes(askScramble(run))) {
+    if (askScramble(run)) {
       LogLine(run, "Scramble data");
       stopImmediately(run, BoxFor::Trouble);
     }
@@ -163,7 +143,7 @@ void DisplayErrorG(Run& run, int16_t row, std::string_view msg) {
 void DisplayWarning(Run& run, int16_t row, std::string_view msg, BoxFor why) {
   SwapHelpFile(run, "WARNING.HLP");
   std::vector<std::string> folded = FoldedLines(msg, 65);
-  addOne(run.counters.Warning);
+  CountUp(run.counters.Warning);
   // The log keeps the whole message; the box shows its first four lines.
   LogWarningLines(run, folded);
   if (row < 1 || row > 19) {
@@ -184,7 +164,7 @@ void DisplayWarning(Run& run, int16_t row, std::string_view msg, BoxFor why) {
   const Settings& s = run.settings;
   int16_t k = askInBox(run, row, lines, "  Warning:  ", " Press s/q/c ", s.ColText, s.ColWarning);
   if (k == 'S' || k == 's') {
-    if (IsYes(askScramble(run))) {
+    if (askScramble(run)) {
       LogLine(run, "Stop, Immediately");
       stopImmediately(run, why);
     }

@@ -9,7 +9,7 @@ namespace kl {
 
 struct Run;
 
-// Shows the text file in a scrolling help window (all callers: 2, 2, 72, 20). F1 and
+// Shows the text file in a scrolling help window (ShowHelpFile: 2, 2, 72, 20). F1 and
 // F5 are suspended and their legends blanked while it is up. A file that cannot be
 // opened has been reported by the file-error handling and shows no window.
 void ShowHelp(Run& run, int16_t top, int16_t left, int16_t width, int16_t rows, std::string_view file);

@@ -550,4 +550,20 @@ int16_t GetResponse(Run& run, int16_t row, std::string_view msg, std::string_vie
   return k;
 }
 
+bool AskYesNo(Run& run, int16_t row, std::string_view msg) {
+  int16_t k = 0;
+  do {
+    k = GetResponse(run, row, msg, " y/n ");
+  } while (!IsYes(k) && !IsNo(k));
+  return IsYes(k);
+}
+
+bool AskYesNo(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& lines) {
+  int16_t k = 0;
+  do {
+    k = DisplayWindow(run, row, title, lines, " y/n ", 1);
+  } while (!IsYes(k) && !IsNo(k));
+  return IsYes(k);
+}
+
 }  // namespace kl

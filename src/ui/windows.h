@@ -65,5 +65,9 @@ int16_t GetResponse(Run& run, int16_t row, std::string_view msg, std::string_vie
 // The answers Y and N to a question window, in either case.
 inline bool IsYes(int16_t k) { return k == 'Y' || k == 'y'; }
 inline bool IsNo(int16_t k) { return k == 'N' || k == 'n'; }
+// A question (GetResponse with " y/n ") asked again until it is answered Y or N; true for yes.
+bool AskYesNo(Run& run, int16_t row, std::string_view msg);
+// The same for a window of lines under a title (DisplayWindow, Mode 1).
+bool AskYesNo(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& lines);
 
 }  // namespace kl

@@ -17,6 +17,13 @@ TEST(Format, LogNumAndNumTextHaveASignPosition) {
   EXPECT_EQ(NumText(0), " 0");
 }
 
+TEST(Format, RecordNumberFieldIsTheFiveHashField) {
+  for (int32_t n : {0, 7, -5, 12345, 32767, -9999, -10000, -32768, 123456})
+    EXPECT_EQ(RecordNumberField(n), FormatUsing("#####", {double(n)})) << n;
+  EXPECT_EQ(RecordNumberField(42), "   42");
+  EXPECT_EQ(RecordNumberField(-10000), "%-10000");
+}
+
 TEST(Format, PrintZonesStartTheSecondItemAtTheNextZoneAfterTheFirst) {
   struct Case {
     size_t firstLen;

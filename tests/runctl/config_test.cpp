@@ -314,11 +314,6 @@ TEST(SettingsBlockLines, DefaultsGiveTheExactBlock) {
   };
   EXPECT_EQ(SettingsBlockLines(s, 1, -5, "Ancestors ", "", "RESTART.VRK"), expected);
 
-  std::ostringstream out;
-  WriteSettingsBlock(out, s, 1, -5, "Ancestors ", "", "RESTART.VRK");
-  EXPECT_EQ(out.str().substr(0, 16), "PATH1$ =DEMO1\\\r\n");
-  EXPECT_EQ(out.str().substr(out.str().size() - 23), "END DEF FILE = True\r\n\r\n");
-
   // The two texts written only when set have their own places in the block.
   s.ExportGedcom = "Out.ged";
   s.DecisionsFile = "D.TXT";
@@ -339,10 +334,10 @@ TEST(SettingsBlockLines, ReadsBackToTheSameSettings) {
   s.PATH2 = "DEMO2/";
   s.ColText = 15;
   s.ColChoice = 9;
-  std::ostringstream out;
-  WriteSettingsBlock(out, s, 7, 8, "Back, ", "V\\", "R.VRK");
+  std::string text;
+  for (const std::string& line : SettingsBlockLines(s, 7, 8, "Back, ", "V\\", "R.VRK")) text += line + "\r\n";
   Reading r;
-  r.read(out.str() + "Title1$ =not read\r\n");
+  r.read(text + "Title1$ =not read\r\n");
   EXPECT_TRUE(r.reports.empty());
   EXPECT_EQ(SettingsBlockLines(r.s, r.rin1, r.rin2, r.dirct, r.vetck, r.restart),
             SettingsBlockLines(s, 7, 8, "Back,", "V\\", "R.VRK"));

@@ -209,8 +209,6 @@ TEST_F(NameXref, DamagedTreeIsReportedAndLeftAsItIs) {
     EXPECT_TRUE(named);
     EXPECT_EQ(test::ReadBytes(d.file("n1")), bytes);
   }
-  EXPECT_EQ(DamagedNameNode(std::vector<int16_t>{0, 2, 0}, std::vector<int16_t>{0, 0, 1}, 2), 2);
-  EXPECT_EQ(DamagedNameNode(std::vector<int16_t>{0, 2, 0, 0}, std::vector<int16_t>{0, 3, 0, 0}, 3), 0);
 }
 
 // The name findings of the link checker over a NAME2.DAT alone.

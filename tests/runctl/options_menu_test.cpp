@@ -195,7 +195,8 @@ TEST_F(OptionsMenuTest, RestartReadsTheSettingsBlockAndKeepsTheFileOpen) {
   {
     std::ofstream out(file, std::ios::binary);
     // The block names the file the next stop writes; the run continues from this one.
-    WriteSettingsBlock(out, saved, 7, 9, "Back, ", "", (root_ / "next.vrk").string());
+    for (const std::string& line : SettingsBlockLines(saved, 7, 9, "Back, ", "", (root_ / "next.vrk").string()))
+      out << line << "\r\n";
     out << "the run state follows\r\n";
   }
   term.keys({'R', kCtrlY});

@@ -56,7 +56,6 @@ void FillState(Run& run) {
   c.RINChangeCtr = 2, c.MRINChangeCtr = 0, c.NameAddedCtr = 1, c.RINAddedCtr = 1, c.MRINAddedCtr = 0;
   c.NoteAddedCtr = 12345, c.XError = 1, c.Warning = 2;
   run.merge.Aut0 = 0;
-  run.ctl.ANote = 3;
   MatchState& m = run.match;
   m.IndivCmpd.Set(1, 2);
   m.IndivCmpd.Set(2, -3);  // paired, not compared: not kept
@@ -88,9 +87,8 @@ class Restart : public ::testing::Test {
   // Reads a state part into the run; the settings are not involved.
   void Recall(const std::string& state) {
     std::istringstream in(state);
-    std::string d1 = "VARK.DEF", dirct = "Ancestors ", vetck, restart = "RESTART.VRK";
-    int16_t r1 = 1, r2 = 1;
-    RecallCommonArrays(run, in, d1, r1, r2, dirct, vetck, restart);
+    std::string d1 = "VARK.DEF";
+    RecallCommonArrays(run, in, d1, "RESTART.VRK");
     defaultFile = d1;
   }
 
@@ -127,7 +125,7 @@ TEST_F(Restart, StatePartHasTheExactLayout) {
       "NumIndiv1 = 6 ",
       "NumMarr1 = 3 ",
       "NumNote1 = 4 ",
-      "ANote = 3 ",
+      "ANote = 0 ",  // no longer kept; the line stays for the layout
       "NumNames2 = 3 ",
       "NumIndiv2 = 5 ",
       "NumMarr2 = 4 ",
@@ -212,7 +210,7 @@ TEST_F(Restart, WriteReadWriteGivesTheSameFileWithCrLf) {
   Settings& s = again.settings;
   ReadDefFile(again, in, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile);
   std::string def;
-  RecallCommonArrays(again, in, def, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile);
+  RecallCommonArrays(again, in, def, s.RestartFile);
   in.close();
   EXPECT_EQ(def, "VARK.DEF");
   EXPECT_EQ(s.Dirct, "ANCESTORS");
@@ -235,14 +233,13 @@ TEST_F(Restart, ReaderTakesLfLinesAndRestoresEveryValue) {
   Prepare(fresh);
   fresh.paf.Title1 = "Ashgrove family";
   std::istringstream in(state);
-  std::string d, dirct, vetck, restart = "R.VRK";
-  int16_t r1 = 0, r2 = 0;
-  RecallCommonArrays(fresh, in, d, r1, r2, dirct, vetck, restart);
+  std::string d;
+  const std::string restart = "R.VRK";
+  RecallCommonArrays(fresh, in, d, restart);
   EXPECT_EQ(d, "OTHER.DEF");
   EXPECT_EQ(fresh.paf.Submitter2, "Tom Holmes");
   EXPECT_EQ(fresh.counters.NoteAddedCtr, 12345);
   EXPECT_EQ(fresh.counters.Warning, 2);
-  EXPECT_EQ(fresh.ctl.ANote, 3);
   EXPECT_EQ(fresh.match.NPush, 4);
   EXPECT_EQ(fresh.match.decisions.Use, 1);
   EXPECT_EQ(fresh.match.decisions.From, 17);
@@ -278,7 +275,6 @@ const std::vector<ScalarLine>& ScalarLines() {
       {"NumMarrCompared2", [](Run& r) -> int16_t& { return r.counters.NumMarrCompared2; }, nullptr},
       {"NumNoteCompared2", [](Run& r) -> int16_t& { return r.counters.NumNoteCompared2; }, nullptr},
       {"Aut0", [](Run& r) -> int16_t& { return r.merge.Aut0; }, nullptr},
-      {"ANote", [](Run& r) -> int16_t& { return r.ctl.ANote; }, nullptr},
       {"RINChangeCtr", [](Run& r) -> int16_t& { return r.counters.RINChangeCtr; }, nullptr},
       {"MRINChangeCtr", [](Run& r) -> int16_t& { return r.counters.MRINChangeCtr; }, nullptr},
       {"NameAddedCtr", [](Run& r) -> int16_t& { return r.counters.NameAddedCtr; }, nullptr},
@@ -318,9 +314,9 @@ TEST_F(Restart, EveryValueIsWrittenUnderItsOwnLabelAndReadBackToItsOwnPlace) {
   Prepare(fresh);
   fresh.paf.Title1 = run.paf.Title1;  // the same Source #1
   std::istringstream in(state);
-  std::string d, dirct, vetck, restart = "R.VRK";
-  int16_t r1 = 0, r2 = 0;
-  RecallCommonArrays(fresh, in, d, r1, r2, dirct, vetck, restart);
+  std::string d;
+  const std::string restart = "R.VRK";
+  RecallCommonArrays(fresh, in, d, restart);
   EXPECT_EQ(d, "MINE.DEF");
   for (const ScalarLine& l : table) {
     if (l.number) EXPECT_EQ(l.number(fresh), l.number(run)) << l.label;
@@ -388,9 +384,9 @@ TEST_F(Restart, FilesThatDoNotFitAreRefusedBeforeAnythingIsStored) {
     Prepare(r);
     t.keys({'n'});
     std::istringstream in("Warning = 9 \nNPush = 3 \n" + c);
-    std::string d = "VARK.DEF", dirct, vetck, restart = "R.VRK";
-    int16_t r1 = 0, r2 = 0;
-    EXPECT_THROW(RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart), ProgramEnd) << c;
+    std::string d = "VARK.DEF";
+    const std::string restart = "R.VRK";
+    EXPECT_THROW(RecallCommonArrays(r, in, d, restart), ProgramEnd) << c;
     EXPECT_TRUE(test::anyPageShows(t, "The restart file does not fit this run; nothing was restored.")) << c;
     EXPECT_EQ(r.counters.Warning, 0) << c;
     EXPECT_EQ(r.match.NPush, 0) << c;
@@ -410,9 +406,9 @@ TEST_F(Restart, AnotherVersionIsShownAndTheUserDecides) {
   Prepare(r);
   t.keys({'y'});
   std::istringstream in("Version$ =Kinloom, Ver 1.00\n");
-  std::string d, dirct, vetck, restart;
-  int16_t r1 = 0, r2 = 0;
-  EXPECT_THROW(RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart), ProgramEnd);
+  std::string d;
+  const std::string restart;
+  EXPECT_THROW(RecallCommonArrays(r, in, d, restart), ProgramEnd);
 }
 
 TEST_F(Restart, HeaderCountsAreKeptOverTheFilesOnes) {
@@ -497,10 +493,10 @@ TEST_F(Restart, FilesCutShortChangedOrFromAnotherPairAreRefused) {
     if (c.prepare) c.prepare(r);
     t.keys({'n', 'n'});
     std::istringstream in(c.text);
-    std::string d = "VARK.DEF", dirct, vetck, restart = "R.VRK";
-    int16_t r1 = 0, r2 = 0;
+    std::string d = "VARK.DEF";
+    const std::string restart = "R.VRK";
     try {
-      RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart);
+      RecallCommonArrays(r, in, d, restart);
       ADD_FAILURE() << "accepted";
     } catch (const ProgramEnd& e) {
       EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.reason;
@@ -515,9 +511,9 @@ TEST_F(Restart, FilesCutShortChangedOrFromAnotherPairAreRefused) {
   Prepare(r);
   r.paf.Title1 = "Ashgrove family";
   std::istringstream in(state(lines.size()));
-  std::string d, dirct, vetck, restart;
-  int16_t r1 = 0, r2 = 0;
-  RecallCommonArrays(r, in, d, r1, r2, dirct, vetck, restart);
+  std::string d;
+  const std::string restart;
+  RecallCommonArrays(r, in, d, restart);
   EXPECT_EQ(r.match.NumStack, 2);
   EXPECT_EQ(r.counters.XError, 1);
 }

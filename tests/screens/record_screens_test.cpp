@@ -135,7 +135,7 @@ TEST_F(RecordScreens, RecordNumbersShowAsTheirFormatField) {
     IndivRec rec;
     rec.Rin = n;
     rec.Sex = 'M';
-    DisplayIndiv1(run, 4, fileno::Indiv1, rec, 0);
+    DisplayIndiv1(run, 4, fileno::Indiv1, rec);
     const std::string shown = FormatUsing(" _######", {static_cast<double>(n)});
     EXPECT_EQ(row(4, 1, 9), shown + std::string(9 - shown.size(), ' ')) << n;
   }
@@ -148,7 +148,7 @@ TEST_F(RecordScreens, IndividualScreenShowsEveryRowInBothHalves) {
   ReadIndiv(run, fileno::Indiv1, 1, john);
   ReadIndiv(run, fileno::Indiv2, 7, william);
   NameCrossIndiv(run, william);
-  DisplayIndiv1(run, 4, fileno::Indiv1, john, 0);
+  DisplayIndiv1(run, 4, fileno::Indiv1, john);
   DisplayIndiv2(run, 4, fileno::Indiv2, william);
 
   const std::vector<std::string> expected = {
@@ -178,7 +178,7 @@ TEST_F(RecordScreens, IndividualScreenMarksDeletedMissingAndUnknownSex) {
   WriteSource1();
   WriteSource2();
   IndivRec deleted = Person(3, kSmith, kJohn, 'D');
-  DisplayIndiv1(run, 4, fileno::Indiv1, deleted, 0);
+  DisplayIndiv1(run, 4, fileno::Indiv1, deleted);
   DisplayIndiv2(run, 4, fileno::Indiv2, EmptyIndiv(0));
   EXPECT_EQ(row(5), "Not Available, D                                 Not Available, 0               ");
   EXPECT_EQ(row(4), std::string(kCols, ' '));  // no labels, no divider
@@ -187,7 +187,7 @@ TEST_F(RecordScreens, IndividualScreenMarksDeletedMissingAndUnknownSex) {
   run.console.cls();
   IndivRec unknown = Person(1, kSmith, kJohn, 'U');
   unknown.OwnMrin = 1;  // married all the same: with no sex there is no spouse to show
-  DisplayIndiv1(run, 4, fileno::Indiv1, unknown, 0);
+  DisplayIndiv1(run, 4, fileno::Indiv1, unknown);
   EXPECT_EQ(row(15, 1, 44), "Not Available                       SPOUSE  ");
 }
 
@@ -198,7 +198,7 @@ TEST_F(RecordScreens, MarriageScreenShowsEveryRowInBothHalves) {
   ReadMarrg(run, fileno::Marr1, 1, m1);
   ReadMarrg(run, fileno::Marr2, 1, m2);
   NameCrossMarriag(run, m2);
-  DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, m1, 0);
+  DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, m1);
   DisplayMarr2(run, 4, fileno::Marr2, fileno::Indiv2, m2);
 
   const std::vector<std::string> expected = {
@@ -289,7 +289,7 @@ TEST_F(FullScreens, IndividualScreenReadsInBothHalvesDrawnTogetherOrApart) {
   william.BirthPlace = william.BurialPlace = william.DeathPlace = william.ChrPlace = {kBoston, kSuffolk, kMass, kUsa};
   william.BirthDate = william.ChrDate = william.DeathDate = william.BurialDate = MakeDate4(1890, 2, 3, qual::Before);
   william.IdNumber = {'B', '-', '2', '2', '2', '2', '2', '2', '2', '9'};
-  auto draw1 = [&] { DisplayIndiv1(run, 4, fileno::Indiv1, john, 0); };
+  auto draw1 = [&] { DisplayIndiv1(run, 4, fileno::Indiv1, john); };
   auto draw2 = [&] { DisplayIndiv2(run, 4, fileno::Indiv2, william); };
   const std::vector<std::string> whole = {
       " #    1                               RIN                             #    7    ",
@@ -322,7 +322,7 @@ TEST_F(FullScreens, MarriageScreenReadsInBothHalvesDrawnTogetherOrApart) {
   m2.MarrPlace = {kBoston, kSuffolk, kMass, kUsa};
   m2.SealDate = MakeDate3(1881, 5, 6);
   m2.LastChild = 8;
-  auto draw1 = [&] { DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, m1, 0); };
+  auto draw1 = [&] { DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, m1); };
   auto draw2 = [&] { DisplayMarr2(run, 4, fileno::Marr2, fileno::Indiv2, m2); };
   const std::vector<std::string> whole = {
       " #    1                              MRIN                             #    1    ",

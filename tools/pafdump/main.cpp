@@ -316,28 +316,14 @@ void Dumper::run(std::ostream& os) {
 
 int main(int argc, char** argv) {
   bool check = false;
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (a == "--version") {
-      kl::tool::PrintVersion("pafdump");
-      return kl::tool::kExitOk;
-    }
-    if (a == "--check") check = true;
-    else if (a.size() > 1 && a[0] == '-') {
-      std::cerr << "pafdump: unknown option " << a << "\n" << kUsage;
-      return 2;
-    } else args.push_back(a);
-  }
-  if (args.size() != 1) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  std::string dir = args[0];
+  kl::tool::CommandLine line("pafdump", kUsage, argc, argv);
+  const auto option = [&](const std::string& a) {
+    if (a != "--check") return false;
+    check = true;
+    return true;
+  };
+  if (const auto status = line.read(1, option)) return *status;
+  const std::string& dir = line.operands()[0];
   kl::FileSetImage img;
   if (!kl::tool::LoadDataFolder("pafdump", dir, img)) return kl::tool::kExitUsage;
   if (check) {

@@ -35,35 +35,16 @@ int main(int argc, char** argv) {
   kl::gedcom::ExportOptions options;
   bool quiet = false;
   std::string outFile;
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (a == "--version") {
-      kl::tool::PrintVersion("pafged");
-      return 0;
-    }
+  kl::tool::CommandLine line("pafged", kUsage, argc, argv);
+  const auto option = [&](const std::string& a) {
     if (a == "--ascii") options.ascii = true;
     else if (a == "--quiet" || a == "-q") quiet = true;
-    else if (a == "-o" || a == "--output") {
-      if (i + 1 >= argc) {
-        std::cerr << "pafged: " << a << " needs a file name\n" << kUsage;
-        return 2;
-      }
-      outFile = argv[++i];
-    } else if (a.size() > 1 && a[0] == '-') {
-      std::cerr << "pafged: unknown option " << a << "\n" << kUsage;
-      return 2;
-    } else args.push_back(a);
-  }
-  if (args.size() != 1) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  const std::string& dir = args[0];
+    else if (a == "-o" || a == "--output") outFile = line.value(a, "a file name");
+    else return false;
+    return true;
+  };
+  if (const auto status = line.read(1, option)) return *status;
+  const std::string& dir = line.operands()[0];
   kl::FileSetImage img;
   std::string error;
   if (!kl::LoadFileSetImage(dir, img, error)) {

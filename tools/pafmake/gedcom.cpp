@@ -262,6 +262,7 @@ class Reader {
   void readPlace(const Line& l, std::array<std::string, 4>& place);
   bool readPointer(const Line& l, Ref& r);
   bool readNumber(const Line& l, int& n);
+  bool readRecordMark(const Line& l, std::string_view numberTag, bool& deleted, int& number);
   void noExtras(size_t i);
   void resolve();
 
@@ -465,6 +466,20 @@ bool Reader::readPointer(const Line& l, Ref& r) {
   return true;
 }
 
+// The lines of a person or family that are not its content: the deletion mark, the
+// record number of this set (_RIN, _MRIN) and another program's record id (RIN), a
+// number of this set only when asked for. True when l is one of them.
+bool Reader::readRecordMark(const Line& l, std::string_view numberTag, bool& deleted, int& number) {
+  if (l.tag == "_DEL") {
+    deleted = true;
+  } else if (l.tag == numberTag || (l.tag == "RIN" && keepRin_)) {
+    readNumber(l, number);
+  } else if (l.tag != "RIN") {
+    return false;
+  }
+  return true;
+}
+
 bool Reader::readNumber(const Line& l, int& n) {
   std::string_view v = Trim(l.value);
   if (!AllDigits(v) || v.size() > 5 || std::stoi(std::string(v)) < 1 || std::stoi(std::string(v)) > 32767) {
@@ -665,13 +680,7 @@ void Reader::readPerson(size_t i) {
     }
   for (size_t k : kids(i)) {
     const Line& l = lines_[k];
-    if (l.tag == "_DEL") { p.deleted = true; continue; }
-    if (l.tag == "_RIN") { readNumber(l, p.rin); continue; }
-    if (l.tag == "RIN") {
-      // Another program's record id; a number of this set only when asked for.
-      if (keepRin_) readNumber(l, p.rin);
-      continue;
-    }
+    if (readRecordMark(l, "_RIN", p.deleted, p.rin)) continue;
     contentLines.push_back(k);
     if (l.tag == "NAME") {
       if (named) diag_.warn(l.lineNo, "further NAME skipped", "only the first NAME is kept");
@@ -747,12 +756,7 @@ void Reader::readFamily(size_t i) {
   std::vector<size_t> contentLines;
   for (size_t k : kids(i)) {
     const Line& l = lines_[k];
-    if (l.tag == "_DEL") { f.deleted = true; continue; }
-    if (l.tag == "_MRIN") { readNumber(l, f.mrin); continue; }
-    if (l.tag == "RIN") {
-      if (keepRin_) readNumber(l, f.mrin);
-      continue;
-    }
+    if (readRecordMark(l, "_MRIN", f.deleted, f.mrin)) continue;
     contentLines.push_back(k);
     if (l.tag == "HUSB" || l.tag == "WIFE") {
       Ref& r = l.tag == "HUSB" ? f.husband : f.wife;

@@ -59,30 +59,16 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   bool quiet = false;
   bool keepRin = false;
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (a == "--version") {
-      kl::tool::PrintVersion("pafmake");
-      return kl::tool::kExitOk;
-    }
+  kl::tool::CommandLine line("pafmake", kUsage, argc, argv);
+  const auto option = [&](const std::string& a) {
     if (a == "--quiet" || a == "-q") quiet = true;
     else if (a == "--keep-rin") keepRin = true;
-    else if (a.size() > 1 && a[0] == '-') {
-      std::cerr << "pafmake: unknown option " << a << "\n" << kUsage;
-      return kl::tool::kExitUsage;
-    } else args.push_back(a);
-  }
-  if (args.size() != 2) {
-    std::cerr << kUsage;
-    return kl::tool::kExitUsage;
-  }
-  const std::string gedFile = args[0];
-  const fs::path outDir = args[1];
+    else return false;
+    return true;
+  };
+  if (const auto status = line.read(2, option)) return *status;
+  const std::string gedFile = line.operands()[0];
+  const fs::path outDir = line.operands()[1];
 
   // Only the last folder of OUTDIR is made: a mistyped path must not become a tree of new folders.
   std::error_code ec;

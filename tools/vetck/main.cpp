@@ -46,28 +46,9 @@ void CountLine(std::ostream& os, const char* file, bool present, const kl::Heade
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (a == "--version") {
-      kl::tool::PrintVersion("vetck");
-      return kl::tool::kExitOk;
-    }
-    if (a.size() > 1 && a[0] == '-') {
-      std::cerr << "vetck: unknown option " << a << "\n" << kUsage;
-      return 2;
-    }
-    args.push_back(a);
-  }
-  if (args.size() != 1) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  const std::string& dir = args[0];
+  kl::tool::CommandLine line("vetck", kUsage, argc, argv);
+  if (const auto status = line.read(1)) return *status;
+  const std::string& dir = line.operands()[0];
   kl::FileSetImage img;
   if (!kl::tool::LoadDataFolder("vetck", dir, img)) return kl::tool::kExitUsage;
 
