@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/run.h"
+#include "match/candidate_scores.h"
 #include "match/manual_match.h"
 #include "match/soundex.h"
 #include "paf/dates.h"
@@ -50,6 +51,34 @@ void ReferenceEvent(Run& run, const IndivRec& rec, int16_t& kind, int32_t& date)
 void MakePair(Run& run, const IndivRec& indiv2, const IndivRec& indiv1) {
   run.match.IndivCmpd.Set(indiv2.Rin, static_cast<int16_t>(-indiv1.Rin));
   run.match.Indiv1To2Ptr.Set(indiv1.Rin, indiv2.Rin);
+}
+
+PersonKeys namesAndId(const IndivRec& rec) {
+  PersonKeys k;
+  k.sex = rec.Sex;
+  std::copy_n(rec.NameNo.begin(), k.nameNo.size(), k.nameNo.begin());
+  k.id = IdentifierOf(rec);
+  return k;
+}
+
+// What the pairing compares of the Source #2 individual; RefKind receives its
+// reference event (1 birth .. 4 burial, 0 none).
+PersonKeys referenceKeys(Run& run, const IndivRec& indiv2, int16_t& refKind) {
+  int32_t date = 0;
+  ReferenceEvent(run, indiv2, refKind, date);
+  PersonKeys k = namesAndId(indiv2);
+  k.date = date;
+  return k;
+}
+
+// What the pairing compares of a Source #1 candidate (its date of the reference
+// event RefKind, 0 for none); the sound of its given name is added when needed.
+PersonKeys candidateKeys(Run& run, const IndivRec& c, int16_t refKind) {
+  PersonKeys k = namesAndId(c);
+  k.date = refKind == 0 ? 0 : EventDate(run, refKind, c);
+  k.pairedWith = run.match.Indiv1To2Ptr[c.Rin];
+  k.individual = IsIndividual(c);
+  return k;
 }
 
 bool Pairable(const Run& run, const IndivRec& c) { return run.match.Indiv1To2Ptr[c.Rin] == 0 && IsIndividual(c); }
@@ -125,64 +154,32 @@ void CrossRefIndiv(Run& run, const IndivRec& indiv2, std::string_view name2, int
   }
 
   int16_t refKind = 0;
-  int32_t refDate = 0;
-  ReferenceEvent(run, indiv2, refKind, refDate);
-  const std::string id2 = IdentifierOf(indiv2);
-  const auto& name2No = indiv2.NameNo;
+  PersonKeys two = referenceKeys(run, indiv2, refKind);
+  std::vector<PersonKeys> keys;
+  keys.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) keys.push_back(candidateKeys(run, candidates[static_cast<size_t>(i)], refKind));
 
-  std::vector<int32_t> candDate(static_cast<size_t>(n));
-  std::vector<std::string> candId(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const IndivRec& c = candidates[static_cast<size_t>(i)];
-    candDate[static_cast<size_t>(i)] = refKind == 0 ? 0 : EventDate(run, refKind, c);
-    candId[static_cast<size_t>(i)] = IdentifierOf(c);
+  const int exact = FirstExactCandidate(two, keys, run.settings.UseIdNumber == 1);
+  if (exact >= 0) {
+    MakePair(run, indiv2, candidates[static_cast<size_t>(exact)]);
+    result = static_cast<int16_t>(exact + 1);
+    return;
   }
 
-  // Exact pass: the first candidate that passes either test is paired.
-  for (int i = 0; i < n; ++i) {
-    const IndivRec& c = candidates[static_cast<size_t>(i)];
-    if (m.Indiv1To2Ptr[c.Rin] != 0 || !IsIndividual(c)) continue;
-    const bool sameSex = c.Sex == indiv2.Sex;
-    const bool idTest = run.settings.UseIdNumber == 1 && !candId[static_cast<size_t>(i)].empty() &&
-                        candId[static_cast<size_t>(i)] == id2 && sameSex && c.NameNo[0] == name2No[0] &&
-                        c.NameNo[1] == name2No[1];
-    const bool nameDateTest = sameSex && c.NameNo[0] == name2No[0] && c.NameNo[1] == name2No[1] &&
-                              c.NameNo[2] == name2No[2] && candDate[static_cast<size_t>(i)] == refDate &&
-                              candDate[static_cast<size_t>(i)] != 0;
-    if (idTest || nameDateTest) {
-      MakePair(run, indiv2, c);
-      result = static_cast<int16_t>(i + 1);
-      return;
-    }
+  // Given names are coded over the whole 16 bytes of their table entries.
+  if (two.nameNo[1] != 0) {
+    two.givenSound = Soundex(run, NameTableEntry(run, two.nameNo[1]));
+    for (int i = 0; i < n; ++i)
+      keys[static_cast<size_t>(i)].givenSound =
+          Soundex(run, NameTableEntry(run, candidates[static_cast<size_t>(i)].NameNo[1]));
   }
-
-  // Scoring. Given names are coded over the whole 16 bytes of their table entries.
-  const std::string soundex2 = name2No[1] != 0 ? Soundex(run, NameTableEntry(run, name2No[1])) : std::string();
-  std::vector<int> scores(static_cast<size_t>(n), 0);
-  int highest = 0;
-  for (int i = 0; i < n; ++i) {
-    const IndivRec& c = candidates[static_cast<size_t>(i)];
-    int score = 0;
-    if (name2No[1] != 0 && name2No[1] == c.NameNo[1]) ++score;
-    if (name2No[2] != 0 && name2No[2] == c.NameNo[2]) ++score;
-    if (name2No[1] != 0 && name2No[1] == c.NameNo[2]) ++score;
-    if (name2No[2] != 0 && name2No[2] == c.NameNo[1]) ++score;
-    if (!candId[static_cast<size_t>(i)].empty() && candId[static_cast<size_t>(i)] == id2) ++score;
-    if (refDate != 0 && candDate[static_cast<size_t>(i)] == refDate) ++score;
-    if (name2No[1] != 0 && Soundex(run, NameTableEntry(run, c.NameNo[1])) == soundex2) ++score;
-    if (m.Indiv1To2Ptr[c.Rin] > 0 || !IsIndividual(c)) score = 0;
-    scores[static_cast<size_t>(i)] = score;
-    highest = std::max(highest, score);
-  }
-  if (askFlag != 1 && highest == 0) return;
-
-  const std::vector<int> order = ScoreOrder(scores);
-  int shown = static_cast<int>(std::count_if(scores.begin(), scores.end(), [](int s) { return s > 0; }));
-  if (shown == 0 || askFlag == 1) shown = n;
+  const CandidateList list = RankCandidates(two, keys, askFlag == 1);
+  if (!list.offer) return;
   std::vector<IndivRec> reordered;
   reordered.reserve(static_cast<size_t>(n));
-  for (int k : order) reordered.push_back(candidates[static_cast<size_t>(k)]);
+  for (int k : list.order) reordered.push_back(candidates[static_cast<size_t>(k)]);
   std::copy(reordered.begin(), reordered.end(), candidates.begin());
+  const int shown = list.shown;
 
   // Only the list handed in is looked at.
   std::vector<IndivRec> offered(candidates.begin(), candidates.begin() + n);
@@ -194,11 +191,9 @@ int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutPar
   MatchState& m = run.match;
   if (!IsIndividual(indiv2) || m.IndivCmpd[indiv2.Rin] != 0) return 0;
   int16_t refKind = 0;
-  int32_t refDate = 0;
-  ReferenceEvent(run, indiv2, refKind, refDate);
-  const std::string id2 = IdentifierOf(indiv2);
-  const bool useId = run.settings.UseIdNumber == 1 && !id2.empty();
-  if (refKind == 0 && !useId) return 0;  // no test could pass
+  const PersonKeys two = referenceKeys(run, indiv2, refKind);
+  const bool useId = run.settings.UseIdNumber == 1;
+  if (refKind == 0 && !(useId && !two.id.empty())) return 0;  // no test could pass
 
   std::vector<IndivRec> hits;
   IndivImage img;
@@ -206,17 +201,16 @@ int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutPar
   const std::vector<int16_t>* candidates = run.paf.Indiv1ByName.Candidates(run, indiv2);
   if (candidates == nullptr) return 0;
   for (const int16_t rin : *candidates) {
-    if (!ReadRecord(run, fileno::Indiv1, rin, img)) return 0;
+    if (!ReadRecord(run, kIndiv1, rin, img)) return 0;
     const IndivRec c = DecodeIndiv(static_cast<int16_t>(rin), img);
     if (!IsIndividual(c) || c.Sex != indiv2.Sex || c.NameNo[0] != indiv2.NameNo[0] ||
         c.NameNo[1] != indiv2.NameNo[1] || m.Indiv1To2Ptr[rin] != 0 || (withoutParents && c.ParentMrin > 0))
       continue;
-    bool passes = useId && IdentifierOf(c) == id2;
-    if (!passes && refKind != 0 && c.NameNo[2] == indiv2.NameNo[2]) {
-      const int32_t d = EventDate(run, refKind, c);
-      passes = d != 0 && d == refDate;
-    }
-    if (passes) hits.push_back(c);
+    PersonKeys k = namesAndId(c);
+    // The date is read only where the identifier does not decide and it can.
+    if (!(useId && !k.id.empty() && k.id == two.id) && refKind != 0 && c.NameNo[2] == indiv2.NameNo[2])
+      k.date = EventDate(run, refKind, c);
+    if (PassesExactTest(two, k, useId)) hits.push_back(c);
   }
   if (hits.empty()) return 0;
   int16_t result = 1;

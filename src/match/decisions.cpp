@@ -265,66 +265,36 @@ std::string DecisionsPath(const Run& run) {
   return ResolvePath(p.string());
 }
 
-void OpenDecisions(Run& run, bool restarted) {
-  DecisionsState& st = run.match.decisions;
-  st.remembered.clear();
-  st.path = DecisionsPath(run);
-  if (st.path.empty()) return;
-  const DecisionsHead now = HeadNow(run);
-  if (restarted) {
-    // Records added before the stop are not among the ones the run began with.
-    st.startIndiv1 = std::max<int32_t>(0, run.paf.NumIndiv1 - run.counters.RINAddedCtr);
-  } else {
-    st.startIndiv1 = run.paf.NumIndiv1;
-    st.Use = 0;
-    st.From = 0;
-  }
+namespace {
 
-  std::string text;
-  if (!FileExists(st.path) || (ReadWholeFile(st.path, text) && text.empty())) {
-    std::string why;
-    for (const std::string& line : DecisionsHeadLines(now)) {
-      if (!AppendLine(st.path, line, why)) {
-        StopRecording(run, why);
-        return;
-      }
-    }
-    st.From = static_cast<int16_t>(DecisionsHeadLines(now).size());
-    LogLine(run, "Answers are kept in the decisions file " + st.path);
-    return;
-  }
-  if (text.empty() && !ReadWholeFile(st.path, text)) {
-    ShowProblem(run, " The decisions file " + st.path + " cannot be read; answers are not kept. ");
-    st.path.clear();
-    return;
-  }
-  const DecisionsText file = ReadDecisionsText(text);
-  if (!file.hasHead || FitOfHead(file.head, now) == HeadFit::Foreign) {
-    ShowProblem(run, " The decisions file " + st.path +
-                         " belongs to another pair of databases: it is not used and not changed. ");
-    st.path.clear();
-    return;
-  }
-  for (int32_t line : file.damagedLines)
-    LogLine(run, "Decisions file " + st.path + ", line" + NumText(line) + ": damaged, ignored");
-  if (!file.damagedLines.empty())
-    DisplayWarning(run, 15, " Decisions file: line" + NumText(file.damagedLines.front()) + " is damaged" +
-                                (file.damagedLines.size() > 1
-                                     ? " (and" + NumText(static_cast<int32_t>(file.damagedLines.size() - 1)) + " more)"
-                                     : std::string()) +
-                                "; see the log. ");
-  // A line cut short by a crash gets its line end, so the next answer starts a line.
-  if (!file.endsWhole) {
-    std::string why;
-    if (!AppendLine(st.path, "", why)) {
+// A new (or empty) decisions file: its head written, and the answers kept from now.
+void beginDecisionsFile(Run& run, const DecisionsHead& now) {
+  DecisionsState& st = run.match.decisions;
+  std::string why;
+  for (const std::string& line : DecisionsHeadLines(now)) {
+    if (!AppendLine(st.path, line, why)) {
       StopRecording(run, why);
       return;
     }
   }
-  if (!restarted) st.From = static_cast<int16_t>(std::min<int32_t>(file.lines + (file.endsWhole ? 0 : 1), INT16_MAX));
+  st.From = static_cast<int16_t>(DecisionsHeadLines(now).size());
+  LogLine(run, "Answers are kept in the decisions file " + st.path);
+}
 
-  // Later lines replace earlier ones. A restarted run that did not take the earlier
-  // answers takes those of its own first part.
+void reportDamagedLines(Run& run, const std::string& path, const std::vector<int32_t>& damaged) {
+  for (int32_t line : damaged) LogLine(run, "Decisions file " + path + ", line" + NumText(line) + ": damaged, ignored");
+  if (damaged.empty()) return;
+  const std::string more =
+      damaged.size() > 1 ? " (and" + NumText(static_cast<int32_t>(damaged.size() - 1)) + " more)" : std::string();
+  DisplayWarning(run, 15, " Decisions file: line" + NumText(damaged.front()) + " is damaged" + more + "; see the log. ");
+}
+
+// The answers of the file that the run takes: later lines replace earlier ones, and
+// a fresh run asks whether to use them at all.
+void takeAnswers(Run& run, const DecisionsText& file, const DecisionsHead& now, bool restarted) {
+  DecisionsState& st = run.match.decisions;
+  // A restarted run that did not take the earlier answers takes those of its own
+  // first part.
   const int32_t firstLine = st.Use == 1 || !restarted ? 0 : st.From;
   for (const auto& [line, d] : file.decisions)
     if (line > firstLine) st.remembered[d.key()] = d;
@@ -343,6 +313,53 @@ void OpenDecisions(Run& run, bool restarted) {
     LogLine(run, "Decisions file " + st.path + ":" + NumText(static_cast<int32_t>(st.remembered.size())) +
                      " answers held, " + (st.Use == 1 || restarted ? "used" : "not used"));
   if (!restarted && st.Use != 1) st.remembered.clear();
+}
+
+}  // namespace
+
+void OpenDecisions(Run& run, bool restarted) {
+  DecisionsState& st = run.match.decisions;
+  st.remembered.clear();
+  st.path = DecisionsPath(run);
+  if (st.path.empty()) return;
+  const DecisionsHead now = HeadNow(run);
+  if (restarted) {
+    // Records added before the stop are not among the ones the run began with.
+    st.startIndiv1 = std::max<int32_t>(0, run.paf.NumIndiv1 - run.counters.RINAddedCtr);
+  } else {
+    st.startIndiv1 = run.paf.NumIndiv1;
+    st.Use = 0;
+    st.From = 0;
+  }
+
+  std::string text;
+  if (!FileExists(st.path) || (ReadWholeFile(st.path, text) && text.empty())) {
+    beginDecisionsFile(run, now);
+    return;
+  }
+  if (text.empty() && !ReadWholeFile(st.path, text)) {
+    ShowProblem(run, " The decisions file " + st.path + " cannot be read; answers are not kept. ");
+    st.path.clear();
+    return;
+  }
+  const DecisionsText file = ReadDecisionsText(text);
+  if (!file.hasHead || FitOfHead(file.head, now) == HeadFit::Foreign) {
+    ShowProblem(run, " The decisions file " + st.path +
+                         " belongs to another pair of databases: it is not used and not changed. ");
+    st.path.clear();
+    return;
+  }
+  reportDamagedLines(run, st.path, file.damagedLines);
+  // A line cut short by a crash gets its line end, so the next answer starts a line.
+  if (!file.endsWhole) {
+    std::string why;
+    if (!AppendLine(st.path, "", why)) {
+      StopRecording(run, why);
+      return;
+    }
+  }
+  if (!restarted) st.From = static_cast<int16_t>(std::min<int32_t>(file.lines + (file.endsWhole ? 0 : 1), INT16_MAX));
+  takeAnswers(run, file, now, restarted);
 }
 
 void KeepAddedPair(Run& run, const IndivRec& rec2, const IndivRec& added) {

@@ -24,7 +24,7 @@ enum class Chain { Husband, Wife };
 void OtherMarriages(Run& run, const IndivRec& indiv, int16_t marrSel, int16_t indivSel, int16_t& count,
                     std::vector<MarrRec>& marriages, Chain chain) {
   count = 0;
-  if ((marrSel != 1 && marrSel != 2) || (indivSel != 3 && indivSel != 4)) return;
+  if ((marrSel != kMarr1 && marrSel != kMarr2) || (indivSel != kIndiv1 && indivSel != kIndiv2)) return;
   IndivRec again;
   ReadIndiv(run, indivSel, indiv.Rin, again);
   int16_t next = again.OwnMrin;
@@ -41,7 +41,7 @@ void OtherMarriages(Run& run, const IndivRec& indiv, int16_t marrSel, int16_t in
     ++count;
     MarrRec m;
     ReadMarrg(run, marrSel, next, m);
-    if (marrSel == 2) NameCrossMarriag(run, m);
+    if (marrSel == kMarr2) NameCrossMarriag(run, m);
     StoreEntry(marriages, count, m);
     next = chain == Chain::Husband ? m.HusbNextMrin : m.WifeNextMrin;
   }
@@ -51,7 +51,7 @@ void OtherMarriages(Run& run, const IndivRec& indiv, int16_t marrSel, int16_t in
 
 void GetChildren(Run& run, int16_t indivSel, const MarrRec& marr, int16_t& count, std::vector<IndivRec>& children) {
   Trace trace(run, "GetChildren");
-  if (indivSel != 3 && indivSel != 4) return;
+  if (indivSel != kIndiv1 && indivSel != kIndiv2) return;
   int16_t next = marr.LastChild;
   // A damaged file could link back into the chain or past its end.
   ChainGuard guard("Child chain of MRIN #" + NumText(marr.Mrin), CountOf(run.paf, indivSel));
@@ -66,7 +66,7 @@ void GetChildren(Run& run, int16_t indivSel, const MarrRec& marr, int16_t& count
     ++count;
     IndivRec child;
     ReadIndiv(run, indivSel, next, child);
-    if (indivSel == 4) NameCrossIndiv(run, child);
+    if (indivSel == kIndiv2) NameCrossIndiv(run, child);
     StoreEntry(children, count, child);
     next = child.NextOlder;
   }
@@ -103,9 +103,9 @@ int16_t MarriageOfCouple(Run& run, const IndivRec& husband1, const IndivRec& wif
   std::vector<MarrRec> marriages;
   int16_t count = 0;
   if (husband1.Rin > 0)
-    HusbandsOther(run, husband1, 1, 3, count, marriages);
+    HusbandsOther(run, husband1, kMarr1, kIndiv1, count, marriages);
   else if (wife1.Rin > 0)
-    WifesOther(run, wife1, 1, 3, count, marriages);
+    WifesOther(run, wife1, kMarr1, kIndiv1, count, marriages);
   const size_t n = std::min<size_t>(static_cast<size_t>(std::max<int16_t>(count, 0)), marriages.size());
   for (size_t k = 0; k < n; ++k)
     if (marriages[k].Husband == husband1.Rin && marriages[k].Wife == wife1.Rin) return marriages[k].Mrin;
@@ -115,13 +115,13 @@ int16_t MarriageOfCouple(Run& run, const IndivRec& husband1, const IndivRec& wif
 void ChkChildMultMargPush(Run& run, const IndivRec& child2) {
   Trace trace(run, "ChkChildMultMargPush");
   IndivRec child1;
-  ReadIndiv(run, 3, run.match.IndivCmpd[child2.Rin], child1);
+  ReadIndiv(run, kIndiv1, run.match.IndivCmpd[child2.Rin], child1);
   if (child1.OwnMrin != 0 && run.match.MarrCmpd[child2.OwnMrin] == child1.OwnMrin) return;
 
   std::string message;
-  if (CheckIfOtherMarriages(run, child1, 1, 3) > 1)
+  if (CheckIfOtherMarriages(run, child1, kMarr1, kIndiv1) > 1)
     message += IndivName(run, child1, 1) + " from Source #1 has other marriages this may cause errors later! ";
-  if (CheckIfOtherMarriages(run, child2, 2, 4) > 1)
+  if (CheckIfOtherMarriages(run, child2, kMarr2, kIndiv2) > 1)
     message += IndivName(run, child2, 1) + " from Source #2 has other marriages this may cause errors later! ";
 
   if (!message.empty()) {

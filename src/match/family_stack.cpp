@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/run.h"
+#include "paf/files.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
 #include "report/format.h"
@@ -52,8 +53,8 @@ void Push(Run& run, int16_t marr1, int16_t marr2) {
   m.MarrCross.Set(marr2, 1);
   if (run.settings.DebugFlag == 1) {
     LogLine(run, StackLine("DeBug:  Push --> ", marr1, marr2, m.NumStack));
-    LogLine(run, "DeBug:  " + LogNum(marr1) + CoupleOf(run, 1, 3, marr1));
-    LogLine(run, "DeBug:  " + LogNum(marr2) + CoupleOf(run, 2, 4, marr2));
+    LogLine(run, "DeBug:  " + LogNum(marr1) + CoupleOf(run, kMarr1, kIndiv1, marr1));
+    LogLine(run, "DeBug:  " + LogNum(marr2) + CoupleOf(run, kMarr2, kIndiv2, marr2));
     LogLine(run, "DeBug:  ");
   }
 }

@@ -5,6 +5,7 @@
 
 #include "core/run.h"
 #include "match/decisions.h"
+#include "paf/files.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/help.h"
@@ -25,8 +26,8 @@ bool OfferCandidate(Run& run, const IndivRec& candidate, const IndivRec& indiv2,
   for (int16_t k : {1, 3, 5, 7}) FunKey(run, k, 1);
   CenterTitle(run, 1, "INDIVIDUAL INFORMATION");
   SourceHeader(run, 9);
-  DisplayIndiv1(run, 10, 3, candidate);
-  DisplayIndiv2(run, 10, 4, indiv2);
+  DisplayIndiv1(run, 10, kIndiv1, candidate);
+  DisplayIndiv2(run, 10, kIndiv2, indiv2);
   const std::vector<std::string> question = {
       " CAUTION!  Wrong assignments may cause Family links to be DAMAGED ",
       NumText(shown) + " Possibilities,  Are these two individuals the same?"};

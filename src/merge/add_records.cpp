@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "core/entry_list.h"
 #include "core/run.h"
+#include "core/scoped_value.h"
 #include "match/cross_ref.h"
 #include "match/decisions.h"
 #include "match/match_state.h"
 #include "merge/change_notes.h"
 #include "merge/compare_indiv.h"
 #include "paf/alloc.h"
+#include "paf/files.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
 #include "paf/notes.h"
@@ -45,7 +46,7 @@ bool respondYes(Run& run, int16_t row, std::string_view msg) {
 // the record after the last one; Wanted receives it.
 bool newRinFits(Run& run, int32_t& wanted, int32_t& limit) {
   const PafState& p = run.paf;
-  wanted = p.FirstDeleted[3] > 0 ? p.FirstDeleted[3] : static_cast<int32_t>(p.NumIndiv1) + 1;
+  wanted = p.FirstDeleted[kIndiv1] > 0 ? p.FirstDeleted[kIndiv1] : static_cast<int32_t>(p.NumIndiv1) + 1;
   limit = run.match.Indiv1To2Ptr.Last();
   if (run.settings.MaxIndivSize > 0) limit = std::min<int32_t>(limit, run.settings.MaxIndivSize);
   return wanted <= limit && wanted <= 32767;
@@ -71,32 +72,31 @@ constexpr ParentRole kMother{"Mother", 'F', "Marriage already has a Mother in Ad
                              "Mother is Not A Female, Not Added, continue at own risk", &MarrRec::Wife,
                              &MarrRec::WifeNextMrin};
 
-void addParent(Run& run, const ParentRole& r, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple, int16_t& added) {
-  added = 0;
+bool addParent(Run& run, const ParentRole& r, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+               std::string_view couple) {
   if (marr1.*r.spouse != 0) {
     DisplayErrorG(run, 15, r.alreadyHas);
     newRec = IndivRec{};
-    return;
+    return false;
   }
-  if (rec2.Sex == 'Z') return;  // no Source #2 parent
+  if (rec2.Sex == 'Z') return false;  // no Source #2 parent
   if (rec2.Sex != r.sex) {
     DisplayWarning(run, 15, r.wrongSex);
     newRec = IndivRec{};
-    return;
+    return false;
   }
-  AddIndividual(run, row, r.role, newRec, rec2, marr1, couple, added);
-  if (added != 1) {
+  if (!AddIndividual(run, row, r.role, newRec, rec2, marr1, couple)) {
     DisplayWarning(run, 15, r.notAdded);
     newRec = IndivRec{};
-    return;
+    return false;
   }
   newRec.NextOlder = 0;
   newRec.OwnMrin = marr1.Mrin;
   newRec.ParentMrin = 0;
-  WriteIndiv(run, fileno::Indiv1, newRec.Rin, newRec);
+  WriteIndiv(run, kIndiv1, newRec.Rin, newRec);
   marr1.*r.spouse = newRec.Rin;
   marr1.*r.nextMrin = 0;
+  return true;
 }
 
 // An existing Source #1 parent put into the new marriage. One already married is
@@ -120,7 +120,7 @@ void linkExistingParent(Run& run, const ParentRole& r, int16_t questionRow, std:
   parent1.OwnMrin = newMarr.Mrin;
   newMarr.*r.spouse = parent1.Rin;
   DocInsertIndiv(run, r.role, parent1, newMarr);
-  WriteIndiv(run, fileno::Indiv1, parent1.Rin, parent1);
+  WriteIndiv(run, kIndiv1, parent1.Rin, parent1);
 }
 
 // The Source #1 counterpart of a Source #2 individual when it was compared or added.
@@ -128,22 +128,9 @@ bool counterpartOf(Run& run, const IndivRec& rec2, IndivRec& rec1) {
   if (rec2.Rin <= 0) return false;
   const int16_t rin1 = run.match.IndivCmpd[rec2.Rin];
   if (rin1 <= 0) return false;
-  ReadIndiv(run, fileno::Indiv1, rin1, rec1);
+  ReadIndiv(run, kIndiv1, rin1, rec1);
   return true;
 }
-
-// Puts Aut0 back however AddFamily is left.
-class Aut0Scope {
- public:
-  explicit Aut0Scope(Run& run) : flag_(run.merge.Aut0), saved_(run.merge.Aut0) { flag_ = 1; }
-  ~Aut0Scope() { flag_ = saved_; }
-  Aut0Scope(const Aut0Scope&) = delete;
-  Aut0Scope& operator=(const Aut0Scope&) = delete;
-
- private:
-  int16_t& flag_;
-  int16_t saved_;
-};
 
 }  // namespace
 
@@ -165,13 +152,12 @@ std::string RinListEntry(int16_t rin2, std::string_view name) {
   return n + "  " + std::string(shown);
 }
 
-void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRec, const IndivRec& rec2,
-                   const MarrRec& marr1, std::string_view couple, int16_t& added) {
+bool AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRec, const IndivRec& rec2,
+                   const MarrRec& marr1, std::string_view couple) {
   Trace trace(run, "AddIndividual");
   const std::string name = IndivName(run, rec2, 1).substr(0, kNameCut);
   const std::string roleText(role);
   CountUp(run.counters.NumIndivCompared2);
-  added = 0;
 
   int32_t wanted = 0, limit = 0;
   bool yes = false;
@@ -203,10 +189,9 @@ void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
                  " to Source #1, MRIN #" + NumText(marr1.Mrin) + ": " + std::string(couple));
     run.match.IndivCmpd.Set(rec2.Rin, kDeclined);
     newRec = IndivRec{};
-    return;
+    return false;
   }
 
-  added = 1;
   newRec = rec2;
   newRec.Rin = IndivRecNumber(run);
   run.match.IndivCmpd.Set(rec2.Rin, newRec.Rin);
@@ -219,46 +204,46 @@ void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
   // The Source #2 notes go into a new chain of Source #1 under a dated change block.
   std::vector<NoteRec> notes2;
   int16_t n2 = 0;
-  NoteChain(run, fileno::Notes2, rec2.NotePtr, n2, notes2, NoteRecRoom(run.settings));
+  NoteChain(run, kNotes2, rec2.NotePtr, n2, notes2, NoteRecRoom(run.settings));
   std::vector<std::string> lines2;
   int16_t count2 = 0;
   NotesToString(run, notes2, count2, lines2);
+  lines2.resize(std::min<size_t>(lines2.size(), static_cast<size_t>(std::max<int16_t>(count2, 0))));
   newRec.NotePtr = 0;
-  std::vector<std::string> lines(NoteLineRoom(run.settings));
-  int16_t count = 0;
+  PresentNote none;
   const std::vector<std::string> docLines{"Added as a " + roleText + " in Marriage #" + NumText(marr1.Mrin)};
-  AppendNotes(run, newRec, count, lines, count2, lines2, 1, docLines, 0, 0);
+  AppendNotes(run, newRec, none, {lines2, docLines});
+  return true;
 }
 
-void AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple, int16_t& added) {
+bool AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+               std::string_view couple) {
   Trace trace(run, "AddFather");
-  addParent(run, kFather, row, newRec, rec2, marr1, couple, added);
+  return addParent(run, kFather, row, newRec, rec2, marr1, couple);
 }
 
-void AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple, int16_t& added) {
+bool AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+               std::string_view couple) {
   Trace trace(run, "AddMother");
-  addParent(run, kMother, row, newRec, rec2, marr1, couple, added);
+  return addParent(run, kMother, row, newRec, rec2, marr1, couple);
 }
 
-void AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-              std::string_view couple, int16_t& added, int16_t youngerSibling) {
+bool AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+              std::string_view couple, int16_t youngerSibling) {
   Trace trace(run, "AddChild");
-  added = 0;
   if (rec2.Sex == 'Z') {
     DisplayWarning(run, 15, "Tried to Add a Child with no information, continue at own risk");
     newRec = IndivRec{};
-    return;
+    return false;
   }
-  AddIndividual(run, row, "Child", newRec, rec2, marr1, couple, added);
-  if (added != 1) {
+  if (!AddIndividual(run, row, "Child", newRec, rec2, marr1, couple)) {
     DisplayWarning(run, 15, "Child Not Added, continue at own risk");
     newRec = IndivRec{};
-    return;
+    return false;
   }
   newRec.OwnMrin = 0;
   LinkChild(run, newRec, marr1, youngerSibling);
+  return true;
 }
 
 std::vector<int16_t> ChildChain(Run& run, const MarrRec& marr1) {
@@ -268,7 +253,7 @@ std::vector<int16_t> ChildChain(Run& run, const MarrRec& marr1) {
     if (std::find(chain.begin(), chain.end(), next) != chain.end()) break;
     chain.push_back(next);
     IndivRec r;
-    ReadIndiv(run, fileno::Indiv1, next, r);
+    ReadIndiv(run, kIndiv1, next, r);
     next = r.NextOlder;
   }
   return chain;
@@ -280,78 +265,38 @@ void LinkChild(Run& run, IndivRec& child, MarrRec& marr1, int16_t youngerSibling
   if (youngerSibling > 0 && youngerSibling != child.Rin) {
     const std::vector<int16_t> chain = ChildChain(run, marr1);
     if (std::find(chain.begin(), chain.end(), youngerSibling) != chain.end())
-      ReadIndiv(run, fileno::Indiv1, youngerSibling, younger);
+      ReadIndiv(run, kIndiv1, youngerSibling, younger);
   }
   if (younger.Rin <= 0) {
     child.NextOlder = marr1.LastChild;
-    WriteIndiv(run, fileno::Indiv1, child.Rin, child);
+    WriteIndiv(run, kIndiv1, child.Rin, child);
     marr1.LastChild = child.Rin;
     return;
   }
   // Between the younger sibling and the one it pointed at; the child first, so that
   // the chain never points at a record not yet linked on.
   child.NextOlder = younger.NextOlder;
-  WriteIndiv(run, fileno::Indiv1, child.Rin, child);
+  WriteIndiv(run, kIndiv1, child.Rin, child);
   younger.NextOlder = child.Rin;
-  WriteIndiv(run, fileno::Indiv1, younger.Rin, younger);
+  WriteIndiv(run, kIndiv1, younger.Rin, younger);
 }
 
-void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, std::string_view couple,
-               IndivRec& father1, IndivRec& mother1, int16_t& numKids1, std::vector<IndivRec>& kids1,
-               const IndivRec& father2, const IndivRec& mother2, int16_t numKids2,
-               const std::vector<IndivRec>& kids2, int16_t& added) {
-  Trace trace(run, "AddFamily");
-  added = 0;
-  const std::string coupleText(couple);
-  if (run.merge.DamagedMarr2.count(marr2.Mrin) > 0) {
-    // Its links were found damaged before the run: copying it would copy the damage.
-    LogLine(run, "Source #2, MRIN #" + NumText(marr2.Mrin) + " is damaged: the family is not copied into Source #1");
-    doc(run, "* Family wasn't Added:  Source #2, MRIN #" + NumText(marr2.Mrin) + ": " + coupleText + " is damaged");
-    run.match.MarrCmpd.Set(marr2.Mrin, kDeclined);
-    CountUp(run.counters.NumMarrCompared2);
-    return;
-  }
-  const std::string what = "Add: Source #2, MRIN #" + NumText(marr2.Mrin) + ", To: Source #1";
-  const bool yes = run.merge.Aut0 == 1 || run.settings.CompareMode == 1 ||
-                   Decide(run,
-                          {DecisionKind::AddFamily, marr2.Mrin, 0, false, PersonPrint(run, father2),
-                           PersonPrint(run, mother2), coupleText},
-                          [&] { return askYesNo(run, row, " Add Family ", {coupleText, what}); },
-                          "Add Family: " + coupleText + ": " + what)
-                       .yes;
-  if (!yes) {
-    doc(run, "* Family wasn't Added:  Source #2, MRIN #" + NumText(marr2.Mrin) + ": " + coupleText + " to Source #1");
-    run.match.MarrCmpd.Set(marr2.Mrin, kDeclined);
-    CountUp(run.counters.NumMarrCompared2);
-    return;
-  }
+namespace {
 
-  newMarr = marr2;
-  newMarr.Mrin = MarrRecNumber(run);
-  newMarr.Husband = newMarr.Wife = newMarr.LastChild = 0;
-  newMarr.HusbNextMrin = newMarr.WifeNextMrin = 0;
-  Aut0Scope automatic(run);  // the members are added without questions and without the editor
+// A refused or damaged family: documented, marked declined and counted.
+void declineFamily(Run& run, int16_t mrin2, const std::string& why) {
+  doc(run, "* Family wasn't Added:  Source #2, MRIN #" + NumText(mrin2) + ": " + why);
+  run.match.MarrCmpd.Set(mrin2, kDeclined);
+  CountUp(run.counters.NumMarrCompared2);
+}
 
-  int16_t flag = 0;
-  if (CounterpartInSource1(run, father2, false, father1))
-    linkExistingParent(run, kFather, 12, "Father #1 is already in another Marriage, Add to Marriage anyway?", father1,
-                       newMarr, marr2.Mrin);
-  else
-    AddFather(run, 19, father1, father2, newMarr, couple, flag);
-
-  if (CounterpartInSource1(run, mother2, false, mother1))
-    linkExistingParent(run, kMother, 15, "Mother #1 is already in another Marriage, Add to Marriage anyway?", mother1,
-                       newMarr, marr2.Mrin);
-  else
-    AddMother(run, row, mother1, mother2, newMarr, couple, flag);
-
-  // Oldest first, so that each child linked becomes the youngest so far.
-  numKids1 = 0;
-  const int16_t last = std::clamp<int16_t>(numKids2, 0, static_cast<int16_t>(std::min<size_t>(kids2.size(), 32767)));
-  for (int16_t m = last; m >= 1; --m) {
-    const IndivRec& child2 = kids2[static_cast<size_t>(m - 1)];
+// The Source #2 children of a new family, oldest first, each as the person Source #1
+// has (inserted) or as a new one; each linked as the youngest so far.
+void addChildren(Run& run, MarrRec& newMarr, std::string_view couple, const std::vector<IndivRec>& kids2,
+                 std::vector<IndivRec>& kids1) {
+  for (auto child2 = kids2.rbegin(); child2 != kids2.rend(); ++child2) {
     IndivRec k;
-    if (CounterpartInSource1(run, child2, true, k)) {
+    if (CounterpartInSource1(run, *child2, true, k)) {
       if (k.ParentMrin > 0) {
         DisplayErrorG(run, 15, "Child #1 is already in a Marriage in AddFamily ");
         continue;
@@ -359,20 +304,73 @@ void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, st
       k.ParentMrin = newMarr.Mrin;
       DocInsertIndiv(run, "Child", k, newMarr);
       LinkChild(run, k, newMarr, 0);
-      StoreEntry(kids1, ++numKids1, k);
+      kids1.push_back(k);
     } else {
-      AddChild(run, 1, k, child2, newMarr, couple, flag);
-      if (flag == 1) StoreEntry(kids1, ++numKids1, k);
+      if (AddChild(run, 1, k, *child2, newMarr, couple)) kids1.push_back(k);
     }
   }
+}
+
+}  // namespace
+
+AddedFamily AddFamily(Run& run, int16_t row, const MarrRec& marr2, std::string_view couple,
+                      const FamilyMembers& members2) {
+  Trace trace(run, "AddFamily");
+  AddedFamily result;
+  const std::string coupleText(couple);
+  if (run.merge.DamagedMarr2.count(marr2.Mrin) > 0) {
+    // Its links were found damaged before the run: copying it would copy the damage.
+    LogLine(run, "Source #2, MRIN #" + NumText(marr2.Mrin) + " is damaged: the family is not copied into Source #1");
+    declineFamily(run, marr2.Mrin, coupleText + " is damaged");
+    return result;
+  }
+  const std::string what = "Add: Source #2, MRIN #" + NumText(marr2.Mrin) + ", To: Source #1";
+  const bool yes = run.merge.Aut0 == 1 || run.settings.CompareMode == 1 ||
+                   Decide(run,
+                          {DecisionKind::AddFamily, marr2.Mrin, 0, false, PersonPrint(run, members2.father),
+                           PersonPrint(run, members2.mother), coupleText},
+                          [&] { return askYesNo(run, row, " Add Family ", {coupleText, what}); },
+                          "Add Family: " + coupleText + ": " + what)
+                       .yes;
+  if (!yes) {
+    declineFamily(run, marr2.Mrin, coupleText + " to Source #1");
+    return result;
+  }
+
+  MarrRec& newMarr = result.marr;
+  FamilyMembers& members1 = result.members1;
+  newMarr = marr2;
+  newMarr.Mrin = MarrRecNumber(run);
+  newMarr.Husband = newMarr.Wife = newMarr.LastChild = 0;
+  newMarr.HusbNextMrin = newMarr.WifeNextMrin = 0;
+  // The members are added without questions and without the editor.
+  const ScopedValue automatic(run.merge.Aut0, int16_t{1});
+
+  if (CounterpartInSource1(run, members2.father, false, members1.father))
+    linkExistingParent(run, kFather, 12, "Father #1 is already in another Marriage, Add to Marriage anyway?",
+                       members1.father, newMarr, marr2.Mrin);
+  else
+    AddFather(run, 19, members1.father, members2.father, newMarr, couple);
+
+  if (CounterpartInSource1(run, members2.mother, false, members1.mother))
+    linkExistingParent(run, kMother, 15, "Mother #1 is already in another Marriage, Add to Marriage anyway?",
+                       members1.mother, newMarr, marr2.Mrin);
+  else
+    AddMother(run, row, members1.mother, members2.mother, newMarr, couple);
+
+  addChildren(run, newMarr, couple, members2.kids, members1.kids);
 
   doc(run, "* Added Family:  Source #2, MRIN #" + NumText(marr2.Mrin) + ": " + coupleText + " as Source #1, MRIN #" +
                NumText(newMarr.Mrin));
-  WriteMarrg(run, fileno::Marr1, newMarr.Mrin, newMarr);
-  added = 1;
+  result.added = true;
   CountUp(run.counters.MRINAddedCtr);
   CountUp(run.counters.NumMarrCompared2);
   run.match.MarrCmpd.Set(marr2.Mrin, newMarr.Mrin);
+  return result;
+}
+
+void WriteFamily(Run& run, const MarrRec& marr1, const MarrRec& asRead) {
+  if (marr1.Mrin > 0 && !(marr1 == asRead)) WriteMarrg(run, kMarr1, marr1.Mrin, marr1);
 }
 
 }  // namespace kl

@@ -20,41 +20,61 @@ struct Run;
 // documentation line. NewRec is not written: the caller sets its family links and
 // writes it. A refusal (or a RIN the run tables cannot hold, reported as a counted
 // error before anything is written) marks Rec2 as declined, lists it in RINS2CHG.DAT
-// when that list is kept, and clears NewRec. Added is 1 when the individual was added.
-void AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRec, const IndivRec& rec2,
-                   const MarrRec& marr1, std::string_view couple, int16_t& added);
+// when that list is kept, and clears NewRec. True when the individual was added.
+bool AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRec, const IndivRec& rec2,
+                   const MarrRec& marr1, std::string_view couple);
 
 // Rec2 as the husband (wife) of Marr1; the new individual is written, Marr1 is
-// changed in memory only (the caller writes it).
-void AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple, int16_t& added);
-void AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple, int16_t& added);
+// changed in memory only (WriteFamily writes it).
+// True when the parent was added.
+bool AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+               std::string_view couple);
+bool AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+               std::string_view couple);
 
 // Rec2 as a child of Marr1 at the place LinkChild gives it (written; Marr1 changed
-// in memory only).
-void AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-              std::string_view couple, int16_t& added, int16_t youngerSibling = 0);
+// in memory only). True when the child was added.
+bool AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
+              std::string_view couple, int16_t youngerSibling = 0);
 
 // Puts the Source #1 individual Child into the chain of Marr1's children and writes
 // it: just older than the child YoungerSibling (a Source #1 RIN), whose record is
 // rewritten to point at it, or as the new youngest when YoungerSibling is 0 or not
-// in that chain. Marr1 is changed in memory only (the caller writes it).
+// in that chain. Marr1 is changed in memory only (WriteFamily writes it).
 void LinkChild(Run& run, IndivRec& child, MarrRec& marr1, int16_t youngerSibling);
 
 // The Source #1 RINs of Marr1's children, youngest first, as their links on disk run
 // from Marr1's LastChild (in memory). A damaged chain ends at its first loop.
 std::vector<int16_t> ChildChain(Run& run, const MarrRec& marr1);
 
-// Marr2 and its members (Kids2 youngest first, as the children lists run) as a new
-// Source #1 marriage. Members are written as soon as their links are set, the
-// marriage last. On return NewMarr is the written marriage, Father1 / Mother1 the
-// Source #1 parents and Kids1(1..NumKids1) the Source #1 children, oldest first.
-// A refused family is marked declined (-32768) and nothing is written.
-void AddFamily(Run& run, int16_t row, MarrRec& newMarr, const MarrRec& marr2, std::string_view couple,
-               IndivRec& father1, IndivRec& mother1, int16_t& numKids1, std::vector<IndivRec>& kids1,
-               const IndivRec& father2, const IndivRec& mother2, int16_t numKids2,
-               const std::vector<IndivRec>& kids2, int16_t& added);
+// The members of a family: its parents (an empty record where it has none) and its
+// children.
+struct FamilyMembers {
+  IndivRec father, mother;
+  std::vector<IndivRec> kids;
+};
+
+// What AddFamily did. Added false: the family was refused (or found damaged), marked
+// declined (-32768), and nothing was written. Otherwise Marr is the new Source #1
+// marriage, its members written and linked to it but the marriage itself not yet
+// written (the family step writes it last, with WriteFamily), and Members1 the
+// Source #1 parents and children, the children oldest first.
+struct AddedFamily {
+  bool added = false;
+  MarrRec marr;
+  FamilyMembers members1;
+};
+
+// Marr2 and its members Members2 (children youngest first, as the children lists
+// run) as a new Source #1 marriage. Members are written as soon as their links are
+// set.
+AddedFamily AddFamily(Run& run, int16_t row, const MarrRec& marr2, std::string_view couple,
+                      const FamilyMembers& members2);
+
+// The one writer of a family's Source #1 marriage record, when the family step is
+// done with it: written when it differs from the record as read (AsRead; an empty
+// record for a new family).
+void WriteFamily(Run& run, const MarrRec& marr1, const MarrRec& asRead);
 
 // The Source #1 counterpart of a Source #2 individual: the one it was compared with
 // or added as, or else (when it is not paired yet) the one Source #1 has without the

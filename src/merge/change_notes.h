@@ -30,25 +30,47 @@ bool LinesReadInPart(Run& run, std::span<const NoteRec> recs);
 // the whole dated line: "Changes made by VARK: on MM-DD-YYYY at HH:MM".
 std::string ChangeBlockDateLine(Run& run);
 
+// A Source #1 note as read before a change.
+//   Lines[0..Count-1] are in use; the table's room is Lines.size() (AppendNotes grows
+//     it to NoteLineRoom when smaller).
+//   Recs: how many records of the chain were read; LastNotePtr: the note number of
+//     the last of them as read (not its NoteLink).
+//   InPart: the note was read only in part (see above).
+struct PresentNote {
+  std::vector<std::string> lines;
+  int16_t count = 0;
+  int16_t recs = 0;
+  int16_t lastNotePtr = 0;
+  bool inPart = false;
+};
+
+// The note of Source #1 that starts at NotePtr, its chain read up to RecRoom records
+// and its lines in a table of NoteLineRoom.
+PresentNote ReadPresentNote(Run& run, int16_t notePtr, size_t recRoom);
+
+// What a change block adds: Source #2 note lines and documentation lines.
+struct NoteAdditions {
+  std::span<const std::string> lines2;
+  std::span<const std::string> docLines;
+};
+
+// What AppendNotes did with the note.
+enum class NoteChange {
+  Saved,       // written as a new chain
+  NotSaved,    // the user left the editor without saving
+  LoggedOnly,  // the note is kept as it was; the documentation went to the log
+};
+
 // Extends Rec's notes with a change block (or today's block from the same Source #2
 // title and submitter), lets the user edit the result unless CompareMode, Aut0 or an
 // empty note says to save at once, and on saving gives the old chain back to the
 // free chain and writes the lines as a new chain (Rec.NotePtr changes; the caller
-// writes Rec).
-//   Lines: the table of Rec's present lines, Lines[0..Count-1] in use; its room is
-//     Lines.size() (callers size it NoteLineRoom; Lines grows to that room when
-//     smaller). Lines that do not fit are refused with a counted warning and the
-//     block is closed within the room.
-//   Lines2[0..Count2-1]: lines to add; DocLines[0..NDoc-1]: documentation lines.
-//   OldRecs: records of the present chain; LastNotePtr: the note number of its last
-//     record as read (not its NoteLink).
-//   OldNoteInPart: the present note was read only in part (see above). Then, and
-//     also when record LastNotePtr turns out to link further, the note is kept as it
-//     is: a counted warning names the person and the documentation lines go to the
-//     log only.
-void AppendNotes(Run& run, IndivRec& rec, int16_t& count, std::vector<std::string>& lines, int16_t count2,
-                 std::span<const std::string> lines2, int16_t nDoc, std::span<const std::string> docLines,
-                 int16_t oldRecs, int16_t lastNotePtr, bool oldNoteInPart = false);
+// writes Rec). Note (in/out) ends as the lines of the block. Lines that do not fit
+// are refused with a counted warning and the block is closed within the room.
+// A note read in part, or one whose record LastNotePtr turns out to link further,
+// is kept as it is: a counted warning names the person and the documentation lines
+// go to the log only.
+NoteChange AppendNotes(Run& run, IndivRec& rec, PresentNote& note, NoteAdditions add);
 
 // Documents that the existing Source #1 individual Rec was put into the Source #1
 // marriage Marr as Role ("Father", "Mother" or "Child"): a line in the documentation

@@ -10,10 +10,10 @@
 #include "merge/differences.h"
 #include "merge/merge_choices.h"
 #include "paf/dates.h"
+#include "paf/files.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
 #include "paf/notes.h"
-#include "report/doc.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/help.h"
@@ -94,7 +94,7 @@ struct IndivNotes {
   size_t room1 = 0, room2 = 0;
 
   void read1(Run& run, int16_t notePtr) {
-    readChain(run, fileno::Notes1, notePtr, one);
+    readChain(run, kNotes1, notePtr, one);
     lastNote1 = one.n > 0 ? one.recs[static_cast<size_t>(one.n - 1)].NoteNo : int16_t{0};
   }
   void toLinesBoth(Run& run) {
@@ -139,22 +139,15 @@ void saveIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, IndivNotes& n
   LogLine(run, "  RIN #" + RecordNumberField(indiv1.Rin) + " <Comp> " + RecordNumberField(indiv2.Rin) + ": " +
                    IndivName(run, indiv2, 1));
   run.match.IndivCmpd.Set(indiv2.Rin, indiv1.Rin);
-  if (!o.differences.empty()) {
-    std::string text = "  Differences: " + o.differences;
-    PrtText2DocFile(run, text, 75);
-  }
-  if (o.changed != 1) return;
-  CountUp(run.counters.RINChangeCtr);
-  if (!o.changes.empty()) {
-    std::string text = "* Changes: " + o.changes;
-    PrtText2DocFile(run, text, 75);
-  }
+  if (!DocumentKeptPass(run, o, run.counters.RINChangeCtr, false)) return;
   if (!notes.shown) notes.toLinesBoth(run);
-  const bool inPart = ChainReadInPart(notes.one.recs) || LinesReadInPart(run, notes.one.recs);
-  const int16_t count2 = notes.add2 ? notes.two.count : int16_t{0};
-  AppendNotes(run, indiv1, notes.one.count, notes.one.lines, count2, notes.two.lines, o.doc.NDoc(), o.doc.lines,
-              notes.one.n, notes.lastNote1, inPart);
-  WriteIndiv(run, fileno::Indiv1, indiv1.Rin, indiv1);
+  PresentNote note{std::move(notes.one.lines), notes.one.count, notes.one.n, notes.lastNote1,
+                   ChainReadInPart(notes.one.recs) || LinesReadInPart(run, notes.one.recs)};
+  const size_t count2 = notes.add2 ? std::min<size_t>(static_cast<size_t>(std::max<int16_t>(notes.two.count, 0)),
+                                                      notes.two.lines.size())
+                                   : 0;
+  AppendNotes(run, indiv1, note, {std::span<const std::string>(notes.two.lines).first(count2), o.doc.lines});
+  WriteIndiv(run, kIndiv1, indiv1.Rin, indiv1);
 }
 
 }  // namespace
@@ -171,15 +164,15 @@ void CompMergeIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, const st
 
   IndivNotes notes;
   notes.read1(run, indiv1.NotePtr);
-  readChain(run, fileno::Notes2, indiv2.NotePtr, notes.two);
+  readChain(run, kNotes2, indiv2.NotePtr, notes.two);
   notes.room1 = 2 * static_cast<size_t>(std::max<int16_t>(s.NoteLines, 0)) + kIndivDocRoom;
   notes.room2 = static_cast<size_t>(std::max<int16_t>(s.NoteLines, 0));
   const IndivRec backup1 = indiv1;
 
-  auto show1 = [&] { DisplayIndiv1(run, 4, fileno::Indiv1, indiv1); };
+  auto show1 = [&] { DisplayIndiv1(run, 4, kIndiv1, indiv1); };
   ComparePass screen(run, "INDIVIDUAL INFORMATION", [&] {
     show1();
-    DisplayIndiv2(run, 4, fileno::Indiv2, indiv2);
+    DisplayIndiv2(run, 4, kIndiv2, indiv2);
   }, show1);
   MergeOutcome out(kIndivDocRoom);
   auto pass = [&] {

@@ -10,9 +10,9 @@
 #include "merge/differences.h"
 #include "merge/merge_choices.h"
 #include "paf/dates.h"
+#include "paf/files.h"
 #include "paf/indiv.h"
 #include "paf/notes.h"
-#include "report/doc.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
@@ -30,19 +30,11 @@ namespace {
 // so that the documentation never lands in someone else's notes.
 void documentSpouse(Run& run, int16_t rin, IndivRec& spouse, const DocList& doc) {
   if (rin <= 0) return;
-  if (spouse.Rin != rin) ReadIndiv(run, fileno::Indiv1, rin, spouse);
-  std::vector<NoteRec> recs;
-  int16_t n = 0;
-  NoteChain(run, fileno::Notes1, spouse.NotePtr, n, recs,
-            static_cast<size_t>(std::max<int16_t>(run.settings.NoteRecsPerIndiv, 0)));
-  const int16_t lastNote = n > 0 ? recs[static_cast<size_t>(n - 1)].NoteNo : int16_t{0};
-  std::vector<std::string> lines;
-  int16_t count = 0;
-  NotesToString(run, recs, count, lines);
-  lines.resize(NoteLineRoom(run.settings));
-  const bool inPart = ChainReadInPart(recs) || LinesReadInPart(run, recs);
-  AppendNotes(run, spouse, count, lines, 0, {}, doc.NDoc(), doc.lines, n, lastNote, inPart);
-  WriteIndiv(run, fileno::Indiv1, spouse.Rin, spouse);
+  if (spouse.Rin != rin) ReadIndiv(run, kIndiv1, rin, spouse);
+  PresentNote note =
+      ReadPresentNote(run, spouse.NotePtr, static_cast<size_t>(std::max<int16_t>(run.settings.NoteRecsPerIndiv, 0)));
+  AppendNotes(run, spouse, note, {{}, doc.lines});
+  WriteIndiv(run, kIndiv1, spouse.Rin, spouse);
 }
 
 // One differing field of the pass: its window, and the replacement on the user's word.
@@ -59,21 +51,13 @@ void mergeField(Run& run, MarrField field, MarrRec& m1, const MarrRec& m2, Merge
   }
 }
 
-// The kept pass: the log and documentation lines, and on a change the marriage and
-// the notes of both spouses written.
+// The kept pass: the log and documentation lines, and on a change the notes of both
+// spouses written.
 void saveMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& wife1, const MarrRec& marr2,
-                  const std::string& couple, MergeOutcome& o) {
+                  const std::string& couple, const MergeOutcome& o) {
   LogLine(run, "  MRIN #" + RecordNumberField(marr1.Mrin) + " <Comp> " + RecordNumberField(marr2.Mrin) + ": " + couple);
   run.match.MarrCmpd.Set(marr2.Mrin, marr1.Mrin);
-  if (!o.differences.empty()) {
-    std::string text = "  Differences: " + o.differences;
-    PrtText2DocFile(run, text, 75);
-  }
-  if (o.changed != 1) return;
-  CountUp(run.counters.MRINChangeCtr);
-  o.changes = "* Changes: " + o.changes;
-  PrtText2DocFile(run, o.changes, 75);
-  WriteMarrg(run, fileno::Marr1, marr1.Mrin, marr1);
+  if (!DocumentKeptPass(run, o, run.counters.MRINChangeCtr, true)) return;
   documentSpouse(run, marr1.Husband, husband1, o.doc);
   documentSpouse(run, marr1.Wife, wife1, o.doc);
 }
@@ -81,9 +65,9 @@ void saveMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& wife1,
 }  // namespace
 
 void CompMergeMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& wife1, const MarrRec& marr2,
-                       int16_t& changed, std::string& changes) {
+                       FamilyChanges& family) {
   Trace t(run, "CompMergeMarriage");
-  const std::string couple = MarriageNames(run, fileno::Indiv2, marr2.Husband, marr2.Wife);
+  const std::string couple = MarriageNames(run, kIndiv2, marr2.Husband, marr2.Wife);
   const int16_t state = run.match.MarrCmpd[marr2.Mrin];
   if (state == 0 || state == kDeclined) {
     DisplayErrorG(run, 15, "Tried to compare non cross referanced marriage. Source 2;#" + NumText(marr2.Mrin));
@@ -99,25 +83,25 @@ void CompMergeMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& w
   if (s.DisplayFreeMemory == 1) ShowFreeMemory(run);
   const MarrRec backup1 = marr1;
 
-  auto show1 = [&] { DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, marr1); };
+  auto show1 = [&] { DisplayMarr1(run, 4, kMarr1, kIndiv1, marr1); };
   ComparePass screen(run, "MARRIAGE INFORMATION", [&] {
     show1();
-    DisplayMarr2(run, 4, fileno::Marr2, fileno::Indiv2, marr2);
+    DisplayMarr2(run, 4, kMarr2, kIndiv2, marr2);
   }, show1);
   MergeOutcome out(kMarrDocRoom);
   auto pass = [&] {
     out.doc.clear();
     out.differences.clear();
     // What the family step changed before is kept through every pass.
-    out.changes = changes;
-    out.changed = changed;
+    out.changes = family.text;
+    out.changed = family.changed;
     screen.Walk(out, MarrDifferences(marr1, marr2), [&](MarrField f) { mergeField(run, f, marr1, marr2, out); });
   };
   screen.Loop(out, " Do you want to save these changes?", pass, [&] { marr1 = backup1; });
 
   saveMarriage(run, marr1, husband1, wife1, marr2, couple, out);
-  changed = out.changed;
-  changes = out.changes;
+  family.changed = out.changed;
+  family.text = out.changes;
   CountUp(run.counters.NumMarrCompared1);
   CountUp(run.counters.NumMarrCompared2);
   screen.Close();

@@ -1,6 +1,7 @@
 #include "merge/compare_pass.h"
 
 #include "core/run.h"
+#include "report/doc.h"
 #include "ui/help.h"
 #include "ui/toolkit.h"
 #include "ui/windows.h"
@@ -46,6 +47,20 @@ void ComparePass::Loop(MergeOutcome& out, std::string_view question, const std::
 
 void ComparePass::Close() {
   if (drawn_) RestoreScreen(run_);
+}
+
+bool DocumentKeptPass(Run& run, const MergeOutcome& out, int16_t& changeCounter, bool changesLineAlways) {
+  if (!out.differences.empty()) {
+    std::string text = "  Differences: " + out.differences;
+    PrtText2DocFile(run, text, 75);
+  }
+  if (out.changed != 1) return false;
+  CountUp(changeCounter);
+  if (changesLineAlways || !out.changes.empty()) {
+    std::string text = "* Changes: " + out.changes;
+    PrtText2DocFile(run, text, 75);
+  }
+  return true;
 }
 
 }  // namespace kl

@@ -51,4 +51,9 @@ class ComparePass {
   bool drawn_ = false;
 };
 
+// The documentation of a kept pass: its differences when there were any and, when it
+// changed something, the changes line (also an empty one when ChangesLineAlways) and
+// ChangeCounter counted. True when the pass changed something.
+bool DocumentKeptPass(Run& run, const MergeOutcome& out, int16_t& changeCounter, bool changesLineAlways);
+
 }  // namespace kl

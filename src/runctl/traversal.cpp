@@ -5,6 +5,7 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "core/scoped_value.h"
 #include "match/cross_ref.h"
 #include "match/decisions.h"
 #include "match/family_stack.h"
@@ -135,10 +136,15 @@ void NextFamily(Run& run, int16_t descend) {
     LogDebug(run, "Source #2 MRIN" + NumText(marr2) + " was processed before; not again");
     return;
   }
-  if (run.ctl.FamilyStep)
-    run.ctl.FamilyStep(run, run.settings.Dirct, marr1, marr2, descend);
-  else
-    CompMergFamily(run, run.settings.Dirct, marr1, marr2, descend);
+  {
+    // Missing files and paths met while a family runs are reported and the failed
+    // step skipped instead of ending the program.
+    const ScopedValue trap(run.ctl.ErrorTrapActive, true);
+    if (run.ctl.FamilyStep)
+      run.ctl.FamilyStep(run, run.settings.Dirct, marr1, marr2, descend);
+    else
+      CompMergFamily(run, run.settings.Dirct, marr1, marr2, descend);
+  }
   if (DamageMet(run)) UndoDamagedFamily(run, marr1, marr2);
 }
 

@@ -55,14 +55,19 @@ Family2 Read2(kl::Run& run, int16_t mrin) {
   return f;
 }
 
-// Adds family Mrin of Source #2 as a whole; returns Added.
+// Adds family Mrin of Source #2 as a whole and writes its marriage, as the family
+// step does; returns Added.
 int16_t AddFamilyOf(kl::Run& run, int16_t mrin, MarrRec& newMarr, IndivRec& father1, std::vector<IndivRec>& kids1,
                     int16_t& n1, std::string_view couple = "the couple") {
   Family2 f = Read2(run, mrin);
-  IndivRec mother1;
-  int16_t added = 0;
-  AddFamily(run, 20, newMarr, f.marr, couple, father1, mother1, n1, kids1, f.husband, f.wife, f.n, f.kids, added);
-  return added;
+  f.kids.resize(static_cast<size_t>(f.n));
+  const AddedFamily a = AddFamily(run, 20, f.marr, couple, {f.husband, f.wife, f.kids});
+  if (a.added) WriteFamily(run, a.marr, MarrRec{});
+  newMarr = a.marr;
+  father1 = a.members1.father;
+  kids1 = a.members1.kids;
+  n1 = static_cast<int16_t>(kids1.size());
+  return a.added ? 1 : 0;
 }
 
 class AddRecordsTest : public ::testing::Test {
@@ -373,9 +378,7 @@ TEST_F(AddRecordsTest, IndividualNotAddedIsDeclinedListedAndWritesNothing) {
     if (c.damage == 2) f.kids[0].Sex = 'D';
     IndivRec newRec;
     newRec.Rin = 99;
-    int16_t added = 7;
-    AddIndividual(s.run, 5, "Child", newRec, f.kids[0], f.marr, "the couple", added);
-    EXPECT_EQ(added, 0);
+    EXPECT_FALSE(AddIndividual(s.run, 5, "Child", newRec, f.kids[0], f.marr, "the couple"));
     EXPECT_EQ(newRec, IndivRec{});
     EXPECT_EQ(t.pending(), 0u);
     EXPECT_EQ(s.run.match.IndivCmpd[5], kDeclined);
@@ -421,9 +424,7 @@ TEST_F(AddRecordsTest, ParentsThatCannotBeAddedLeaveTheMarriageAlone) {
     const MarrRec before = marr1;
     IndivRec newRec;
     newRec.Rin = 42;
-    int16_t added = 7;
-    (c.mother ? AddMother : AddFather)(s.run, 19, newRec, rec2, marr1, "the couple", added);
-    EXPECT_EQ(added, 0);
+    EXPECT_FALSE((c.mother ? AddMother : AddFather)(s.run, 19, newRec, rec2, marr1, "the couple"));
     EXPECT_EQ(marr1, before);
     EXPECT_EQ(t.pending(), 0u);
     EXPECT_EQ(s.run.paf.NumIndiv1, 1);
@@ -446,11 +447,8 @@ TEST_F(AddRecordsTest, AddChildMakesTheNewYoungestChildAndAddFatherTheHusband) {
   ReadMarrg(run, fileno::Marr1, 1, marr1);
   term.keys({'y', 'y'});
   IndivRec child, father;
-  int16_t added = 0;
-  AddChild(run, 1, child, f.kids[0], marr1, "Old", added);
-  ASSERT_EQ(added, 1);
-  AddFather(run, 19, father, f.husband, marr1, "Old", added);
-  ASSERT_EQ(added, 1);
+  ASSERT_TRUE(AddChild(run, 1, child, f.kids[0], marr1, "Old"));
+  ASSERT_TRUE(AddFather(run, 19, father, f.husband, marr1, "Old"));
   EXPECT_EQ(marr1.LastChild, child.Rin);
   EXPECT_EQ(marr1.Husband, father.Rin);
   WriteMarrg(run, fileno::Marr1, 1, marr1);  // the caller's part
@@ -485,10 +483,8 @@ TEST(AddRecordsDecisions, DeclinesAreTakenAgainAndAdditionsKeptAsPairs) {
     OpenDecisions(s.run, false);
     Family2 f = Read2(s.run, 1);
     IndivRec newRec;
-    int16_t added = 0;
     t.keys({'n', 'n'});  // Cora not added; the family not added
-    AddIndividual(s.run, 5, "Child", newRec, f.kids[0], f.marr, "the couple", added);
-    EXPECT_EQ(added, 0);
+    EXPECT_FALSE(AddIndividual(s.run, 5, "Child", newRec, f.kids[0], f.marr, "the couple"));
     MarrRec newMarr;
     IndivRec father1;
     std::vector<IndivRec> kids1;
@@ -496,8 +492,7 @@ TEST(AddRecordsDecisions, DeclinesAreTakenAgainAndAdditionsKeptAsPairs) {
     EXPECT_EQ(AddFamilyOf(s.run, 1, newMarr, father1, kids1, n1), 0);
     EXPECT_EQ(t.pending(), 0u);
     t.keys({'y'});  // Ben added
-    AddIndividual(s.run, 5, "Child", newRec, f.kids[1], f.marr, "the couple", added);
-    EXPECT_EQ(added, 1);
+    EXPECT_TRUE(AddIndividual(s.run, 5, "Child", newRec, f.kids[1], f.marr, "the couple"));
     s.Close();
     const std::string text = ReadText(file);
     EXPECT_NE(text.find("M Y 4 " + std::to_string(newRec.Rin) + " "), std::string::npos) << text;
@@ -512,9 +507,7 @@ TEST(AddRecordsDecisions, DeclinesAreTakenAgainAndAdditionsKeptAsPairs) {
     const auto before = FolderFiles(s.dir1());
     Family2 f = Read2(s.run, 1);
     IndivRec newRec;
-    int16_t added = 7;
-    AddIndividual(s.run, 5, "Child", newRec, f.kids[0], f.marr, "the couple", added);
-    EXPECT_EQ(added, 0);
+    EXPECT_FALSE(AddIndividual(s.run, 5, "Child", newRec, f.kids[0], f.marr, "the couple"));
     EXPECT_EQ(s.run.match.IndivCmpd[5], kDeclined);
     MarrRec newMarr;
     IndivRec father1;

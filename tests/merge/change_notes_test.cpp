@@ -59,25 +59,18 @@ class ChangeNotesTest : public CompareTest {
     Make();
   }
 
-  struct Read {
-    std::vector<NoteRec> recs;
-    int16_t n = 0, count = 0, last = 0;
-    std::vector<std::string> lines;
-  };
-  Read ReadNote(const IndivRec& r) {
-    Read note;
-    NoteChain(run, 5, r.NotePtr, note.n, note.recs, 50);
-    NotesToString(run, note.recs, note.count, note.lines);
-    note.lines.resize(NoteLineRoom(run.settings));
-    note.last = note.n > 0 ? note.recs.back().NoteNo : 0;
+  // The note as the callers read it, but never marked as read in part: AppendNotes
+  // checks where the chain ends all the same.
+  PresentNote ReadNote(const IndivRec& r) {
+    PresentNote note = ReadPresentNote(run, r.NotePtr, 50);
+    note.inPart = false;
     return note;
   }
   // AppendNotes on individual 1 as its note lies on disk, then the record written.
   IndivRec Append(const std::vector<std::string>& doc, const std::vector<std::string>& add = {}) {
     IndivRec r = Indiv1(1);
-    Read note = ReadNote(r);
-    AppendNotes(run, r, note.count, note.lines, static_cast<int16_t>(add.size()), add,
-                static_cast<int16_t>(doc.size()), doc, note.n, note.last);
+    PresentNote note = ReadNote(r);
+    AppendNotes(run, r, note, {add, doc});
     WriteIndiv(run, 3, r.Rin, r);
     return r;
   }
@@ -137,11 +130,11 @@ TEST_F(ChangeNotesTest, F4InTheEditorWritesNothing) {
 TEST_F(ChangeNotesTest, NoteGrowingFromTwoRecordsToThreeCountsOneAddedRecord) {
   const std::string line(120, 'a');
   Make({line, line, line});  // three lines of 122 packed bytes: two records
-  ASSERT_EQ(ReadNote(Indiv1(1)).n, 2);
+  ASSERT_EQ(ReadNote(Indiv1(1)).recs, 2);
   const int16_t oldFirst = Indiv1(1).NotePtr;
   term.keys({key::F2});
   const IndivRec after = Append({"First"}, {line, line});
-  EXPECT_EQ(ReadNote(after).n, 3);
+  EXPECT_EQ(ReadNote(after).recs, 3);
   EXPECT_EQ(run.counters.NoteAddedCtr, 1);
   // The old chain heads the free chain, so the new note starts in its first record.
   EXPECT_EQ(after.NotePtr, oldFirst);
@@ -169,11 +162,12 @@ TEST_F(ChangeNotesTest, ChainThatGoesOnBeyondTheLastRecordReadIsNotRewritten) {
   IndivRec r = Indiv1(1);
   run.settings.NoteRecsPerIndiv = 1;
   term.keys({'c', 'c'});
-  Read note = ReadNote(r);
+  PresentNote note = ReadNote(r);
   const Bytes notes = ReadBytes(dir1 + "NOTES2.DAT");
   // The note lines of Source #2 that were to be added go to the log as well.
   const std::vector<std::string> cousins = {"From the cousin", "", "Her letter"};
-  AppendNotes(run, r, note.count, note.lines, 3, cousins, 1, std::vector<std::string>{"Doc"}, note.n, note.last);
+  const std::vector<std::string> doc = {"Doc"};
+  EXPECT_EQ(AppendNotes(run, r, note, {cousins, doc}), NoteChange::LoggedOnly);
   EXPECT_EQ(r.NotePtr, Indiv1(1).NotePtr);
   EXPECT_EQ(ReadBytes(dir1 + "NOTES2.DAT"), notes);
   const std::string log = std::regex_replace(Log(), std::regex(" *\r?\n  "), " ");
@@ -187,10 +181,10 @@ TEST_F(ChangeNotesTest, NoteOfWhichNoRecordWasReadIsNotRewritten) {
   Make({"Kept the family bible."});
   IndivRec r = Indiv1(1);
   const Bytes notes = ReadBytes(dir1 + "NOTES2.DAT");
-  std::vector<std::string> lines(NoteLineRoom(run.settings));
-  int16_t count = 0;
+  PresentNote unread;
+  const std::vector<std::string> doc = {"Doc"};
   term.keys({'c'});
-  AppendNotes(run, r, count, lines, 0, {}, 1, std::vector<std::string>{"Doc"}, 0, 0);
+  EXPECT_EQ(AppendNotes(run, r, unread, {{}, doc}), NoteChange::LoggedOnly);
   EXPECT_EQ(r.NotePtr, Indiv1(1).NotePtr);
   EXPECT_EQ(ReadBytes(dir1 + "NOTES2.DAT"), notes);
   EXPECT_EQ(run.counters.XError, 0);  // not the undefined-last-note error

@@ -13,6 +13,7 @@
 #include "match/cross_ref.h"
 #include "match/family_stack.h"
 #include "match/match_state.h"
+#include "merge/add_records.h"
 #include "merge/compare_indiv.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
@@ -106,7 +107,6 @@ TEST_F(CompareFamilyTest, FamilyInBothComparesMotherFatherChildrenThenTheMarriag
   // does not have yet, and Jo's.
   EXPECT_EQ(Stack(run), (std::vector<FamilyPair>{{2, 2}, {0, 4}, {3, 3}}));
   EXPECT_EQ(run.match.MarrCmpd[1], 1);
-  EXPECT_FALSE(run.ctl.ErrorTrapActive);
 
   sets.Close();
   const FileSetImage img = sets.Image1();
@@ -117,15 +117,14 @@ TEST_F(CompareFamilyTest, FamilyInBothComparesMotherFatherChildrenThenTheMarriag
   EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
 }
 
-TEST_F(CompareFamilyTest, ChildRefusedIsListedWhileTheErrorTrapIsActive) {
+TEST_F(CompareFamilyTest, ChildRefusedIsListedAndMarkedDeclined) {
   sets.Open(kWards1, kWards2);
-  std::vector<bool> trapSeen;
-  run.hooks.rinListLine = [&](std::string_view) { trapSeen.push_back(run.ctl.ErrorTrapActive); };
+  std::vector<std::string> listed;
+  run.hooks.rinListLine = [&](std::string_view line) { listed.emplace_back(line); };
   term.keys({'n', 'c'});  // do not add Kit; continue after the warning
   CompMergFamily(run, "Ancestors ", 1, 1, 0);
   EXPECT_EQ(term.pending(), 0u);
-  EXPECT_EQ(trapSeen, std::vector<bool>{true});
-  EXPECT_FALSE(run.ctl.ErrorTrapActive);
+  EXPECT_EQ(listed, std::vector<std::string>{RinListEntry(5, "WARD, Kit")});
   EXPECT_EQ(run.match.IndivCmpd[5], kDeclined);
   EXPECT_EQ(run.match.MarrCmpd[1], 1);
   EXPECT_EQ(Flat(sets.Log()).find("* Changes:"), std::string::npos);

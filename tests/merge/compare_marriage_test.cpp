@@ -9,6 +9,7 @@
 
 #include "compare_fixture.h"
 #include "match/match_state.h"
+#include "merge/add_records.h"
 #include "paf/indiv.h"
 
 namespace kl::test {
@@ -45,8 +46,11 @@ class CompMergeMarriageTest : public CompareTest {
   // Compares Source #1 MRIN 1 with Source #2 MRIN 1; the spouses as Source #1 has them.
   MarrRec Compare(int16_t changedOnEntry = 0, std::string changes = "") {
     MarrRec m1 = Marr1(1);
+    const MarrRec asRead = m1;
     IndivRec husband = Indiv1(m1.Husband), wife = Indiv1(m1.Wife);
-    CompMergeMarriage(run, m1, husband, wife, Marr2(1), changedOnEntry, changes);
+    FamilyChanges family{changedOnEntry, std::move(changes)};
+    CompMergeMarriage(run, m1, husband, wife, Marr2(1), family);
+    WriteFamily(run, m1, asRead);  // as the family step does when it is done
     return m1;
   }
   bool FilesUnchanged() {

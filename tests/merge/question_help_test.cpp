@@ -63,16 +63,13 @@ TEST(QuestionHelp, AddQuestionsShowTheAddHelp) {
                    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n0 TRLR\n");
   std::vector<std::string> seen;
   WatchHelpKey(run, seen);
-  MarrRec marr2, newMarr;
+  MarrRec marr2;
   ReadMarrg(run, fileno::Marr2, 1, marr2);
-  IndivRec father1, mother1, father2, mother2;
+  IndivRec father2, mother2;
   ReadIndiv(run, fileno::Indiv2, 1, father2);
   ReadIndiv(run, fileno::Indiv2, 2, mother2);
-  std::vector<IndivRec> kids1, kids2;
-  int16_t n1 = 0, added = 0;
   term.keys({key::F1, 'n'});  // "Add Family": no
-  AddFamily(run, 20, newMarr, marr2, "the couple", father1, mother1, n1, kids1, father2, mother2, 0, kids2, added);
-  EXPECT_EQ(added, 0);
+  EXPECT_FALSE(AddFamily(run, 20, marr2, "the couple", {father2, mother2, {}}).added);
   EXPECT_EQ(seen, std::vector<std::string>{"ADD.HLP"});
   EXPECT_EQ(run.HelpFile, "VARK.HLP");
   EXPECT_EQ(term.pending(), 0u);

@@ -283,6 +283,20 @@ TEST_F(Traversal, ARestartOverFilesThatMovedOnSaysSoAndKeepsTheirCounts) {
   EXPECT_LT(restarted, warned);
 }
 
+TEST_F(Traversal, EachFamilyRunsWithTheErrorTrapActiveAndTheSettingComesBack) {
+  std::vector<bool> trapSeen;
+  atStep = [&trapSeen](kl::Run& r, int) { trapSeen.push_back(r.ctl.ErrorTrapActive); };
+  Open(run);
+  run.ctl.ErrorTrapActive = false;
+  run.settings.Dirct = "ANCESTORS";
+  std::vector<Step> seen;
+  UseGraphStep(run, seen);
+  Traverse(run);
+  EXPECT_EQ(trapSeen, std::vector<bool>(seen.size(), true));
+  EXPECT_FALSE(seen.empty());
+  EXPECT_FALSE(run.ctl.ErrorTrapActive);
+}
+
 TEST_F(Traversal, DebugModeSavesTheStateBeforeEachFamily) {
   run.settings.DebugFlag = 1;
   int checked = 0;
