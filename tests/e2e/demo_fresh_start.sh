@@ -6,11 +6,9 @@
 # is run_restart.sh's.)
 # Usage: bash demo_fresh_start.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
-source "$src/tests/e2e/lib.sh"
-for tool in kinloom pafmake; do [ -x "$build/$tool" ] || e2e_fail "no $build/$tool"; done
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-demo-fresh.XXXXXX")
-trap 'e2e_end; rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib.sh"
+e2e_need kinloom pafmake
+e2e_workdir demo-fresh
 demo="$work/demo"
 
 # The demo script started as `make run` starts it; quit at the menu.

@@ -5,12 +5,10 @@
 # help list still.
 # Usage: bash help_scrolls.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1 src=$2
-source "$src/tests/e2e/lib.sh"
-for tool in kinloom pafmake; do [ -x "$build/$tool" ] || e2e_fail "no $build/$tool"; done
+source "$(dirname "$0")/lib.sh"
+e2e_need kinloom pafmake
 grep -q '^USE MOUSE IF PRESENT = Y' "$src/share/VARK.DEF" || e2e_fail "the shipped VARK.DEF does not ask for the mouse"
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-help.XXXXXX")
-trap 'e2e_end; rm -rf "$work"' EXIT
+e2e_workdir help
 
 e2e_start "env KINLOOM_DEMO_DIR=$work bash $src/scripts/run-demo.sh $build"
 e2e_wait_for 'Quit?  ...  y/[n]' 15 || e2e_fail "no back-up reminder"

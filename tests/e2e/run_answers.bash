@@ -9,6 +9,16 @@
 #   run_answer_until TEXT [S]   answers every question the same way until TEXT is on
 #                               the screen (or the program has ended); S seconds at most
 #   run_exit_status             the status after KINLOOM-EXIT=
+#   run_through DIR WHAT        kinloom started in DIR and answered to its end, which
+#                               must be status 0 (WHAT names the run in a failure);
+#                               the session is ended afterwards
+#   run_stop_in_first_family LOG
+#                               the next run is stopped (F3, then q) as soon as LOG
+#                               shows that the first family has begun; $stopped is 1
+#                               once the keys went
+#   run_same_merge DIR1 DIR2    whether two merged Source #1 folders hold the same
+#                               records (pafdump), the times in the change notes
+#                               aside; a difference's first lines go to standard error
 #
 # The answers never refuse: values are replaced, changes saved, records added, the
 # persons offered by the manual pairing taken. Some answers can be chosen:
@@ -45,6 +55,38 @@ exec sleep 600
 EOF
   chmod +x "$dir/go.sh"
   e2e_start "$dir/go.sh"
+}
+
+run_through() {
+  run_start "$1"
+  run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the $2 did not end"
+  [ "$(run_exit_status)" = 0 ] || e2e_fail "the $2 ended with status $(run_exit_status)"
+  e2e_end
+}
+
+run_stop_in_first_family() {
+  RUN_STOP_LOG=$1
+  RUN_QUIT_ANSWER=q
+  stopped=0
+  # The starting person has been compared (one "<Comp>" line) and the first family
+  # has begun (the next).
+  run_each_turn() {
+    if [ $stopped = 0 ] && [ -f "$RUN_STOP_LOG" ] &&
+      [ "$(grep -cE '^ +M?RIN # +[0-9]+ <Comp>' "$RUN_STOP_LOG")" -ge 2 ]; then
+      e2e_keys F3
+      stopped=1
+    fi
+  }
+}
+
+run_same_merge() {
+  local diffs
+  # pafdump names the folder it reads; the date and minute of a change note differ.
+  mask() { "$build/pafdump" "$1" | sed -E 's/on [0-9]{2}-[0-9]{2}-[0-9]{4} at [0-9]{2}:[0-9]{2}/on DATE at TIME/g' \
+    | sed "s|$1|DIR|g"; }
+  diffs=$(diff <(mask "$1") <(mask "$2")) && return 0
+  head -40 <<<"$diffs" >&2
+  return 1
 }
 
 run_exit_status() { e2e_screen | sed -n 's/.*KINLOOM-EXIT=\([0-9]*\).*/\1/p' | tail -1; }

@@ -4,13 +4,11 @@
 # people and families are compared, and no converted folder is left behind.
 # Usage: bash run_compare_gedcom.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 source "$src/tests/e2e/run_answers.bash"
-[ -x "$build/kinloom" ] || e2e_fail "no $build/kinloom"
+e2e_need kinloom
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-e2e-cmpged.XXXXXX")
-trap 'e2e_end; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+e2e_workdir e2e-cmpged
 run_prepare "$work" Y
 # The folder form first: its summary is what the .ged form must give.
 run_start "$work"

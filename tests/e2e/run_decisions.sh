@@ -5,29 +5,21 @@
 # every question is answered by hand the same way.
 # Usage: bash run_decisions.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 source "$src/tests/e2e/run_answers.bash"
-[ -x "$build/kinloom" ] || e2e_fail "no $build/kinloom"
+e2e_need kinloom
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-e2e-decisions.XXXXXX")
-trap 'e2e_end; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+e2e_workdir e2e-decisions
 
 # The Merge run answered by hand (here: by script, every question asked).
 run_prepare "$work/hand" N
-run_start "$work/hand"
-run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the hand-answered Merge run did not end"
-[ "$(run_exit_status)" = 0 ] || e2e_fail "the hand-answered Merge run ended with $(run_exit_status)"
-e2e_end
+run_through "$work/hand" "hand-answered Merge run"
 hand_asked=$(grep -c "^? User defined RIN" "$work/hand/COMPARE.LOG" || true)
 [ "$hand_asked" -gt 0 ] || e2e_fail "the demo asks no manual pairing question: nothing to remember"
 
 # Compare first.
 run_prepare "$work/pair" Y
-run_start "$work/pair"
-run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the Compare run did not end"
-[ "$(run_exit_status)" = 0 ] || e2e_fail "the Compare run ended with $(run_exit_status)"
-e2e_end
+run_through "$work/pair" "Compare run"
 dec="$work/pair/COMPARE.DEC"
 [ -f "$dec" ] || e2e_fail "the Compare run kept no decisions file"
 head -n 1 "$dec" | grep -q "^KINLOOM DECISIONS" || e2e_fail "the decisions file has no head"
@@ -54,12 +46,7 @@ asked=$(grep -c "^? User defined RIN" "$log" || true)
 grep -qE "^ +$hand_asked Answers taken from the decisions file\. $" <(tr -d '\r' <"$log") ||
   e2e_fail "the summary does not count the remembered answers"
 
-mask() { "$build/pafdump" "$1" | sed -E 's/on [0-9]{2}-[0-9]{2}-[0-9]{4} at [0-9]{2}:[0-9]{2}/on DATE at TIME/g' \
-  | sed "s|$1|DIR|g"; }
-if ! diff <(mask "$work/hand/demo1") <(mask "$work/pair/demo1") >"$work/diff.txt"; then
-  head -40 "$work/diff.txt" >&2
-  e2e_fail "the Merge run with remembered answers differs from the one answered by hand"
-fi
+run_same_merge "$work/hand/demo1" "$work/pair/demo1" || e2e_fail "the Merge run with remembered answers differs from the one answered by hand"
 
 # A later merge of the same pair: Source #1 has grown by the first merge, the file is
 # still the pair's, and the people that merge added are known as pairs.

@@ -4,11 +4,9 @@
 # block of Source #1 and a "* Changes" line of the log, and the links stay sound.
 # Usage: bash run_document.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 source "$src/tests/e2e/run_answers.bash"
-[ -x "$build/kinloom" ] || e2e_fail "no $build/kinloom"
-[ -x "$build/pafdump" ] || e2e_fail "no $build/pafdump"
+e2e_need kinloom pafdump
 
 # The merge menus get d; every other question the usual answer.
 eval "answer_as_usual$(declare -f run_key_for | sed 1s/^run_key_for//)"
@@ -22,8 +20,7 @@ run_key_for() {
   echo "$k"
 }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-e2e-document.XXXXXX")
-trap 'e2e_end; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+e2e_workdir e2e-document
 run_prepare "$work" N
 
 run_start "$work"

@@ -5,21 +5,16 @@
 # from the last boundary, and Source #1 ends as after the run without a kill.
 # Usage: bash run_killed.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 source "$src/tests/e2e/run_answers.bash"
-[ -x "$build/kinloom" ] || e2e_fail "no $build/kinloom"
+e2e_need kinloom
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-e2e-killed.XXXXXX")
-trap 'e2e_end; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+e2e_workdir e2e-killed
 
 # The run without a kill.
 run_prepare "$work/whole" N
 sed -i 's/^LINES TO COMPARE = .*/LINES TO COMPARE = Descendants/' "$work/whole/VARK.DEF"
-run_start "$work/whole"
-run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the uninterrupted run did not end"
-[ "$(run_exit_status)" = 0 ] || e2e_fail "the uninterrupted run ended with $(run_exit_status)"
-e2e_end
+run_through "$work/whole" "uninterrupted run"
 
 # The same run, its program started so that its pid is known, killed while its
 # journal holds a family. The program may pass a family boundary between the look at
@@ -76,10 +71,5 @@ grep -qF "The last Merge run into Source #1 stopped in the middle of a family; t
   "$work/parts/COMPARE.LOG" || e2e_fail "the log does not say what the opening undid"
 
 "$build/pafdump" --check "$work/parts/demo1" >/dev/null || e2e_fail "pafdump --check fails the continued merge"
-mask() { "$build/pafdump" "$1" | sed -E 's/on [0-9]{2}-[0-9]{2}-[0-9]{4} at [0-9]{2}:[0-9]{2}/on DATE at TIME/g' \
-  | sed "s|$1|DIR|g"; }
-if ! diff <(mask "$work/whole/demo1") <(mask "$work/parts/demo1") >"$work/diff.txt"; then
-  head -40 "$work/diff.txt" >&2
-  e2e_fail "the killed and continued merge differs from the uninterrupted one"
-fi
+run_same_merge "$work/whole/demo1" "$work/parts/demo1" || e2e_fail "the killed and continued merge differs from the uninterrupted one"
 echo "run_killed: ok"

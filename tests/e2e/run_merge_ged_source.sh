@@ -4,13 +4,11 @@
 # leaves no converted folder behind.
 # Usage: bash run_merge_ged_source.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 source "$src/tests/e2e/run_answers.bash"
-[ -x "$build/kinloom" ] || e2e_fail "no $build/kinloom"
+e2e_need kinloom
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-e2e-mergesrc.XXXXXX")
-trap 'e2e_end; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+e2e_workdir e2e-mergesrc
 run_prepare "$work" N
 cp -r "$work/demo1" "$work/demo1-before"
 
@@ -23,10 +21,7 @@ digest() {
 }
 
 merge() {
-  run_start "$work"
-  run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the Merge run ($1) did not end"
-  [ "$(run_exit_status)" = 0 ] || e2e_fail "the Merge run ($1) ended with status $(run_exit_status)"
-  e2e_end
+  run_through "$work" "Merge run ($1)"
 }
 
 merge "folder form"

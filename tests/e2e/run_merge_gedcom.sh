@@ -4,13 +4,11 @@
 # the file is what pafged makes of the merged folder and reads back through pafmake.
 # Usage: bash run_merge_gedcom.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 source "$src/tests/e2e/run_answers.bash"
-for tool in kinloom pafged pafmake; do [ -x "$build/$tool" ] || e2e_fail "no $build/$tool"; done
+e2e_need kinloom pafged pafmake
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-e2e-mergeged.XXXXXX")
-trap 'e2e_end; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+e2e_workdir e2e-mergeged
 run_prepare "$work" N
 # The setting is not in the shipped file (it is full); added before its end line.
 sed -i -e "s/^END DEF FILE/EXPORT GEDCOM AFTER MERGE = merged.ged\nEND DEF FILE/" "$work/VARK.DEF"

@@ -5,34 +5,21 @@
 # the same apart from the times in the change notes. Every answer is the same in both.
 # Usage: bash run_restart.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 source "$src/tests/e2e/run_answers.bash"
-[ -x "$build/kinloom" ] || e2e_fail "no $build/kinloom"
-[ -x "$build/vetck" ] || e2e_fail "no $build/vetck"
+e2e_need kinloom vetck
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-e2e-restart.XXXXXX")
-trap 'e2e_end; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+e2e_workdir e2e-restart
 
 # The run without a stop.
 run_prepare "$work/whole" N
-run_start "$work/whole"
-run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the uninterrupted run did not end"
-[ "$(run_exit_status)" = 0 ] || e2e_fail "the uninterrupted run ended with $(run_exit_status)"
-e2e_end
+run_through "$work/whole" "uninterrupted run"
 
 # The same run, stopped while the first family is processed: the starting person
 # has been compared (one "<Comp>" line) and the first family has begun (the next).
 run_prepare "$work/parts" N
 log="$work/parts/COMPARE.LOG"
-stopped=0
-run_each_turn() {
-  if [ $stopped = 0 ] && [ -f "$log" ] && [ "$(grep -cE '^ +M?RIN # +[0-9]+ <Comp>' "$log")" -ge 2 ]; then
-    e2e_keys F3
-    stopped=1
-  fi
-}
-RUN_QUIT_ANSWER=q
+run_stop_in_first_family "$log"
 run_start "$work/parts"
 run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the stopped run did not end"
 [ $stopped = 1 ] || e2e_fail "the run ended before the first family"
@@ -62,10 +49,5 @@ tail -n 1 "$log" | grep -qE "Successfully completed Comparing data\.|Errors were
 
 # Both merged file sets are sound and alike; change notes carry their own date and time.
 "$build/vetck" "$work/whole/demo1" >/dev/null || e2e_fail "vetck fails the uninterrupted merge"
-mask() { "$build/pafdump" "$1" | sed -E 's/on [0-9]{2}-[0-9]{2}-[0-9]{4} at [0-9]{2}:[0-9]{2}/on DATE at TIME/g' \
-  | sed "s|$1|DIR|g"; }
-if ! diff <(mask "$work/whole/demo1") <(mask "$work/parts/demo1") >"$work/diff.txt"; then
-  head -40 "$work/diff.txt" >&2
-  e2e_fail "the stopped and restarted merge differs from the uninterrupted one"
-fi
+run_same_merge "$work/whole/demo1" "$work/parts/demo1" || e2e_fail "the stopped and restarted merge differs from the uninterrupted one"
 echo "run_restart: ok"

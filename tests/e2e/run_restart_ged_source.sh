@@ -4,13 +4,11 @@
 # restarted run finds it and completes, and then the folder is gone.
 # Usage: bash run_restart_ged_source.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 source "$src/tests/e2e/run_answers.bash"
-[ -x "$build/kinloom" ] || e2e_fail "no $build/kinloom"
+e2e_need kinloom
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-e2e-restartged.XXXXXX")
-trap 'e2e_end; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+e2e_workdir e2e-restartged
 run_prepare "$work" N
 cp "$src/share/demo/demo2.ged" "$work/demo2.ged"
 sed -i -e 's|^PATH2\$ = .*|PATH2$ = demo2.ged|' "$work/VARK.DEF"
@@ -18,14 +16,7 @@ mkdir "$work/tmp"
 export TMPDIR="$work/tmp"
 
 log="$work/COMPARE.LOG"
-stopped=0
-run_each_turn() {
-  if [ $stopped = 0 ] && [ -f "$log" ] && [ "$(grep -cE '^ +M?RIN # +[0-9]+ <Comp>' "$log")" -ge 2 ]; then
-    e2e_keys F3
-    stopped=1
-  fi
-}
-RUN_QUIT_ANSWER=q
+run_stop_in_first_family "$log"
 run_start "$work"
 run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the stopped run did not end"
 [ $stopped = 1 ] || e2e_fail "the run ended before the first family"

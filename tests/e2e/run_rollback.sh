@@ -4,23 +4,18 @@
 # `kinloom --rollback` puts the six data files back byte for byte.
 # Usage: bash run_rollback.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 source "$src/tests/e2e/run_answers.bash"
-[ -x "$build/kinloom" ] || e2e_fail "no $build/kinloom"
+e2e_need kinloom
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-e2e-rollback.XXXXXX")
-trap 'e2e_end; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+e2e_workdir e2e-rollback
 files="INDIV2.DAT MARR2.DAT NAME2.DAT NOTES2.DAT REPTITL2.DAT NAMADD2.DAT"
 
 run_prepare "$work" N
 mkdir "$work/before"
 for f in $files; do cp "$work/demo1/$f" "$work/before/$f"; done
 
-run_start "$work"
-run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the merge did not end"
-[ "$(run_exit_status)" = 0 ] || e2e_fail "the merge ended with $(run_exit_status)"
-e2e_end
+run_through "$work" "merge"
 backup=$(ls -d "$work"/demo1/KLBACKUP/*/ 2>/dev/null | head -1)
 [ -n "$backup" ] && [ -f "$backup/KLBACKUP.SUM" ] || e2e_fail "no verified backup in demo1/KLBACKUP"
 for f in $files; do cmp -s "$work/before/$f" "$backup/$f" || e2e_fail "the backup's $f is not the file before the run"; done

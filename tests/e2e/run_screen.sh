@@ -12,12 +12,10 @@
 #     undone as the program ends (the run never reached its first family boundary).
 # Usage: bash run_screen.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 source "$src/tests/e2e/run_answers.bash"
-for tool in kinloom pafmake pafdump; do [ -x "$build/$tool" ] || e2e_fail "no $build/$tool"; done
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-e2e-runscreen.XXXXXX")
-trap 'e2e_end; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+e2e_need kinloom pafmake pafdump
+e2e_workdir e2e-runscreen
 
 # --- what pafdump reads --------------------------------------------------------------
 # The record count of one file of a set: count DIR NAME2.DAT

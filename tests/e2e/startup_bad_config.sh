@@ -5,12 +5,10 @@
 # the shell's terminal works again.
 # Usage: bash startup_bad_config.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1 src=$2
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
+e2e_need kinloom
 prog="$build/kinloom"
-[ -x "$prog" ] || e2e_fail "no $prog"
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-badconfig.XXXXXX")
-trap 'e2e_end; rm -rf "$work"' EXIT
+e2e_workdir badconfig
 
 # No terminal at all: standard input from /dev/null, output to files.
 "$prog" --help </dev/null >"$work/help.out" 2>"$work/help.err" || e2e_fail "--help did not exit 0"
@@ -24,20 +22,6 @@ e2e_start "PS1='$ ' sh"
 e2e_wait_for '$'
 e2e_type "cd $work"
 e2e_keys Enter
-# Each check's marker has its own number, typed in two halves so the command line
-# itself never matches.
-checks=0
-check_modes() {
-  checks=$((checks + 1))
-  e2e_type 'stty -a | tr " ;" "\n\n" | grep -xE -- "-?(echo|icanon|isig|icrnl|opost)" | tr "\n" " "; echo ":mo""des'"$checks\""
-  e2e_keys Enter
-  e2e_wait_for " :modes$checks" 5 || e2e_fail "no terminal modes shown $1"
-  local line
-  line=$(e2e_screen | grep -E "^(-?(echo|icanon|isig|icrnl|opost) )+:modes$checks\$" | tail -1 || true)
-  for want in isig icanon echo icrnl opost; do
-    grep -qw -- "$want" <<<"${line//-$want/}" || e2e_fail "terminal mode $want not restored $1: $line"
-  done
-}
 
 # A missing file: its name upper-cased in the box, kept with Enter, then y to quit.
 e2e_type "$prog nothere.def; echo kinloom-exit=\$?"
@@ -48,7 +32,7 @@ e2e_keys Enter
 e2e_wait_for ' Do you want to quit? ' 5 || e2e_fail "no quit question"
 e2e_keys y
 e2e_wait_for 'kinloom-exit=0' 5 || e2e_fail "y did not end the program with 0"
-check_modes "after the missing configuration file"
+e2e_check_modes "after the missing configuration file"
 
 # A folder instead of a file ends the program with its reason on the restored terminal.
 mkdir "$work/folder.def"
@@ -56,5 +40,5 @@ e2e_type "$prog folder.def; echo kinloom-exit=\$?"
 e2e_keys Enter
 e2e_wait_for 'kinloom-exit=1' 10 || e2e_fail "a folder as configuration did not end the program with 1"
 grep -qF 'FOLDER.DEF' <<<"$(e2e_screen)" || e2e_fail "the reason does not name the file"
-check_modes "after the folder"
+e2e_check_modes "after the folder"
 echo "startup bad config: ok"

@@ -6,11 +6,9 @@
 # What follows "y" is not checked: the session is killed there.
 # Usage: bash startup_newcomer.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1 src=$2
-source "$src/tests/e2e/lib.sh"
-for tool in kinloom pafmake; do [ -x "$build/$tool" ] || e2e_fail "no $build/$tool"; done
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-newcomer.XXXXXX")
-trap 'e2e_end; rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib.sh"
+e2e_need kinloom pafmake
+e2e_workdir newcomer
 
 # The demo Source #1 as pafmake makes it, to compare with afterwards.
 mkdir -p "$work/pristine"

@@ -7,12 +7,10 @@
 # - --help lists the exit statuses.
 # Usage: bash startup_quit_and_config.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
+e2e_need kinloom
 prog="$build/kinloom"
-[ -x "$prog" ] || e2e_fail "no $prog"
-work=$(mktemp -d "${TMPDIR:-/tmp}/kinloom-quit.XXXXXX")
-trap 'e2e_end; rm -rf "$work"' EXIT
+e2e_workdir quit
 shipped="$src/share/VARK.DEF"
 before=$(sha256sum <"$shipped")
 

@@ -4,10 +4,9 @@
 # in working order after a normal end and after SIGTERM.
 # Usage: bash terminal_smoke.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1 src=$2
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
+e2e_need tests/e2e_console_demo
 demo="$build/tests/e2e_console_demo"
-[ -x "$demo" ] || e2e_fail "no $demo"
 
 # A plain shell in the pane, so that what the demo leaves behind can be seen after it.
 e2e_start "PS1='$ ' sh"
@@ -90,21 +89,9 @@ e2e_wait_for 'Kinloom console demo' 5 || e2e_fail "page not redrawn after the re
 grep -qF "Key #$n: 001B" <<<"$(e2e_screen)" || e2e_fail "a key typed into the notice was taken"
 
 # A normal end gives back a working terminal: echo and line editing on again.
-# The marker is typed in two halves so that the command line itself never matches.
-modes='stty -a | tr " ;" "\n\n" | grep -xE -- "-?(echo|icanon|isig|icrnl|opost)" | tr "\n" " "; echo ":mo""des"'
-check_modes() {
-  e2e_type "$modes"
-  e2e_keys Enter
-  e2e_wait_for ' :modes' 5 || e2e_fail "no terminal modes shown $1"
-  local line
-  line=$(e2e_screen | grep -E '^(-?(echo|icanon|isig|icrnl|opost) )+:modes$' | tail -1 || true)
-  for want in isig icanon echo icrnl opost; do
-    grep -qw -- "$want" <<<"${line//-$want/}" || e2e_fail "terminal mode $want not restored $1: $line"
-  done
-}
 e2e_keys q
 e2e_wait_for 'demo-exit=0' 5 || e2e_fail "demo did not end with 0"
-check_modes "after a normal end"
+e2e_check_modes "after a normal end"
 e2e_type 'echo typed-text-$((6*7))'
 e2e_keys Enter
 e2e_wait_for 'typed-text-42' 5 || e2e_fail "typed text not echoed after the demo"
@@ -118,7 +105,7 @@ pid=$(pgrep -P "$(e2e_pid)" -f e2e_console_demo || true)
 [ -n "$pid" ] || e2e_fail "cannot find the demo's pid"
 kill -TERM "$pid"
 e2e_wait_for 'demo-exit=143' 5 || e2e_fail "SIGTERM did not end the demo as a signal would"
-check_modes "after SIGTERM"
+e2e_check_modes "after SIGTERM"
 
 # Ending after a child program (the data-check report at the end of a Merge run): the
 # child's lines stay on the screen and what follows comes below them.

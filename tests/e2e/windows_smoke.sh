@@ -4,10 +4,9 @@
 # on the line chosen last, and a working terminal after the program ends.
 # Usage: bash windows_smoke.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1 src=$2
-source "$src/tests/e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
+e2e_need tests/e2e_window_demo
 demo="$build/tests/e2e_window_demo"
-[ -x "$demo" ] || e2e_fail "no $demo"
 
 e2e_start "PS1='$ ' sh"
 e2e_wait_for '$'

@@ -5,26 +5,20 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "match/manual_match.h"
 #include "match_fixture.h"
+#include "support/temp_dir.h"
+#include "support/files.h"
 
 namespace kl {
 namespace {
 
 using test::MatchFixture;
 using test::P;
-
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(DecisionLine, EveryKindReadsBackAsWritten) {
   const std::vector<Decision> table = {
@@ -121,16 +115,7 @@ TEST(DecisionsHead, ThePairIsKnownByTitlesAndRecordCounts) {
 // Two runs over the same pair: each a fixture of its own, one decisions file.
 class DecisionsRun : public ::testing::Test {
  protected:
-  DecisionsRun() {
-    std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() / ("kl_dec_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir_);
-    file_ = dir_ / "PAIR.DEC";
-  }
-  ~DecisionsRun() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  DecisionsRun() { file_ = dir_ / "PAIR.DEC"; }
 
   // Source #1: SMITH John, SMITH Jon; Source #2: SMITH John. Given1 of Source #1's
   // first person can be changed between runs.
@@ -150,7 +135,9 @@ class DecisionsRun : public ::testing::Test {
     return result > 0 ? f.indiv1[static_cast<size_t>(result - 1)].Rin : 0;
   }
 
-  std::filesystem::path dir_, file_;
+  test::TempDir tmp_{"kl_dec"};
+  const std::filesystem::path dir_ = tmp_.path();
+  std::filesystem::path file_;
 };
 
 TEST_F(DecisionsRun, AnswersOfOneRunAreTakenByTheNextWithoutAsking) {
@@ -224,7 +211,7 @@ TEST_F(DecisionsRun, AFileOfAnotherPairIsRefusedAndLeftAsItIs) {
     f.term.type("y");
     Ask(f);
   }
-  const std::string before = ReadFile(file_);
+  const std::string before = test::ReadText(file_);
   MatchFixture f;
   Make(f, "John", "Another tree");
   f.term.type("c");  // the warning: go on
@@ -233,7 +220,7 @@ TEST_F(DecisionsRun, AFileOfAnotherPairIsRefusedAndLeftAsItIs) {
   f.term.type("y");
   EXPECT_EQ(Ask(f), 1);
   EXPECT_TRUE(f.term.exhausted()) << "asked, not remembered";
-  EXPECT_EQ(ReadFile(file_), before);
+  EXPECT_EQ(test::ReadText(file_), before);
   EXPECT_NE(f.Log().find("belongs to another pair of databases"), std::string::npos);
 }
 
@@ -246,7 +233,7 @@ TEST_F(DecisionsRun, ACrashBetweenTwoAnswersLosesNothingWrittenBefore) {
     Ask(f);
   }
   // The next answer was being written when the machine stopped.
-  const std::string whole = ReadFile(file_);
+  const std::string whole = test::ReadText(file_);
   const int32_t lines = static_cast<int32_t>(std::count(whole.begin(), whole.end(), '\n'));
   {
     std::ofstream out(file_, std::ios::binary | std::ios::app);
@@ -264,7 +251,7 @@ TEST_F(DecisionsRun, ACrashBetweenTwoAnswersLosesNothingWrittenBefore) {
     // A new answer starts a line of its own after the torn one.
     Decide(f.run, {DecisionKind::AddFamily, 9, 0, false, 5, 6, "next"}, [] { return false; }, "next");
   }
-  const DecisionsText r = ReadDecisionsText(ReadFile(file_));
+  const DecisionsText r = ReadDecisionsText(test::ReadText(file_));
   ASSERT_EQ(r.decisions.size(), 3u);
   EXPECT_EQ(r.decisions.back().second.a, 9);
   EXPECT_EQ(r.damagedLines, (std::vector<int32_t>{lines + 1}));

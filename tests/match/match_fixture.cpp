@@ -1,8 +1,6 @@
 #include "match_fixture.h"
 
 #include <fstream>
-#include <random>
-#include <sstream>
 
 #include "match/match_tables.h"
 #include "paf/dates.h"
@@ -26,7 +24,6 @@ void WriteSet(const std::filesystem::path& file, int recLen, const std::vector<I
 
 void WriteFiles(const std::filesystem::path& dir, const std::vector<IndivRec>& indivs,
                 const std::vector<MarrRec>& marrs) {
-  std::filesystem::create_directories(dir);
   std::vector<IndivImage> ii;
   for (const IndivRec& r : indivs) ii.push_back(EncodeIndiv(r));
   std::vector<MarrImage> mm;
@@ -38,27 +35,17 @@ void WriteFiles(const std::filesystem::path& dir, const std::vector<IndivRec>& i
 }  // namespace
 
 MatchFixture::MatchFixture() {
-  std::random_device rd;
-  root_ = std::filesystem::temp_directory_path() / ("kl_match_" + std::to_string(rd()) + std::to_string(rd()));
-  std::filesystem::create_directories(root_);
   Settings& s = run.settings;
-  s.MaxNameSize = 200;
-  s.MaxIndivSize = 100;
-  s.MaxMarrSize = 100;
-  s.ChildrenWithMarriage = 4;
-  s.MarriagesPerIndiv = 3;
+  UseTables(s, {.names = 200, .indivs = 100, .marrs = 100, .marriagesPerIndiv = 3, .childrenWithMarriage = 4});
   s.UseIdNumber = 1;
-  s.LogFile = (root_ / "test.log").string();
-  test::UseTestColours(s);
-  run.console.color(7, 1);
-  run.console.cls();
+  s.LogFile = root_ / "test.log";
+  UseTestColours(s);
+  ClearScreen(run);
 }
 
 MatchFixture::~MatchFixture() {
   CloseLog(run);
   CloseDataFiles(run);
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
 }
 
 int16_t MatchFixture::Name(const std::string& text) {
@@ -117,10 +104,10 @@ void MatchFixture::LinkChildren(std::vector<IndivRec>& indivs, MarrRec& marr,
 }
 
 void MatchFixture::Open() {
-  WriteFiles(root_ / "one", indiv1, marr1);
-  WriteFiles(root_ / "two", indiv2, marr2);
-  const std::string d1 = (root_ / "one").string() + "/";
-  const std::string d2 = (root_ / "two").string() + "/";
+  const std::string d1 = root_.subdir("one");
+  const std::string d2 = root_.subdir("two");
+  WriteFiles(d1, indiv1, marr1);
+  WriteFiles(d2, indiv2, marr2);
   // An empty file is reported on opening; answer those boxes and forget them.
   for (size_t n : {marr1.size(), marr2.size(), indiv1.size(), indiv2.size()})
     if (n == 0) term.key(key::Enter);
@@ -141,25 +128,11 @@ void MatchFixture::Open() {
   OpenLog(run, false);
 }
 
-std::string MatchFixture::Log() {
-  FlushLog(run);
-  std::ifstream in(root_ / "test.log", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string s = ss.str();
-  std::string out;
-  for (char c : s)
-    if (c != '\r') out += c;
-  return out;
-}
-
 std::vector<int16_t> MatchFixture::OfferedRins() const {
   std::vector<int16_t> rins;
   bool asking = false;
   for (const Page& page : term.presented()) {
-    bool question = false;
-    for (const std::string& row : pageText(page))
-      if (row.find("CAUTION!") != std::string::npos) question = true;
+    const bool question = pageHas(page, "CAUTION!");
     if (question) {
       // The candidate's RIN field, left of the divider on the first row of the record.
       const std::string field = rowText(page, 10, 1, 38);

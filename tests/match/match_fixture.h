@@ -9,7 +9,9 @@
 
 #include "core/run.h"
 #include "paf/records.h"
+#include "support/log_text.h"
 #include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
 
 namespace kl::test {
 
@@ -51,7 +53,7 @@ class MatchFixture {
   void Open();
 
   // What the log holds so far.
-  std::string Log();
+  std::string Log() { return LogFileText(run); }
   // The Source #1 RINs of the candidates the manual pairing showed, in order (read
   // from the screens presented while its question was up).
   std::vector<int16_t> OfferedRins() const;
@@ -60,7 +62,7 @@ class MatchFixture {
   Run run{&term};
 
  private:
-  std::filesystem::path root_;
+  TempDir root_{"kl_match"};
   std::vector<std::string> names_;
 };
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -17,6 +16,8 @@
 #include "paf/indiv.h"
 #include "paf/names.h"
 #include "report/format.h"
+#include "support/temp_dir.h"
+#include "support/files.h"
 
 namespace kl::test {
 namespace {
@@ -152,7 +153,7 @@ TEST_F(AddRecordsTest, AddFamilyKeepsAnAutomaticRunAutomatic) {
 
 TEST_F(AddRecordsTest, RefusedFamilyIsMarkedAndWritesNothing) {
   sets.Open(kOneUnrelated, kFamilyOfThree);
-  const auto before = sets.Bytes(sets.dir1());
+  const auto before = FolderFiles(sets.dir1());
   term.keys({'x', 'n'});  // only y or n answers
   MarrRec newMarr;
   std::vector<IndivRec> kids1;
@@ -165,12 +166,12 @@ TEST_F(AddRecordsTest, RefusedFamilyIsMarkedAndWritesNothing) {
   EXPECT_EQ(run.match.IndivCmpd[1], 0);
   EXPECT_TRUE(Logged(sets, "* Family wasn't Added:  Source #2, MRIN # 1: the couple to Source #1"));
   sets.Close();
-  EXPECT_EQ(sets.Bytes(sets.dir1()), before);
+  EXPECT_EQ(FolderFiles(sets.dir1()), before);
 }
 
 TEST_F(AddRecordsTest, AFamilyFoundDamagedBeforeTheRunIsNotCopied) {
   sets.Open(kOneUnrelated, kFamilyOfThree);
-  const auto before = sets.Bytes(sets.dir1());
+  const auto before = FolderFiles(sets.dir1());
   run.merge.DamagedMarr2 = {1};
   MarrRec newMarr;
   std::vector<IndivRec> kids1;
@@ -181,7 +182,7 @@ TEST_F(AddRecordsTest, AFamilyFoundDamagedBeforeTheRunIsNotCopied) {
   EXPECT_EQ(run.counters.RINAddedCtr, 0);
   EXPECT_TRUE(Logged(sets, "* Family wasn't Added:  Source #2, MRIN # 1: the couple is damaged"));
   sets.Close();
-  EXPECT_EQ(sets.Bytes(sets.dir1()), before);
+  EXPECT_EQ(FolderFiles(sets.dir1()), before);
 }
 
 // Source #1: Frank married in marriage 12; marriage 30 is the first deleted one, so
@@ -368,7 +369,7 @@ TEST_F(AddRecordsTest, IndividualNotAddedIsDeclinedListedAndWritesNothing) {
     if (c.maxIndiv) s.run.settings.MaxIndivSize = c.maxIndiv;  // Source #1 holds one individual
     std::vector<std::string> listed;
     s.run.hooks.rinListLine = [&](std::string_view l) { listed.emplace_back(l); };
-    const auto before = s.Bytes(s.dir1());
+    const auto before = FolderFiles(s.dir1());
     if (c.answer) t.keys({c.answer});
     else if (c.errors) t.keys({'r'});  // the counted error
     Family2 f = Read2(s.run, 1);
@@ -386,7 +387,7 @@ TEST_F(AddRecordsTest, IndividualNotAddedIsDeclinedListedAndWritesNothing) {
     EXPECT_EQ(listed, std::vector<std::string>{"     5  BROOK, Cora"});
     EXPECT_TRUE(Logged(s, "* Didn't Add Child:  Source #2, RIN # 5: BROOK, Cora to Source #1, MRIN # 1: the couple"));
     s.Close();
-    EXPECT_EQ(s.Bytes(s.dir1()), before);
+    EXPECT_EQ(FolderFiles(s.dir1()), before);
   }
 }
 
@@ -468,24 +469,17 @@ TEST_F(AddRecordsTest, AddChildMakesTheNewYoungestChildAndAddFatherTheHusband) {
 namespace kl::test {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // Two runs of the same pair over one decisions file: the first declines, the second
 // takes those answers; a person the first adds is kept as a pair for later merges.
 TEST(AddRecordsDecisions, DeclinesAreTakenAgainAndAdditionsKeptAsPairs) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("kl_add_" + std::to_string(std::random_device{}()) + ".DEC");
+  const TempDir tmp("kl_add");
+  const std::string file = tmp.file("PAIR.DEC");
   std::vector<std::pair<std::string, std::vector<uint8_t>>> declinedBefore;
   {
     AnsweringTerminal t;
     FamilySets s(&t);
     s.Open(kOneUnrelated, kFamilyOfThree);
-    s.run.settings.DecisionsFile = file.string();
+    s.run.settings.DecisionsFile = file;
     OpenDecisions(s.run, false);
     Family2 f = Read2(s.run, 1);
     IndivRec newRec;
@@ -500,17 +494,17 @@ TEST(AddRecordsDecisions, DeclinesAreTakenAgainAndAdditionsKeptAsPairs) {
     t.keys({'y'});  // Ben added
     EXPECT_TRUE(AddIndividual(s.run, 5, "Child", newRec, f.kids[1], f.marr, "the couple"));
     s.Close();
-    const std::string text = ReadAll(file);
+    const std::string text = ReadText(file);
     EXPECT_NE(text.find("M Y 4 " + std::to_string(newRec.Rin) + " "), std::string::npos) << text;
   }
   {
     AnsweringTerminal t;
     FamilySets s(&t);
     s.Open(kOneUnrelated, kFamilyOfThree);
-    s.run.settings.DecisionsFile = file.string();
+    s.run.settings.DecisionsFile = file;
     t.keys({'y'});  // use the answers held
     OpenDecisions(s.run, false);
-    const auto before = s.Bytes(s.dir1());
+    const auto before = FolderFiles(s.dir1());
     Family2 f = Read2(s.run, 1);
     IndivRec newRec;
     EXPECT_FALSE(AddIndividual(s.run, 5, "Child", newRec, f.kids[0], f.marr, "the couple"));
@@ -526,9 +520,8 @@ TEST(AddRecordsDecisions, DeclinesAreTakenAgainAndAdditionsKeptAsPairs) {
     EXPECT_EQ(s.run.counters.DecisionsRemembered, 2);
     EXPECT_TRUE(Logged(s, "= Remembered No  Add Child: Source #2, RIN # 5"));
     s.Close();
-    EXPECT_EQ(s.Bytes(s.dir1()), before) << "nothing written for a remembered no";
+    EXPECT_EQ(FolderFiles(s.dir1()), before) << "nothing written for a remembered no";
   }
-  std::filesystem::remove(file);
 }
 
 }  // namespace

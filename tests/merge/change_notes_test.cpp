@@ -110,20 +110,20 @@ TEST_F(ChangeNotesTest, TodaysBlockIsExtendedAndAnyOtherGetsANewBlock) {
     term.keys({key::F2});  // the note is no longer empty: the editor comes
     Append({"Second"});
     EXPECT_EQ(Notes1(1), c.expected);
-    EXPECT_TRUE(Problems(dir1).empty());
+    EXPECT_TRUE(LinkProblems(dir1).empty());
   }
 }
 
 TEST_F(ChangeNotesTest, F4InTheEditorWritesNothing) {
   Make({"Kept the family bible."});
   const IndivRec before = Indiv1(1);
-  const Bytes notes = FileBytes(dir1, "NOTES2.DAT");
+  const Bytes notes = ReadBytes(dir1 + "NOTES2.DAT");
   term.keys({key::F4});
   const IndivRec after = Append({"First"});
-  EXPECT_TRUE(Showed("Edit New Notes for - ASHGROVE, Leonard"));
-  EXPECT_TRUE(Showed(" F2 - SAVE "));
+  EXPECT_TRUE(anyPageShows(term, "Edit New Notes for - ASHGROVE, Leonard"));
+  EXPECT_TRUE(anyPageShows(term, " F2 - SAVE "));
   EXPECT_EQ(after.NotePtr, before.NotePtr);
-  EXPECT_EQ(FileBytes(dir1, "NOTES2.DAT"), notes);
+  EXPECT_EQ(ReadBytes(dir1 + "NOTES2.DAT"), notes);
   EXPECT_EQ(run.counters.NoteAddedCtr, 0);
 }
 
@@ -138,7 +138,7 @@ TEST_F(ChangeNotesTest, NoteGrowingFromTwoRecordsToThreeCountsOneAddedRecord) {
   EXPECT_EQ(run.counters.NoteAddedCtr, 1);
   // The old chain heads the free chain, so the new note starts in its first record.
   EXPECT_EQ(after.NotePtr, oldFirst);
-  EXPECT_TRUE(Problems(dir1).empty());
+  EXPECT_TRUE(LinkProblems(dir1).empty());
 }
 
 TEST_F(ChangeNotesTest, FullLineTableKeepsWhatFitsAndClosesTheBlock) {
@@ -163,13 +163,13 @@ TEST_F(ChangeNotesTest, ChainThatGoesOnBeyondTheLastRecordReadIsNotRewritten) {
   run.settings.NoteRecsPerIndiv = 1;
   term.keys({'c', 'c'});
   PresentNote note = ReadNote(r);
-  const Bytes notes = FileBytes(dir1, "NOTES2.DAT");
+  const Bytes notes = ReadBytes(dir1 + "NOTES2.DAT");
   // The note lines of Source #2 that were to be added go to the log as well.
   const std::vector<std::string> cousins = {"From the cousin", "", "Her letter"};
   const std::vector<std::string> doc = {"Doc"};
   EXPECT_EQ(AppendNotes(run, r, note, {cousins, doc}), NoteChange::LoggedOnly);
   EXPECT_EQ(r.NotePtr, Indiv1(1).NotePtr);
-  EXPECT_EQ(FileBytes(dir1, "NOTES2.DAT"), notes);
+  EXPECT_EQ(ReadBytes(dir1 + "NOTES2.DAT"), notes);
   const std::string log = std::regex_replace(Log(), std::regex(" *\r?\n  "), " ");
   EXPECT_NE(log.find("* Documentation for ASHGROVE, Leonard    kept in this file only: Doc; From the cousin; Her "
                      "letter"),
@@ -180,13 +180,13 @@ TEST_F(ChangeNotesTest, ChainThatGoesOnBeyondTheLastRecordReadIsNotRewritten) {
 TEST_F(ChangeNotesTest, NoteOfWhichNoRecordWasReadIsNotRewritten) {
   Make({"Kept the family bible."});
   IndivRec r = Indiv1(1);
-  const Bytes notes = FileBytes(dir1, "NOTES2.DAT");
+  const Bytes notes = ReadBytes(dir1 + "NOTES2.DAT");
   PresentNote unread;
   const std::vector<std::string> doc = {"Doc"};
   term.keys({'c'});
   EXPECT_EQ(AppendNotes(run, r, unread, {{}, doc}), NoteChange::LoggedOnly);
   EXPECT_EQ(r.NotePtr, Indiv1(1).NotePtr);
-  EXPECT_EQ(FileBytes(dir1, "NOTES2.DAT"), notes);
+  EXPECT_EQ(ReadBytes(dir1 + "NOTES2.DAT"), notes);
   EXPECT_EQ(run.counters.XError, 0);  // not the undefined-last-note error
 }
 

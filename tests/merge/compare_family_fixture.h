@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "core/run.h"
+#include "open_sources.h"
 #include "paf/check.h"
 #include "paf/records.h"
 #include "platform/terminal.h"
+#include "support/files.h"
+#include "support/log_text.h"
+#include "support/temp_dir.h"
 
 namespace kl::test {
 
@@ -69,17 +73,15 @@ class FamilySets {
   // Closes the data files (before the checks read the files whole).
   void Close();
 
-  std::string dir1() const { return (root_ / "one").string() + "/"; }
-  std::string dir2() const { return (root_ / "two").string() + "/"; }
+  std::string dir1() const { return dirs_[0]; }
+  std::string dir2() const { return dirs_[1]; }
   // Records as they are on disk now (the files are read whole).
   FileSetImage Image1() const;
   FileSetImage Image2() const;
-  // Bytes of every file of a set, by file name.
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> Bytes(const std::string& dir) const;
   // Texts of the link problems of Source #1.
-  std::vector<std::string> LinkProblems1() const;
+  std::vector<std::string> LinkProblems1() const { return LinkProblems(dir1()); }
   // The log so far, CR removed.
-  std::string Log();
+  std::string Log() { return LogFileText(run); }
   // RIN of the first individual of a source whose name (IndivName, surname in
   // capitals) is Name; 0 when none.
   int16_t RinOf(int16_t indivFile, const std::string& name);
@@ -87,9 +89,8 @@ class FamilySets {
   Run run;
 
  private:
-  void Build(const std::string& ged, const std::filesystem::path& dir);
-  void OpenSets();
-  std::filesystem::path root_;
+  TempDir root_{"kl_family"};
+  std::string dirs_[2] = {root_.subdir("one"), root_.subdir("two")};
 };
 
 // The name parts of a RIN as the records on disk hold them, joined by blanks.

@@ -176,7 +176,7 @@ TEST_F(CompareFamilyTest, DifferentMothersLeaveTheRestOfTheFamilyAlone) {
                                             Person("I4", "Old /Ward/", 'M', 1770, "1 FAMS @F2@\n") +
                                             Fam("F1", "I1", "I2", {"I3"}) + Fam("F2", "I4", "", {"I1"}));
   sets.Open(kWards1, two);
-  const auto before = sets.Bytes(sets.dir1());
+  const auto before = FolderFiles(sets.dir1());
   term.setPolicy(DifferentPersons);
   CompMergFamily(run, "Ancestors ", 1, 1, 0);
   EXPECT_NE(sets.Log().find("Different Mothers, MRIN's Source #1: 1 & Source #2: 1"), std::string::npos);
@@ -188,7 +188,7 @@ TEST_F(CompareFamilyTest, DifferentMothersLeaveTheRestOfTheFamilyAlone) {
   EXPECT_EQ(run.match.MarrCmpd[1], 0);
   EXPECT_EQ(run.match.NumStack, 0);
   sets.Close();
-  EXPECT_EQ(sets.Bytes(sets.dir1()), before);
+  EXPECT_EQ(FolderFiles(sets.dir1()), before);
 }
 
 TEST_F(CompareFamilyTest, FamilyOnlyInSource2IsAddedWithKnownMembersAndItsParentsPushed) {
@@ -322,14 +322,14 @@ TEST_F(CompareFamilyTest, PoppedPairsWithoutASource2FamilyOrBeyondTheFilesDoNoth
     AnsweringTerminal t;
     FamilySets s(&t);
     s.Open(kWards1, kWards2);
-    const auto before = s.Bytes(s.dir1());
+    const auto before = FolderFiles(s.dir1());
     if (c.errors) t.keys({'r'});
     CompMergFamily(s.run, "Ancestors ", c.marr1, c.marr2, 1);
     EXPECT_EQ(t.pending(), 0u);
     EXPECT_EQ(s.run.counters.XError, c.errors);
     EXPECT_EQ(s.run.match.NumStack, 0);
     s.Close();
-    EXPECT_EQ(s.Bytes(s.dir1()), before);
+    EXPECT_EQ(FolderFiles(s.dir1()), before);
   }
 }
 
@@ -342,7 +342,7 @@ TEST(DemoWalkTest, EveryWalkedFamilyEndsConsistentWithEachSource2PersonOnce) {
   kl::Run& run = sets.run;
   sets.OpenFiles(std::string(KINLOOM_SOURCE_DIR) + "/share/demo/demo1.ged",
                  std::string(KINLOOM_SOURCE_DIR) + "/share/demo/demo2.ged");
-  const auto source2 = sets.Bytes(sets.dir2());
+  const auto source2 = FolderFiles(sets.dir2());
   const int16_t startIndiv1 = run.paf.NumIndiv1;
 
   // The start of a run: pair and compare the first individuals, push their families.
@@ -408,7 +408,7 @@ TEST(DemoWalkTest, EveryWalkedFamilyEndsConsistentWithEachSource2PersonOnce) {
     EXPECT_EQ(img1.indivRec(rin1).Sex, img2.indivRec(rin2).Sex);
     EXPECT_EQ(img1.indivRec(rin1).BirthDate, img2.indivRec(rin2).BirthDate);
   }
-  EXPECT_EQ(sets.Bytes(sets.dir2()), source2);
+  EXPECT_EQ(FolderFiles(sets.dir2()), source2);
 }
 
 }  // namespace

@@ -7,17 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/run.h"
+#include "open_sources.h"
 #include "paf/records.h"
+#include "support/files.h"
+#include "support/log_text.h"
 #include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
 
 namespace kl::test {
-
-using Bytes = std::vector<uint8_t>;
 
 // "0 HEAD / 1 TITL <title> / 1 SUBM @S1@" + the submitter record + Body + "0 TRLR".
 std::string Ged(const std::string& title, const std::string& submitter, const std::string& body);
@@ -39,17 +40,11 @@ class CompareTest : public ::testing::Test {
   // The lines of a Source #1 individual's note as they lie on disk now.
   std::vector<std::string> Notes1(int16_t rin);
 
-  std::string Log();
-  // Lines of the log that hold Text, without their trailing blanks.
-  std::vector<std::string> LogLinesWith(const std::string& text);
-  // The link problems of a set on disk (empty when consistent).
-  std::vector<std::string> Problems(const std::string& dir);
-  Bytes FileBytes(const std::string& dir, const std::string& name);
-  // Whether any page the terminal presented showed Text.
-  bool Showed(const std::string& text) const;
+  std::string Log() { return LogFileText(run); }
+  std::vector<std::string> LogLinesWith(const std::string& text) { return test::LogLinesWith(run, text); }
   size_t Presented() const { return term.presented().size(); }
 
-  std::filesystem::path root_;
+  TempDir root_{"kl_cmp"};
   std::string dir1, dir2;
   ScriptedTerminal term;
   kl::Run run{&term};

@@ -12,6 +12,7 @@
 #include "compare_fixture.h"
 #include "match/match_state.h"
 #include "paf/names.h"
+#include "support/param_names.h"
 
 // Fixture people are written with designated initializers that name only what differs.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -58,8 +59,8 @@ class CompMergeIndivTest : public CompareTest {
   void Make(const Who& one, const Who& two) {
     Build(Ged("First research", "Ruth Ashgrove", Indi(one)), Ged(kTitle2, kSubmitter2, Indi(two)));
     Pair(1, 1);
-    indivBefore = FileBytes(dir1, "INDIV2.DAT");
-    notesBefore = FileBytes(dir1, "NOTES2.DAT");
+    indivBefore = ReadBytes(dir1 + "INDIV2.DAT");
+    notesBefore = ReadBytes(dir1 + "NOTES2.DAT");
   }
   // Compares Source #1 RIN 1 with Source #2 RIN 1; returns the merged record.
   IndivRec Compare() {
@@ -69,7 +70,7 @@ class CompMergeIndivTest : public CompareTest {
     return i1;
   }
   bool FilesUnchanged() {
-    return FileBytes(dir1, "INDIV2.DAT") == indivBefore && FileBytes(dir1, "NOTES2.DAT") == notesBefore;
+    return ReadBytes(dir1 + "INDIV2.DAT") == indivBefore && ReadBytes(dir1 + "NOTES2.DAT") == notesBefore;
   }
   Bytes indivBefore, notesBefore;
 };
@@ -77,7 +78,7 @@ class CompMergeIndivTest : public CompareTest {
 TEST_F(CompMergeIndivTest, IdenticalRecordsAreLoggedAndMarkedWithoutScreenOrQuestion) {
   Make(Who{}, Who{});
   Compare();
-  EXPECT_FALSE(Showed("INDIVIDUAL INFORMATION"));
+  EXPECT_FALSE(anyPageShows(term, "INDIVIDUAL INFORMATION"));
   EXPECT_EQ(Log(), "  RIN #    1 <Comp>     1: ASHGROVE, Leonard   \n");
   EXPECT_EQ(run.match.IndivCmpd[1], 1);
   EXPECT_EQ(run.counters.NumIndivCompared1, 1);
@@ -104,6 +105,7 @@ struct DocumentOnly {
   std::vector<int16_t> keys;  // up to the save question
   std::string line;           // the documentation line, also the logged change
 };
+void PrintTo(const DocumentOnly& c, std::ostream* os) { *os << c.what; }
 
 class DocumentOnlyChoice : public CompMergeIndivTest, public ::testing::WithParamInterface<DocumentOnly> {};
 
@@ -115,7 +117,7 @@ TEST_P(DocumentOnlyChoice, IsSavedInTheNotesAndLoggedAsAChange) {
   for (int16_t k : c.keys) term.key(k);
   term.key('y');
   Compare();
-  EXPECT_TRUE(Showed("Do you want to save these changes?"));
+  EXPECT_TRUE(anyPageShows(term, "Do you want to save these changes?"));
   EXPECT_EQ(Notes1(1), Block({c.line}));
   EXPECT_EQ(LogLinesWith("* Changes"), std::vector<std::string>{"* Changes: " + c.line + ","});
   EXPECT_EQ(run.counters.RINChangeCtr, 1);
@@ -123,7 +125,7 @@ TEST_P(DocumentOnlyChoice, IsSavedInTheNotesAndLoggedAsAChange) {
   EXPECT_NE(after.NotePtr, 0);
   after.NotePtr = before.NotePtr;
   EXPECT_EQ(after, before);  // only the note changed
-  EXPECT_TRUE(Problems(dir1).empty());
+  EXPECT_TRUE(LinkProblems(dir1).empty());
   EXPECT_TRUE(term.exhausted());
 }
 
@@ -138,11 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Who{.name = "Len /Ashgrove/"},
                                    {'2', 'D'},
                                    "Conflicting Name #1; \"Leonard\" vs. \"Len\""}),
-    [](const ::testing::TestParamInfo<DocumentOnly>& p) {
-      std::string n;
-      for (char ch : std::string(p.param.what)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-      return n;
-    });
+    NameByWhat());
 
 TEST_F(CompMergeIndivTest, ReplacedDateIsWrittenAndDocumentedInANewNoteBlock) {
   Make(Who{}, Who{.birth = "12 JUL 1897"});
@@ -155,14 +153,20 @@ TEST_F(CompMergeIndivTest, ReplacedDateIsWrittenAndDocumentedInANewNoteBlock) {
             std::vector<std::string>{"* Changes: BirthDay Changed from \"10 Jul 1897\" to \"12 Jul 1897\","});
   EXPECT_EQ(run.counters.RINChangeCtr, 1);
   EXPECT_EQ(run.match.IndivCmpd[1], 1);
-  EXPECT_TRUE(Problems(dir1).empty());
+  EXPECT_TRUE(LinkProblems(dir1).empty());
 }
 
-class PlaceMerge : public CompMergeIndivTest,
-                   public ::testing::WithParamInterface<std::pair<const char*, std::vector<int16_t>>> {};
+struct PlaceCase {
+  const char* what;
+  const char* place2;           // the Source #2 birth place
+  std::vector<int16_t> keys;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.what << ": " << c.place2; }
+
+class PlaceMerge : public CompMergeIndivTest, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(PlaceMerge, MakesTwoDocumentationLinesAndOneChange) {
-  const auto& [place2, keys] = GetParam();
+  const auto& [what, place2, keys] = GetParam();
   Make(Who{}, Who{.birthPlace = place2});
   for (int16_t k : keys) term.key(k);
   const IndivRec merged = Compare();
@@ -174,14 +178,15 @@ TEST_P(PlaceMerge, MakesTwoDocumentationLinesAndOneChange) {
   const std::string log = Log();
   EXPECT_NE(log.find("* Changes: Birth Place changed from;"), std::string::npos);
   EXPECT_EQ(std::count(log.begin(), log.end(), ';'), 1);  // one change item
-  EXPECT_TRUE(Problems(dir1).empty());
+  EXPECT_TRUE(LinkProblems(dir1).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CompMergeIndiv, PlaceMerge,
-    ::testing::Values(std::make_pair("Heptonstall, Halifax, Yorkshire, England", std::vector<int16_t>{'R', 'y'}),
-                      std::make_pair("Hebden Bridge, Wakefield, Yorkshire, England",
-                                     std::vector<int16_t>{'2', 'R', 'y'})));
+    ::testing::Values(PlaceCase{"whole place", "Heptonstall, Halifax, Yorkshire, England", {'R', 'y'}},
+                      PlaceCase{"level two by the second menu", "Hebden Bridge, Wakefield, Yorkshire, England",
+                                {'2', 'R', 'y'}}),
+    NameByWhat());
 
 TEST_F(CompMergeIndivTest, EscUndoesThePassAndStartsAgainFromTheFirstField) {
   Make(Who{}, Who{.birth = "12 JUL 1897", .birthPlace = "Heptonstall, Halifax, Yorkshire, England"});
@@ -235,7 +240,7 @@ TEST_F(CompMergeIndivTest, DocumentedNotesAppendTheSourceTwoNoteInTodaysBlock) {
   // editor's text with F2.
   term.keys({key::Enter, key::Esc, 'D', 'y', key::F2});
   Compare();
-  EXPECT_TRUE(Showed("Notes #2 for ASHGROVE, Leonard"));
+  EXPECT_TRUE(anyPageShows(term, "Notes #2 for ASHGROVE, Leonard"));
   std::vector<std::string> expected = before;
   for (const std::string& l :
        Block({"Conflicting Notes; \"or Appended\" vs. \"Notes from Source #2\"", "", "Apprenticed at fourteen."}))
@@ -243,7 +248,7 @@ TEST_F(CompMergeIndivTest, DocumentedNotesAppendTheSourceTwoNoteInTodaysBlock) {
   EXPECT_EQ(Notes1(1), expected);
   EXPECT_EQ(run.counters.NumNoteCompared1, 1);
   EXPECT_EQ(run.counters.NumNoteCompared2, 1);
-  EXPECT_TRUE(Problems(dir1).empty());
+  EXPECT_TRUE(LinkProblems(dir1).empty());
 }
 
 TEST_F(CompMergeIndivTest, EqualNotesAreNotCopiedWhenAnotherFieldChanges) {
@@ -273,7 +278,7 @@ TEST_P(NoteInPart, IsKeptAndTheChangeIsDocumentedInTheLogOnly) {
   for (int16_t k : GetParam().keys) term.key(k);
   const IndivRec merged = Compare();
   EXPECT_EQ(Indiv1(1).BirthDate, Indiv2(1).BirthDate);  // the record's own change is saved
-  EXPECT_EQ(FileBytes(dir1, "NOTES2.DAT"), notesBefore);
+  EXPECT_EQ(ReadBytes(dir1 + "NOTES2.DAT"), notesBefore);
   EXPECT_EQ(merged.NotePtr, Indiv1(1).NotePtr);
   EXPECT_EQ(merged.NotePtr, Indiv1(1).NotePtr);
   const std::string log = Log();

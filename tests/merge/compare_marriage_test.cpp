@@ -39,9 +39,9 @@ class CompMergeMarriageTest : public CompareTest {
   void Make(const std::string& fam1, const std::string& fam2) {
     Build(Ged("First research", "Ruth Ashgrove", fam1), Ged("Second research", "Ruth Ashgrove", fam2));
     run.match.MarrCmpd.Set(1, -1);
-    indivBefore = FileBytes(dir1, "INDIV2.DAT");
-    marrBefore = FileBytes(dir1, "MARR2.DAT");
-    notesBefore = FileBytes(dir1, "NOTES2.DAT");
+    indivBefore = ReadBytes(dir1 + "INDIV2.DAT");
+    marrBefore = ReadBytes(dir1 + "MARR2.DAT");
+    notesBefore = ReadBytes(dir1 + "NOTES2.DAT");
   }
   // Compares Source #1 MRIN 1 with Source #2 MRIN 1; the spouses as Source #1 has them.
   MarrRec Compare(int16_t changedOnEntry = 0, std::string changes = "") {
@@ -54,8 +54,8 @@ class CompMergeMarriageTest : public CompareTest {
     return m1;
   }
   bool FilesUnchanged() {
-    return FileBytes(dir1, "INDIV2.DAT") == indivBefore && FileBytes(dir1, "MARR2.DAT") == marrBefore &&
-           FileBytes(dir1, "NOTES2.DAT") == notesBefore;
+    return ReadBytes(dir1 + "INDIV2.DAT") == indivBefore && ReadBytes(dir1 + "MARR2.DAT") == marrBefore &&
+           ReadBytes(dir1 + "NOTES2.DAT") == notesBefore;
   }
   Bytes indivBefore, marrBefore, notesBefore;
 };
@@ -67,7 +67,7 @@ TEST_F(CompMergeMarriageTest, IdenticalMarriageWithoutAdditionsIsOnlyLoggedAndMa
   EXPECT_EQ(run.match.MarrCmpd[1], 1);
   EXPECT_EQ(run.counters.NumMarrCompared1, 1);
   EXPECT_EQ(run.counters.NumMarrCompared2, 1);
-  EXPECT_FALSE(Showed("MARRIAGE INFORMATION"));
+  EXPECT_FALSE(anyPageShows(term, "MARRIAGE INFORMATION"));
   EXPECT_TRUE(FilesUnchanged());
 }
 
@@ -75,12 +75,12 @@ TEST_F(CompMergeMarriageTest, AdditionsOfTheFamilyStepAreSavedAndDocumentedForBo
   Make(Family("4 JUN 1896", ""), Family("4 JUN 1896", ""));
   term.keys({'y'});
   Compare(1, "* Added Child, ");
-  EXPECT_TRUE(Showed(" Do you want to save these changes?"));
+  EXPECT_TRUE(anyPageShows(term, " Do you want to save these changes?"));
   EXPECT_EQ(LogLinesWith("* Changes"), std::vector<std::string>{"* Changes: * Added Child,"});
   EXPECT_EQ(run.counters.MRINChangeCtr, 1);
   EXPECT_EQ(Notes1(1), Today({}));
   EXPECT_EQ(Notes1(2), Today({}));
-  EXPECT_TRUE(Problems(dir1).empty());
+  EXPECT_TRUE(LinkProblems(dir1).empty());
 }
 
 TEST_F(CompMergeMarriageTest, ReplacedDateLandsInTheFileAndInTheOnlySpousesNotes) {
@@ -90,22 +90,22 @@ TEST_F(CompMergeMarriageTest, ReplacedDateLandsInTheFileAndInTheOnlySpousesNotes
   EXPECT_EQ(Marr1(1), merged);
   EXPECT_EQ(merged.MarrDate, Marr2(1).MarrDate);
   EXPECT_EQ(Notes1(1), Today({"Marriage Day Changed from \"4 Jun 1896\" to \"14 Jun 1896\""}));
-  EXPECT_TRUE(Problems(dir1).empty());
+  EXPECT_TRUE(LinkProblems(dir1).empty());
 }
 
 TEST_F(CompMergeMarriageTest, DocumentedDateIsSavedInBothSpousesNotesAndLogged) {
   Make(Family("4 JUN 1896", ""), Family("14 JUN 1896", ""));
   term.keys({'D', 'y'});
   const MarrRec merged = Compare();
-  EXPECT_TRUE(Showed(" Do you want to save these changes?"));
+  EXPECT_TRUE(anyPageShows(term, " Do you want to save these changes?"));
   EXPECT_EQ(merged.MarrDate, Marr1(1).MarrDate);
   EXPECT_NE(merged.MarrDate, Marr2(1).MarrDate);
   const std::string line = "Conflicting Marriage Day; \"4 Jun 1896\" vs. \"14 Jun 1896\"";
   EXPECT_EQ(LogLinesWith("* Changes"), std::vector<std::string>{"* Changes: " + line + ","});
   EXPECT_EQ(Notes1(1), Today({line}));
   EXPECT_EQ(Notes1(2), Today({line}));
-  EXPECT_EQ(FileBytes(dir1, "MARR2.DAT"), marrBefore);
-  EXPECT_TRUE(Problems(dir1).empty());
+  EXPECT_EQ(ReadBytes(dir1 + "MARR2.DAT"), marrBefore);
+  EXPECT_TRUE(LinkProblems(dir1).empty());
   EXPECT_TRUE(term.exhausted());
 }
 

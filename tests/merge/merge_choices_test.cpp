@@ -12,6 +12,8 @@
 #include "paf/dates.h"
 #include "paf/names.h"
 #include "support/scripted_terminal.h"
+#include "support/test_settings.h"
+#include "support/param_names.h"
 
 namespace kl::test {
 namespace {
@@ -23,12 +25,7 @@ class MergeChoicesTest : public ::testing::Test {
   MergeChoicesTest() {
     Settings& s = run.settings;
     s.MaxNameSize = 60;
-    s.ColBackground = 1;
-    s.ColText = 7;
-    s.ColTitles = 14;
-    s.ColBorder = 3;
-    s.ColWarning = 6;
-    s.ColChoice = 15;
+    test::UseTestColours(s);
     CreateNameTables(run);
   }
   int16_t Name(const std::string& text) {
@@ -40,12 +37,7 @@ class MergeChoicesTest : public ::testing::Test {
   Place PlaceOf(const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
     return {Name(a), Name(b), Name(c), Name(d)};
   }
-  bool Showed(const std::string& text) const {
-    for (const Page& page : term.presented())
-      for (const std::string& row : pageText(page))
-        if (row.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool Showed(const std::string& text) const { return anyPageShows(term, text); }
 
   ScriptedTerminal term;
   kl::Run run{&term};
@@ -139,6 +131,7 @@ struct PlaceCase {
   Lines doc;
   bool levelTwoReplaced, allReplaced;
 };
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.what; }
 
 class PlaceChoice : public MergeChoicesTest, public ::testing::WithParamInterface<PlaceCase> {};
 
@@ -193,11 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"esc in the second menu", {'2', key::Esc}, 0, -1, {}, false, false},
         PlaceCase{"esc", {key::Esc}, 1, -1, {}, false, false},
         PlaceCase{"no change", {'n'}, 0, 0, {}, false, false}),
-    [](const ::testing::TestParamInfo<PlaceCase>& p) {
-      std::string n;
-      for (char ch : std::string(p.param.what)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-      return n;
-    });
+    NameByWhat());
 
 TEST_F(MergeChoicesTest, LongNameIsCutTo65CharactersAndItsWindowStillFits) {
   IndivRec i1, i2;

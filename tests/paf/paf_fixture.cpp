@@ -1,11 +1,7 @@
 #include "paf_fixture.h"
 
-#include <fstream>
-#include <iterator>
-#include <random>
-
 #include "report/log.h"
-#include "ui/ui_fixture.h"
+#include "support/test_settings.h"
 
 namespace kl::test {
 
@@ -37,37 +33,16 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 }
 
 PafTest::PafTest() {
-  std::random_device rd;
-  root_ = std::filesystem::temp_directory_path() / ("kinloom-paf-" + std::to_string(rd()) + std::to_string(rd()));
-  std::filesystem::create_directories(root_ / "one");
-  std::filesystem::create_directories(root_ / "two");
   for (int i = 0; i < 500; ++i) term.key('r');
-  run.settings.LogFile = (root_ / "test.log").string();
+  run.settings.LogFile = root_ / "test.log";
   OpenLog(run, false);
   run.CurrentRoutine = "VRK Main";
-  Settings& s = run.settings;
-  s.MaxNameSize = 200;
-  s.MaxIndivSize = 200;
-  s.MaxMarrSize = 200;
-  s.NoteLines = 100;
-  s.NoteRecsPerIndiv = 20;
+  UseTables(run.settings, {.names = 200, .indivs = 200, .marrs = 200, .noteLines = 100, .noteRecsPerIndiv = 20});
 }
 
 PafTest::~PafTest() {
   for (auto& f : run.paf.files) f.close();
   if (LogIsOpen(run)) CloseLog(run);
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
-}
-
-void PafTest::put(const std::string& path, const Bytes& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes PafTest::get(const std::string& path) const {
-  std::ifstream f(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 void PafTest::startLog(bool debug) {
@@ -85,14 +60,7 @@ std::vector<std::string> PafTest::logLines() {
 
 std::vector<std::string> PafTest::rawLog() {
   FlushLog(run);
-  std::ifstream f(root_ / "test.log", std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(f, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
+  return ReadLines(run.settings.LogFile);
 }
 
 std::vector<std::string> PafTest::shown(const std::string& kind) {
@@ -114,6 +82,5 @@ std::vector<std::string> PafTest::shown(const std::string& kind) {
   return out;
 }
 
-bool PafTest::screenShowed(const std::string& text) const { return anyPageShows(term, text); }
 
 }  // namespace kl::test

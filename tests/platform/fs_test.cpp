@@ -1,11 +1,11 @@
 #include "platform/fs.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 
 namespace kl {
 namespace {
@@ -15,14 +15,8 @@ namespace stdfs = std::filesystem;
 class FsTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = stdfs::temp_directory_path() /
-           ("kinloom-fs-" + std::to_string(std::random_device{}()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    stdfs::remove_all(dir_);
-    stdfs::create_directories(dir_);
     root_ = dir_.string() + "/";
   }
-  void TearDown() override { stdfs::remove_all(dir_); }
   void write(const std::string& rel, const std::string& bytes) {
     stdfs::create_directories(stdfs::path(root_ + rel).parent_path());
     std::ofstream(root_ + rel, std::ios::binary) << bytes;
@@ -31,7 +25,8 @@ class FsTest : public testing::Test {
     std::ifstream f(root_ + rel, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   }
-  stdfs::path dir_;
+  kl::test::TempDir tmp_{"kl_fs"};
+  const stdfs::path dir_ = tmp_.path();
   std::string root_;
 };
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <regex>
 
 #include "platform/clock.h"
 #include "platform/printer.h"
 #include "platform/process.h"
+#include "support/temp_dir.h"
 
 namespace kl {
 namespace {
@@ -54,18 +54,14 @@ TEST(Clock, RealClockReadsTheTimeOfDay) {
 
 class TempDir : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = stdfs::temp_directory_path() / ("kinloom-host-" + std::to_string(std::random_device{}()));
-    stdfs::create_directories(dir_);
-  }
-  void TearDown() override { stdfs::remove_all(dir_); }
   std::string script(const std::string& name, const std::string& body) {
     std::string p = (dir_ / name).string();
     std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
     stdfs::permissions(p, stdfs::perms::owner_all);
     return p;
   }
-  stdfs::path dir_;
+  kl::test::TempDir tmp_{"kl_host"};
+  const stdfs::path dir_ = tmp_.path();
 };
 
 TEST_F(TempDir, RunProgramPassesArgumentsWithoutAShellAndGivesTheExitStatus) {

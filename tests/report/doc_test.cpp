@@ -2,18 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/run.h"
 #include "report/log.h"
 #include "report/log_state.h"
+#include "support/temp_dir.h"
 
 namespace kl {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<std::string> SplitCrLf(const std::string& s) {
   std::vector<std::string> lines;
@@ -33,13 +31,9 @@ std::vector<std::string> SplitCrLf(const std::string& s) {
 class DocTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = (fs::temp_directory_path() /
-             ("kinloom-doc-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-                .string();
     run.settings.LogFile = file_;
     OpenLog(run, false);
   }
-  void TearDown() override { fs::remove(file_); }
   std::vector<std::string> Lines() {
     CloseLog(run);
     std::ifstream in(file_, std::ios::binary);
@@ -64,7 +58,8 @@ class DocTest : public ::testing::Test {
     h.Date = "01-15-2024";
     return h;
   }
-  std::string file_;
+  test::TempDir tmp_{"kl_doc"};
+  const std::string file_ = tmp_.file("doc.log");
   kl::Run run;
 };
 

@@ -1,6 +1,5 @@
 #include "report/log.h"
 
-#include <random>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,34 +11,15 @@
 #include "core/run.h"
 #include "platform/cp437.h"
 #include "report/log_state.h"
+#include "support/temp_dir.h"
+#include "support/files.h"
 
 namespace kl {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    dir_ = fs::temp_directory_path() /
-           ("kinloom-log-" + std::to_string(std::random_device{}()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~TempDir() { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  fs::path dir_;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::TempDir;
 
 // Captures printer jobs instead of spooling them.
 struct CapturePrinter : LogPrinter {
@@ -57,7 +37,7 @@ struct CapturePrinter : LogPrinter {
 
 TEST(Log, FreshRunReplacesAndRestartedRunAppends) {
   TempDir tmp;
-  std::string file = tmp.path("COMPARE.LOG");
+  std::string file = tmp.file("COMPARE.LOG");
   std::ofstream(file, std::ios::binary) << "old run\r\n";
 
   kl::Run run;
@@ -68,57 +48,57 @@ TEST(Log, FreshRunReplacesAndRestartedRunAppends) {
   LogLine(run, "first part");
   CloseLog(run);
   EXPECT_FALSE(LogIsOpen(run));
-  EXPECT_EQ(ReadFile(file), "first part\r\n");
+  EXPECT_EQ(test::ReadText(file), "first part\r\n");
 
   OpenLog(run, true);
   LogText(run, "                 Restarted ");
   LogLine(run, "01-02-2024 10:00:00");
   CloseLog(run);
-  EXPECT_EQ(ReadFile(file), "first part\r\n                 Restarted 01-02-2024 10:00:00\r\n");
+  EXPECT_EQ(test::ReadText(file), "first part\r\n                 Restarted 01-02-2024 10:00:00\r\n");
 }
 
 TEST(Log, LinesBeforeOpeningAndAfterClosingAreDropped) {
   TempDir tmp;
   kl::Run run;
-  run.settings.LogFile = tmp.path("run.log");
+  run.settings.LogFile = tmp.file("run.log");
   LogLine(run, "too early");
   LogText(run, "also early");
   OpenLog(run, false);
   LogLine(run, "kept");
   CloseLog(run);
   LogLine(run, "too late");
-  EXPECT_EQ(ReadFile(tmp.path("run.log")), "kept\r\n");
+  EXPECT_EQ(test::ReadText(tmp.file("run.log")), "kept\r\n");
 }
 
 TEST(Log, DiskLogIsUtf8WithCrLfAndNoPrinterCodes) {
   TempDir tmp;
   kl::Run run;
-  run.settings.LogFile = tmp.path("doc.log");
+  run.settings.LogFile = tmp.file("doc.log");
   OpenLog(run, false);
   LogText(run, "Caf\x82 ");
   LogPrinterCodes(run, "\x1B" "N" "\x04");
   LogLine(run, "\xC9\xCD\xBB");
   LogText(run, "left open");
   CloseLog(run);  // ends the open line
-  EXPECT_EQ(ReadFile(tmp.path("doc.log")), "Café ╔═╗\r\nleft open\r\n");
+  EXPECT_EQ(test::ReadText(tmp.file("doc.log")), "Café ╔═╗\r\nleft open\r\n");
 }
 
 TEST(Log, BackslashesInTheNameAreDirectorySeparators) {
   TempDir tmp;
-  fs::create_directories(tmp.path("sub"));
+  fs::create_directories(tmp.file("sub"));
   kl::Run run;
-  run.settings.LogFile = tmp.path("sub\\VRKLOG");
+  run.settings.LogFile = tmp.file("sub\\VRKLOG");
   OpenLog(run, false);
   LogLine(run, "x");
   CloseLog(run);
-  EXPECT_EQ(ReadFile(tmp.path("sub/VRKLOG")), "x\r\n");
+  EXPECT_EQ(test::ReadText(tmp.file("sub/VRKLOG")), "x\r\n");
   EXPECT_EQ(LogFilePath("C:\\VRK\\LOG.TXT"), "C:/VRK/LOG.TXT");
 }
 
 TEST(Log, NulKeepsNothing) {
   TempDir tmp;
   fs::path before = fs::current_path();
-  fs::current_path(tmp.path(""));
+  fs::current_path(tmp.file(""));
   kl::Run run;
   run.settings.LogFile = "nul";
   OpenLog(run, false);
@@ -126,7 +106,7 @@ TEST(Log, NulKeepsNothing) {
   LogLine(run, "gone");
   LogErrorLines(run, {"gone too"});
   CloseLog(run);
-  bool anyFile = fs::directory_iterator(tmp.path("")) != fs::directory_iterator();
+  bool anyFile = fs::directory_iterator(tmp.file("")) != fs::directory_iterator();
   fs::current_path(before);
   EXPECT_FALSE(anyFile);
 }
@@ -141,7 +121,7 @@ TEST(Log, DeviceNamesIgnoreCaseBlanksAndColon) {
 TEST(Log, ALogThatCannotBeOpenedEndsTheProgramNamingIt) {
   TempDir tmp;
   kl::Run run;
-  run.settings.LogFile = tmp.path("missing/dir/run.log");
+  run.settings.LogFile = tmp.file("missing/dir/run.log");
   try {
     OpenLog(run, false);
     FAIL() << "no ProgramEnd";
@@ -183,34 +163,34 @@ TEST(Log, AFullDiskTakesTheFatalPath) {
 
 TEST(Log, LinesReachTheDiskWholeAtAFlushAndEveryHundredLines) {
   TempDir tmp;
-  const std::string file = tmp.path("batch.log");
+  const std::string file = tmp.file("batch.log");
   kl::Run run;
   run.settings.LogFile = file;
   OpenLog(run, false);
   LogLine(run, "one");
   LogText(run, "half a ");
   FlushLog(run);
-  EXPECT_EQ(ReadFile(file), "one\r\n");  // the open line waits for its end
+  EXPECT_EQ(test::ReadText(file), "one\r\n");  // the open line waits for its end
   LogLine(run, "line");
   FlushLog(run);
-  EXPECT_EQ(ReadFile(file), "one\r\nhalf a line\r\n");
+  EXPECT_EQ(test::ReadText(file), "one\r\nhalf a line\r\n");
 
   // Without a flush, a long stretch of lines still reaches the disk as it goes.
-  std::string expected = ReadFile(file);
+  std::string expected = test::ReadText(file);
   for (int i = 0; i < 100; ++i) {
     LogLine(run, "n" + std::to_string(i));
     expected += "n" + std::to_string(i) + "\r\n";
   }
   LogText(run, "open");
-  EXPECT_EQ(ReadFile(file), expected);
+  EXPECT_EQ(test::ReadText(file), expected);
   CloseLog(run);
-  EXPECT_EQ(ReadFile(file), expected + "open\r\n");
+  EXPECT_EQ(test::ReadText(file), expected + "open\r\n");
 }
 
 TEST(Log, EveryPcByteIsWrittenAsItsUtf8Form) {
   TempDir tmp;
   kl::Run run;
-  run.settings.LogFile = tmp.path("bytes.log");
+  run.settings.LogFile = tmp.file("bytes.log");
   OpenLog(run, false);
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
@@ -229,30 +209,30 @@ TEST(Log, EveryPcByteIsWrittenAsItsUtf8Form) {
   LogLine(run, std::string(" ~ \x1F"));
   expected += cp437ToUtf8(" ~ \x1F") + "\r\n";
   CloseLog(run);
-  EXPECT_EQ(ReadFile(tmp.path("bytes.log")), expected);
+  EXPECT_EQ(test::ReadText(tmp.file("bytes.log")), expected);
 }
 
 TEST(Log, LinesNotYetWrittenAreKeptWhenTheRunEndsWithoutAClose) {
   TempDir tmp;
   {
     kl::Run run;
-    run.settings.LogFile = tmp.path("end.log");
+    run.settings.LogFile = tmp.file("end.log");
     OpenLog(run, false);
     LogLine(run, "kept");
     LogText(run, "and this");
   }
-  EXPECT_EQ(ReadFile(tmp.path("end.log")), "kept\r\nand this");
+  EXPECT_EQ(test::ReadText(tmp.file("end.log")), "kept\r\nand this");
 }
 
 TEST(Log, ErrorAndWarningBlocks) {
   TempDir tmp;
   kl::Run run;
-  run.settings.LogFile = tmp.path("e.log");
+  run.settings.LogFile = tmp.file("e.log");
   OpenLog(run, false);
   LogErrorLines(run, {"Bad marriage"});
   LogWarningLines(run, {"line one", "line two"});
   CloseLog(run);
-  EXPECT_EQ(ReadFile(tmp.path("e.log")),
+  EXPECT_EQ(test::ReadText(tmp.file("e.log")),
             "Bad marriage\r\n"
             "ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR ERROR\r\n"
             "\r\n"
@@ -319,11 +299,11 @@ TEST(Log, APrinterJobLeftOpenIsPrintedWhenTheRunEnds) {
 
 TEST(Log, WithoutASinkThePrinterLogGoesToTheSystemSpooler) {
   TempDir tmp;
-  std::string bin = tmp.path("bin");
+  std::string bin = tmp.file("bin");
   fs::create_directories(bin);
   {
     std::ofstream script(bin + "/lpr");
-    script << "#!/bin/sh\n/bin/cat > " << tmp.path("printed") << "\n";
+    script << "#!/bin/sh\n/bin/cat > " << tmp.file("printed") << "\n";
   }
   fs::permissions(bin + "/lpr", fs::perms::owner_all);
   const char* old = std::getenv("PATH");
@@ -338,18 +318,18 @@ TEST(Log, WithoutASinkThePrinterLogGoesToTheSystemSpooler) {
     EXPECT_EQ(TakeLogNotice(run), "");
   }
   setenv("PATH", oldPath.c_str(), 1);
-  EXPECT_EQ(ReadFile(tmp.path("printed")), "\xC9 on paper\r\n\f\r\n");
+  EXPECT_EQ(test::ReadText(tmp.file("printed")), "\xC9 on paper\r\n\f\r\n");
 }
 
 class TraceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    run.settings.LogFile = tmp.path("trace.log");
+    run.settings.LogFile = tmp.file("trace.log");
     OpenLog(run, false);
   }
   std::string Log() {
     CloseLog(run);
-    return ReadFile(tmp.path("trace.log"));
+    return test::ReadText(tmp.file("trace.log"));
   }
   TempDir tmp;
   kl::Run run;

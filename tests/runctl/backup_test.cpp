@@ -136,11 +136,7 @@ TEST_F(Backup, TheStartUpOfAFreshMergeRunMakesOne) {
   EXPECT_TRUE(t.exhausted());
   EXPECT_EQ(ListBackups(one()).size(), 1u);
   EXPECT_EQ(r.ctl.BackupMade, "");
-  bool warned = false;
-  for (const Page& p : t.presented())
-    for (const std::string& row : test::pageText(p))
-      warned |= row.find("KEEP BACKUPS = 0: no backup of Source #1 is made") != std::string::npos;
-  EXPECT_TRUE(warned);
+  EXPECT_TRUE(test::anyPageShows(t, "KEEP BACKUPS = 0: no backup of Source #1 is made"));
 }
 
 TEST_F(Backup, AFailedBackupEndsTheRunBeforeAnythingIsWritten) {

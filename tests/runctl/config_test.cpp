@@ -4,7 +4,8 @@
 #include "core/run.h"
 #include "runctl/work_copies.h"
 #include "support/scripted_terminal.h"
-#include "ui/ui_fixture.h"
+#include "support/screen.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -361,8 +362,8 @@ TEST(ShippedConfiguration, ReadsCleanlyAndFitsTheEditor) {
 
 TEST(OpenDefFile, MissingFilesAndDirectoriesGiveTheirErrorNumbers) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "kinloom_open_def";
-  fs::remove_all(dir);
+  const test::TempDir tmp("kl_open_def");
+  const fs::path& dir = tmp.path();
   fs::create_directories(dir / "Sub.Def");
   std::ofstream(dir / "Mine.def") << "MAX NAME SIZE = 4\n";
   std::ifstream f;

@@ -28,6 +28,9 @@
 #include "runctl/run_end.h"
 #include "runctl/traversal.h"
 #include "runctl/work_copies.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "support/test_settings.h"
 
 namespace kl::test {
 namespace {
@@ -83,11 +86,6 @@ class AnsweringTerminal : public Terminal {
   std::string text_;
 };
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 struct Outcome {
   int code = 0;  // ProgramEnd's exit code
   std::string reason;
@@ -98,8 +96,8 @@ struct Outcome {
 class CrashSafety : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    root_ = fs::temp_directory_path() / ("kl_crash_safety_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
+    tmp_ = std::make_unique<test::TempDir>("kl_crash_safety");
+    root_ = tmp_->path();
     for (const char* n : {"demo1", "demo2"}) {
       fs::create_directories(root_ / "pristine" / n);
       int status = -1;
@@ -110,10 +108,7 @@ class CrashSafety : public ::testing::Test {
       ASSERT_TRUE(r.ok() && status == 0) << "pafmake failed on " << n;
     }
   }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  static void TearDownTestSuite() { tmp_.reset(); }
   void TearDown() override { TestWriteFaults() = WriteFaults{}; }
 
   static fs::path work() { return root_ / "work"; }
@@ -138,14 +133,8 @@ class CrashSafety : public ::testing::Test {
     term.onAnswer = std::move(onAnswer);
     auto run = std::make_unique<kl::Run>(&term);
     Settings& s = run->settings;
-    s.MaxNameSize = 8000;
-    s.MaxIndivSize = 8000;
-    s.MaxMarrSize = 4000;
-    s.NoteLines = 200;
-    s.HelpLines = 200;
-    s.MarriagesPerIndiv = 20;
-    s.ChildrenWithMarriage = 30;
-    s.NoteRecsPerIndiv = 40;
+    test::UseTables(s, {.names = 8000, .indivs = 8000, .marrs = 4000, .noteLines = 200, .helpLines = 200,
+                        .marriagesPerIndiv = 20, .childrenWithMarriage = 30, .noteRecsPerIndiv = 40});
     s.CompareMode = compare ? 1 : 0;
     s.DocInNotes = scenario_.docInNotes;
     s.CompareNotes = 1;
@@ -197,7 +186,7 @@ class CrashSafety : public ::testing::Test {
 
   static std::vector<std::string> Source1() {
     std::vector<std::string> files;
-    for (const char* n : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT"}) files.push_back(Slurp(one() / n));
+    for (const char* n : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT"}) files.push_back(ReadText(one() / n));
     return files;
   }
   static std::string Problems() {
@@ -234,10 +223,12 @@ class CrashSafety : public ::testing::Test {
       {"demo1 into demo2, descendants, debug flag on", true, 1, "DESCENDANTS", 1, 1},
       {"demo2 into demo1, ancestors, debug flag on, choices not documented in notes", false, 1, "ANCESTORS", 0, 1},
   };
+  static std::unique_ptr<test::TempDir> tmp_;
   static fs::path root_;
   static Scenario scenario_;
 };
 
+std::unique_ptr<test::TempDir> CrashSafety::tmp_;
 fs::path CrashSafety::root_;
 CrashSafety::Scenario CrashSafety::scenario_ = CrashSafety::kScenarios[0];
 
@@ -268,7 +259,7 @@ void CrashAtEveryWrite(int64_t& tried, int64_t& rolledBack) {
     ASSERT_EQ(resumed.code, 0) << resumed.reason;
     if (!resumed.notice.empty()) {
       ++rolledBack;
-      ASSERT_NE(Slurp(CrashSafety::work() / "COMPARE.LOG").find(resumed.notice), std::string::npos)
+      ASSERT_NE(ReadText(CrashSafety::work() / "COMPARE.LOG").find(resumed.notice), std::string::npos)
           << "the log does not say what the opening undid";
     }
     ASSERT_FALSE(fs::exists(CrashSafety::one() / kJournalName)) << "the journal is left after a completed run";
@@ -380,7 +371,7 @@ TEST_F(CrashSafety, AJournalFromOtherFilesIsRefusedAtTheOpeningAndNothingIsWritt
   f.onCrash = [] { throw ProgramEnd{kCrashed, "killed"}; };
   ASSERT_EQ(Run1(false).code, kCrashed);
   f = WriteFaults{};
-  const std::string journal = Slurp(one() / kJournalName);
+  const std::string journal = ReadText(one() / kJournalName);
   ASSERT_FALSE(journal.empty());
 
   scenario_ = kScenarios[0];
@@ -392,7 +383,7 @@ TEST_F(CrashSafety, AJournalFromOtherFilesIsRefusedAtTheOpeningAndNothingIsWritt
   EXPECT_NE(refused.reason.find("refused, nothing was written"), std::string::npos) << refused.reason;
   EXPECT_NE(refused.reason.find("belongs to another database"), std::string::npos) << refused.reason;
   EXPECT_TRUE(Source1() == before);
-  EXPECT_EQ(Slurp(one() / kJournalName), journal);
+  EXPECT_EQ(ReadText(one() / kJournalName), journal);
 }
 
 TEST_F(CrashSafety, CompareAfterACrashWorksOnCopiesPutBackAndLeavesSource1AsItIs) {
@@ -414,27 +405,27 @@ TEST_F(CrashSafety, CompareAfterACrashWorksOnCopiesPutBackAndLeavesSource1AsItIs
     std::string why;
     const bool undone = RecoverJournal(aside.string() + "/", why) == Recovery::RolledBack;
     std::vector<std::string> back;
-    for (const char* n : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT"}) back.push_back(Slurp(aside / n));
+    for (const char* n : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT"}) back.push_back(ReadText(aside / n));
     fs::remove_all(aside);
     crashed = Source1();
     if (undone && back != crashed) recovered = back;
   }
   ASSERT_FALSE(recovered.empty());
-  const std::string journal = Slurp(one() / kJournalName);
+  const std::string journal = ReadText(one() / kJournalName);
 
   std::vector<std::string> copies;
   const Outcome compared = Run1(false, {}, true, [&](const fs::path& dir) {
-    for (const char* n : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT"}) copies.push_back(Slurp(dir / n));
+    for (const char* n : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT"}) copies.push_back(ReadText(dir / n));
   });
   ASSERT_EQ(compared.code, 0) << compared.reason;
   EXPECT_TRUE(copies == recovered) << "the Compare run did not start from the family boundary";
   EXPECT_NE(compared.notice.find("this Compare run works on copies with the family's changes undone"),
             std::string::npos)
       << compared.notice;
-  EXPECT_NE(Slurp(work() / "COMPARE.LOG").find(compared.notice), std::string::npos);
+  EXPECT_NE(ReadText(work() / "COMPARE.LOG").find(compared.notice), std::string::npos);
   // Source #1 and its journal are as the crash left them; the copies are gone.
   EXPECT_TRUE(Source1() == crashed);
-  EXPECT_EQ(Slurp(one() / kJournalName), journal);
+  EXPECT_EQ(ReadText(one() / kJournalName), journal);
   EXPECT_FALSE(fs::exists(one() / "TEMPVARK"));
 
   // The next Merge run puts Source #1 back itself and goes on to the uninterrupted result.
@@ -452,7 +443,7 @@ TEST_F(CrashSafety, CompareAfterACrashWorksOnCopiesPutBackAndLeavesSource1AsItIs
 
 // The records of one family of Source #1: its marriage, husband, wife and children.
 std::vector<std::string> FamilyRecords(const fs::path& dir, int16_t mrin, const std::vector<int16_t>& rins) {
-  const std::string marr = Slurp(dir / "MARR2.DAT"), indiv = Slurp(dir / "INDIV2.DAT");
+  const std::string marr = ReadText(dir / "MARR2.DAT"), indiv = ReadText(dir / "INDIV2.DAT");
   std::vector<std::string> out = {marr.substr(static_cast<size_t>(mrin) * kMarrRecLen, kMarrRecLen)};
   for (int16_t rin : rins) out.push_back(indiv.substr(static_cast<size_t>(rin) * kIndivRecLen, kIndivRecLen));
   return out;
@@ -488,7 +479,7 @@ TEST_F(CrashSafety, AFamilyThatMeetsDamageIsUndoneAndTheRunGoesOnWithTheNext) {
   }
   const Outcome o = Run1(false);
   ASSERT_EQ(o.code, 0) << o.reason;
-  const std::string log = Slurp(work() / "COMPARE.LOG");
+  const std::string log = ReadText(work() / "COMPARE.LOG");
   EXPECT_NE(log.find("Child chain of MRIN #"), std::string::npos) << log;
   EXPECT_NE(log.find("the family's changes were undone, the run goes on with the next family"), std::string::npos)
       << log;

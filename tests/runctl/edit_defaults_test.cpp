@@ -7,7 +7,8 @@
 #include "core/run.h"
 #include "runctl/config.h"
 #include "support/scripted_terminal.h"
-#include "ui/ui_fixture.h"
+#include "support/screen.h"
+#include "support/temp_dir.h"
 
 namespace kl {
 namespace {
@@ -17,13 +18,8 @@ namespace fs = std::filesystem;
 class EditDefaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kinloom_edit_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     file_ = (dir_ / "VARK.DEF").string();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // A configuration file of n setting lines (LF line ends), and its CR LF form.
   std::string lines(int n, const char* eol) {
@@ -38,7 +34,8 @@ class EditDefaultsTest : public ::testing::Test {
   }
   bool shown(const std::string& text) const { return test::anyPageShows(term_, text); }
 
-  fs::path dir_;
+  test::TempDir tmp_{"kl_edit"};
+  const fs::path dir_ = tmp_.path();
   std::string file_;
   test::ScriptedTerminal term_;
   kl::Run run_{&term_};

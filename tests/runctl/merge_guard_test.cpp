@@ -48,12 +48,7 @@ class MergeGuard : public test::StartUpTest {
     f.seekp(42 + 2);
     f.write(a.data(), 17);
   }
-  bool anyShown(const test::ScriptedTerminal& t, const std::string& text) const {
-    for (const Page& p : t.presented())
-      for (const std::string& row : test::pageText(p))
-        if (row.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool anyShown(const test::ScriptedTerminal& t, const std::string& text) const { return test::anyPageShows(t, text); }
 };
 
 TEST_F(MergeGuard, OneDatabaseNamedTwiceIsFoundThroughLinksAndLetterCase) {

@@ -14,7 +14,7 @@
 #include "core/run.h"
 #include "paf/check.h"
 #include "paf/names.h"
-#include "screens/paf_fixture.h"
+#include "support/paf_files.h"
 #include "support/scripted_terminal.h"
 
 namespace kl {
@@ -47,19 +47,14 @@ class NameXref : public ::testing::Test {
     std::vector<NameRec> n2;
     for (const std::string& t : names2) n2.push_back(N(t));
     test::WriteNameFile(path2, n2);
-    before1 = test::FileBytes(path1);
-    before2 = test::FileBytes(path2);
+    before1 = test::ReadBytes(path1);
+    before2 = test::ReadBytes(path2);
     CreateNameTables(run);
     test::OpenAs(run, fileno::Name1, path1, static_cast<int16_t>(names1.size()));
     test::OpenAs(run, fileno::Name2, path2, static_cast<int16_t>(names2.size()));
   }
   int16_t cross(int i) const { return run.paf.NameCross[static_cast<size_t>(i)]; }
-  bool shown(const std::string& text) const {
-    for (const Page& p : term.presented())
-      for (int r = 1; r <= kRows; ++r)
-        if (rowText(p, r).find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool shown(const std::string& text) const { return anyPageShows(term, text); }
 
   ScriptedTerminal term;
   kl::Run run;
@@ -75,9 +70,9 @@ TEST_F(NameXref, NamesDifferingOnlyInCaseAreFoundAndSource1TextKept) {
   EXPECT_EQ(cross(2), 2);
   EXPECT_EQ(cross(3), 3);
   EXPECT_EQ(run.counters.NameAddedCtr, 0);
-  EXPECT_EQ(test::FileBytes(path1), before1);
+  EXPECT_EQ(test::ReadBytes(path1), before1);
   EXPECT_EQ(UpToNul(run.paf.NameTable[1]), "Miller");
-  EXPECT_EQ(test::FileBytes(path2), before2);
+  EXPECT_EQ(test::ReadBytes(path2), before2);
   EXPECT_FALSE(run.paf.files[fileno::Name1].isOpen());
   EXPECT_FALSE(run.paf.files[fileno::Name2].isOpen());
 }
@@ -185,7 +180,7 @@ TEST_F(NameXref, FullNameTableStopsNamingTheCountNeeded) {
   EXPECT_EQ(rowText(run.console.page(0), 24, 1, 14), "Can't Continue");
   EXPECT_EQ(run.counters.XError, 1);
   EXPECT_EQ(cross(1), 1);
-  EXPECT_EQ(test::FileBytes(path1), before1);
+  EXPECT_EQ(test::ReadBytes(path1), before1);
 }
 
 TEST_F(NameXref, DamagedTreeIsReportedAndLeftAsItIs) {
@@ -201,7 +196,7 @@ TEST_F(NameXref, DamagedTreeIsReportedAndLeftAsItIs) {
     TempDir d;
     test::WriteNameFile(d.file("n1"), tree);
     test::WriteNameFile(d.file("n2"), {N("Adams"), N("Young")});
-    const auto bytes = test::FileBytes(d.file("n1"));
+    const auto bytes = test::ReadBytes(d.file("n1"));
     CreateNameTables(r);
     test::OpenAs(r, fileno::Name1, d.file("n1"), 2);
     test::OpenAs(r, fileno::Name2, d.file("n2"), 2);
@@ -212,14 +207,14 @@ TEST_F(NameXref, DamagedTreeIsReportedAndLeftAsItIs) {
     for (const Page& p : t.presented())
       if (rowText(p, 3).find("Damaged NAME2.DAT of Source #1, a bad link at name #") != std::string::npos) named = true;
     EXPECT_TRUE(named);
-    EXPECT_EQ(test::FileBytes(d.file("n1")), bytes);
+    EXPECT_EQ(test::ReadBytes(d.file("n1")), bytes);
   }
 }
 
 // The name findings of the link checker over a NAME2.DAT alone.
 std::vector<std::string> NameFindings(const std::string& path) {
   FileSetImage img;
-  img.names = test::FileBytes(path);
+  img.names = test::ReadBytes(path);
   img.hasNames = true;
   std::vector<std::string> out;
   for (const LinkProblem& p : CheckFileSetLinks(img))
@@ -261,7 +256,7 @@ TEST_F(NameXref, RestartLoadsTheTableOnly) {
   EXPECT_EQ(cross(1), 2);
   EXPECT_EQ(cross(2), 0);
   EXPECT_EQ(UpToNul(run.paf.NameTable[3]), "Taylor");
-  EXPECT_EQ(test::FileBytes(path1), before1);
+  EXPECT_EQ(test::ReadBytes(path1), before1);
   EXPECT_EQ(rowText(run.console.page(0), 17, 44, 55), "    3      3");
   EXPECT_FALSE(run.paf.files[fileno::Name1].isOpen());
 }
@@ -341,14 +336,14 @@ TEST_F(NameXref, ManyNamesGiveTheFileTheStepsWouldWrite) {
     for (const std::string& text : second) n2.push_back(N(text));
     test::WriteNameFile(d.file("n1"), start);
     test::WriteNameFile(d.file("n2"), n2);
-    const auto bytes2 = test::FileBytes(d.file("n2"));
+    const auto bytes2 = test::ReadBytes(d.file("n2"));
     CreateNameTables(r);
     test::OpenAs(r, fileno::Name1, d.file("n1"), static_cast<int16_t>(start.size()));
     test::OpenAs(r, fileno::Name2, d.file("n2"), static_cast<int16_t>(second.size()));
     CrossRefNames(r, 0);
     test::WriteNameFile(d.file("expected"), names);
-    EXPECT_EQ(test::FileBytes(d.file("n1")), test::FileBytes(d.file("expected")));
-    EXPECT_EQ(test::FileBytes(d.file("n2")), bytes2);
+    EXPECT_EQ(test::ReadBytes(d.file("n1")), test::ReadBytes(d.file("expected")));
+    EXPECT_EQ(test::ReadBytes(d.file("n2")), bytes2);
     EXPECT_EQ(r.paf.NumNames1, static_cast<int16_t>(names.size()));
     EXPECT_EQ(r.counters.NameAddedCtr, static_cast<int16_t>(names.size() - start.size()));
     for (size_t i = 1; i < wantCross.size(); ++i) ASSERT_EQ(r.paf.NameCross[i], wantCross[i]) << i;

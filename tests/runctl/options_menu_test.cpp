@@ -85,8 +85,7 @@ TEST_F(OptionsMenuTest, ValueLinesEditTheirValues) {
     EXPECT_EQ(c.value(r.settings), c.want);
     const Page* box = nullptr;
     for (const Page& p : t.presented())
-      for (const std::string& row : test::pageText(p))
-        if (row.find(c.prompt) != std::string::npos) box = &p;
+      if (test::pageHas(p, c.prompt)) box = &p;
     ASSERT_NE(box, nullptr) << "prompt not shown: " << c.prompt;
     EXPECT_NE(rowText(*box, c.row).find("Change this Value"), std::string::npos);
   }
@@ -229,11 +228,7 @@ TEST_F(OptionsMenuTest, RestartReadsTheSettingsBlockAndKeepsTheFileOpen) {
   EXPECT_TRUE(t.exhausted());
   EXPECT_EQ(r.ctl.RestartRequested, 0);
   EXPECT_FALSE(r.ctl.RestartHandle);
-  bool named = false;
-  for (const Page& p : t.presented())
-    for (const std::string& row : test::pageText(p))
-      named |= row.find("No stopped run to continue: there is no restart file") != std::string::npos;
-  EXPECT_TRUE(named);
+  EXPECT_TRUE(test::anyPageShows(t, "No stopped run to continue: there is no restart file"));
 }
 
 // A path longer than the screen is wide keeps its end in the menu instead of ending

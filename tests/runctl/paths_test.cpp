@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/run.h"
+#include "support/temp_dir.h"
 
 namespace kl {
 namespace {
@@ -54,20 +55,16 @@ TEST(HostPath, BackslashesAndDriveLetters) {
 class ShownFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("kinloom_paths_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "here");
     fs::create_directories(root_ / "share" / "kinloom");
     fs::create_directories(root_ / "bin");
     was_ = fs::current_path();
     fs::current_path(root_ / "here");
   }
-  void TearDown() override {
-    fs::current_path(was_);
-    fs::remove_all(root_);
-  }
-  fs::path root_, was_;
+  void TearDown() override { fs::current_path(was_); }
+  test::TempDir tmp_{"kl_paths"};
+  const fs::path root_ = tmp_.path();
+  fs::path was_;
 };
 
 TEST_F(ShownFiles, CurrentDirectoryFirstThenTheShareFolder) {

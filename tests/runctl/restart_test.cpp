@@ -15,35 +15,22 @@
 #include "match/match_tables.h"
 #include "runctl/config.h"
 #include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
+#include "support/files.h"
+#include "support/test_settings.h"
 
 namespace kl {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Two values the way the file puts them: the first from column 1, the second from 15.
 std::string zones(const std::string& a, const std::string& b) { return a + std::string(14 - a.size(), ' ') + b; }
-
-bool shown(const test::ScriptedTerminal& term, const std::string& text) {
-  for (const Page& p : term.presented())
-    for (const std::string& row : test::pageText(p))
-      if (row.find(text) != std::string::npos) return true;
-  return false;
-}
 
 // A run as the start-up leaves it: settings, header counts, tables allocated.
 void Prepare(Run& run) {
   Settings& s = run.settings;
-  s.MaxNameSize = 50;
-  s.MaxIndivSize = 40;
-  s.MaxMarrSize = 20;
-  s.NoteLines = 60;
-  s.HelpLines = 200;
+  test::UseTables(s, {.names = 50, .indivs = 40, .marrs = 20, .noteLines = 60, .helpLines = 200});
   s.PATH1 = "DEMO1\\TEMPVARK\\";
   s.PATH2 = "DEMO2\\";
   s.LogFile = "COMPARE.LOG";
@@ -94,13 +81,8 @@ void FillState(Run& run) {
 class Restart : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kinloom_restart_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     Prepare(run);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Reads a state part into the run; the settings are not involved.
   void Recall(const std::string& state) {
@@ -110,7 +92,8 @@ class Restart : public ::testing::Test {
     defaultFile = d1;
   }
 
-  fs::path dir_;
+  test::TempDir tmp_{"kl_restart"};
+  const fs::path dir_ = tmp_.path();
   std::string defaultFile;
   test::ScriptedTerminal term;
   kl::Run run{&term};
@@ -213,7 +196,7 @@ TEST_F(Restart, WriteReadWriteGivesTheSameFileWithCrLf) {
   for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   std::string why;
   ASSERT_TRUE(SaveCommonArrays(run, name, "VARK.DEF", 1, 2, "ANCESTORS", "C:\\TOOLS\\", why)) << why;
-  const std::string first = slurp(file);
+  const std::string first = test::ReadText(file);
   EXPECT_NE(first.find("NumStack # = 2 \r\n"), std::string::npos);
   EXPECT_EQ(first.find("\n\n"), std::string::npos) << "every line ends in CR LF";
 
@@ -235,7 +218,7 @@ TEST_F(Restart, WriteReadWriteGivesTheSameFileWithCrLf) {
 
   ASSERT_TRUE(SaveCommonArrays(again, s.RestartFile, def, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, why))
       << why;
-  EXPECT_EQ(slurp(file), first);
+  EXPECT_EQ(test::ReadText(file), first);
 }
 
 TEST_F(Restart, ReaderTakesLfLinesAndRestoresEveryValue) {
@@ -378,7 +361,7 @@ TEST_F(Restart, NumbersMaySpreadOverLinesAndCommas) {
 TEST_F(Restart, LabelsAreCaseSensitive) {
   term.keys({'n'});
   EXPECT_THROW(Recall("XError = 5 \nnumstack # = 0 \n"), ProgramEnd);
-  EXPECT_TRUE(shown(term, " Label not found in the 'RecallCommonArrays' routine. "));
+  EXPECT_TRUE(test::anyPageShows(term, " Label not found in the 'RecallCommonArrays' routine. "));
   EXPECT_EQ(run.counters.XError, 0) << "nothing is stored from a refused file";
 }
 
@@ -404,7 +387,7 @@ TEST_F(Restart, FilesThatDoNotFitAreRefusedBeforeAnythingIsStored) {
     std::string d = "VARK.DEF";
     const std::string restart = "R.VRK";
     EXPECT_THROW(RecallCommonArrays(r, in, d, restart), ProgramEnd) << c;
-    EXPECT_TRUE(shown(t, "The restart file does not fit this run; nothing was restored.")) << c;
+    EXPECT_TRUE(test::anyPageShows(t, "The restart file does not fit this run; nothing was restored.")) << c;
     EXPECT_EQ(r.counters.Warning, 0) << c;
     EXPECT_EQ(r.match.NPush, 0) << c;
     EXPECT_EQ(r.match.NumStack, 0) << c;
@@ -415,7 +398,7 @@ TEST_F(Restart, FilesThatDoNotFitAreRefusedBeforeAnythingIsStored) {
 TEST_F(Restart, AnotherVersionIsShownAndTheUserDecides) {
   term.keys({'n'});
   Recall("Version$ =Kinloom, Ver 1.00\nXError = 3 \nNumStack # = 0 \n");
-  EXPECT_TRUE(shown(term, " Version is different in the 'RecallCommonArrays' routine. "));
+  EXPECT_TRUE(test::anyPageShows(term, " Version is different in the 'RecallCommonArrays' routine. "));
   EXPECT_EQ(run.counters.XError, 3);
 
   test::ScriptedTerminal t;
@@ -447,7 +430,7 @@ TEST_F(Restart, DataFilesOlderThanTheRestartFileAreRefused) {
   } catch (const ProgramEnd& e) {
     EXPECT_NE(e.reason.find("NumIndiv1 6, restart file 9"), std::string::npos) << e.reason;
   }
-  EXPECT_TRUE(shown(term, "The data files are older than the restart file; nothing was restored."));
+  EXPECT_TRUE(test::anyPageShows(term, "The data files are older than the restart file; nothing was restored."));
   EXPECT_EQ(run.counters.XError, 0);
 }
 
@@ -458,7 +441,7 @@ TEST_F(Restart, AFailedWriteKeepsTheOldFile) {
   std::string why;
   EXPECT_FALSE(SaveCommonArrays(run, file.string(), "VARK.DEF", 1, 1, "Ancestors ", "", why));
   EXPECT_FALSE(why.empty());
-  EXPECT_EQ(slurp(file), "old");
+  EXPECT_EQ(test::ReadText(file), "old");
 }
 
 
@@ -518,7 +501,7 @@ TEST_F(Restart, FilesCutShortChangedOrFromAnotherPairAreRefused) {
     } catch (const ProgramEnd& e) {
       EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.reason;
     }
-    EXPECT_TRUE(shown(t, c.shownText));
+    EXPECT_TRUE(test::anyPageShows(t, c.shownText));
     EXPECT_EQ(r.counters.XError, 0);
     EXPECT_EQ(r.match.NumStack, 0);
   }

@@ -16,16 +16,13 @@
 #include "runctl/progress.h"
 #include "platform/text.h"
 #include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
+#include "support/files.h"
 
 namespace kl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct CapturePrinter : LogPrinter {
   std::vector<std::string> jobs;
@@ -109,9 +106,6 @@ TEST(ExecutionTime, MinutesAcrossMidnightAndTheirFormat) {
 class RunEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("kinloom_end_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "src1" / "TEMPVARK");
     for (const char* f : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT"}) {
       std::ofstream(root_ / "src1" / f) << "original";
@@ -132,13 +126,11 @@ class RunEndTest : public ::testing::Test {
     run.clock.fixed = ClockTime{2026, 3, 14, 10, 1, 30, 0};  // 36090 seconds: 1.5 minutes
     OpenLog(run, false);
   }
-  void TearDown() override {
-    CloseLog(run);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { CloseLog(run); }
   std::string Row(int row) const { return test::rowText(run.console.page(run.console.activePage()), row); }
 
-  fs::path root_;
+  test::TempDir tmp_{"kl_end"};
+  const fs::path root_ = tmp_.path();
   test::ScriptedTerminal term;
   kl::Run run{&term};
 };
@@ -146,10 +138,10 @@ class RunEndTest : public ::testing::Test {
 TEST_F(RunEndTest, ACompletedCompareRunEndsWithTheSentenceAndWithoutItsCopies) {
   RunEnd(run);  // the script has no keys: Compare mode asks nothing
   EXPECT_FALSE(fs::exists(root_ / "src1" / "TEMPVARK"));
-  EXPECT_EQ(Slurp(root_ / "src1" / "INDIV2.DAT"), "original");
+  EXPECT_EQ(test::ReadText(root_ / "src1" / "INDIV2.DAT"), "original");
   EXPECT_EQ(run.settings.PATH1, (root_ / "src1").string() + "/");
   EXPECT_FALSE(fs::exists(root_ / "RESTART.VRK"));
-  const std::string log = Slurp(root_ / "RUN.LOG");
+  const std::string log = test::ReadText(root_ / "RUN.LOG");
   EXPECT_NE(log.find("FINAL SUMMARY"), std::string::npos);
   EXPECT_NE(log.find("\r\nExecution time was   1.5 minutes \r\nSuccessfully completed Comparing data.\r\n"),
             std::string::npos)
@@ -172,7 +164,7 @@ TEST_F(RunEndTest, ACompletedCompareRunEndsWithTheSentenceAndWithoutItsCopies) {
 TEST_F(RunEndTest, ACompletedRunWithErrorsSaysSo) {
   run.counters.XError = 2;
   RunEnd(run);
-  EXPECT_NE(Slurp(root_ / "RUN.LOG").find("\r\n Errors were found examine data closely before using it! \r\n"),
+  EXPECT_NE(test::ReadText(root_ / "RUN.LOG").find("\r\n Errors were found examine data closely before using it! \r\n"),
             std::string::npos);
   // Too long for the rest of the execution-time row: it starts the next one.
   EXPECT_EQ(Row(25).substr(0, 57), " Errors were found examine data closely before using it! ");
@@ -182,10 +174,10 @@ TEST_F(RunEndTest, AStoppedRunWritesTheRestartFileAndKeepsTheCopies) {
   run.QuitFlag = 1;
   RunEnd(run);
   EXPECT_TRUE(fs::exists(root_ / "src1" / "TEMPVARK" / "INDIV2.DAT"));
-  const std::string restart = Slurp(root_ / "RESTART.VRK");
+  const std::string restart = test::ReadText(root_ / "RESTART.VRK");
   EXPECT_NE(restart.find("PATH1$ =" + (root_ / "src1" / "TEMPVARK").string() + "/\r\n"), std::string::npos);
   EXPECT_NE(restart.find("\r\nNumStack # = 0 \r\n"), std::string::npos);
-  const std::string log = Slurp(root_ / "RUN.LOG");
+  const std::string log = test::ReadText(root_ / "RUN.LOG");
   EXPECT_EQ(log.find("Successfully completed"), std::string::npos);
   const std::string tail = std::string(79, '*') + "\r\nExecution time was   1.5 minutes \r\n";
   ASSERT_GE(log.size(), tail.size());
@@ -197,11 +189,7 @@ TEST_F(RunEndTest, AMergeRunOffersTheDataCheck) {
   term.keys({'n'});
   RunEnd(run);
   EXPECT_TRUE(term.exhausted());
-  bool asked = false;
-  for (const Page& p : term.presented())
-    for (const std::string& row : test::pageText(p))
-      asked = asked || row.find(" Do you Want the check data Files?  ") != std::string::npos;
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(test::anyPageShows(term, " Do you Want the check data Files?  "));
   EXPECT_TRUE(fs::exists(root_ / "src1" / "TEMPVARK")) << "a Merge run has no working copies to remove";
 }
 
@@ -221,8 +209,8 @@ TEST_F(RunEndTest, APrinterLogEndsWithAFormFeed) {
 }
 
 TEST(VetckProgram, BesideTheProgramFirstThenOnPathOrWhereVetckPathSays) {
-  const fs::path root = fs::temp_directory_path() / "kinloom_vetck_find";
-  fs::remove_all(root);
+  const test::TempDir tmp("kl_vetck_find");
+  const fs::path& root = tmp.path();
   for (const char* d : {"bin", "onpath", "Tools"}) {
     fs::create_directories(root / d);
     std::ofstream(root / d / "vetck") << "#!/bin/sh\n";
@@ -243,7 +231,6 @@ TEST(VetckProgram, BesideTheProgramFirstThenOnPathOrWhereVetckPathSays) {
   EXPECT_EQ(VetckProgram((root / "bin").string(), exeDir), "") << "named, so not looked for elsewhere";
 
   setenv("PATH", saved.c_str(), 1);
-  fs::remove_all(root);
 }
 
 // ---- The GEDCOM export offered at the end of a completed Merge run ----
@@ -265,10 +252,6 @@ TEST(GedcomExportPath, ANameGoesBesideTheSourceFolder) {
 class GedcomAtRunEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("kinloom_gedexport_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
     std::ofstream(root_ / "in.ged") << "0 HEAD\n1 CHAR UTF-8\n1 TITL Merged\n0 @I1@ INDI\n1 NAME Ann /M\xC3\xBCller/\n"
                                        "1 SEX F\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME Bob /Stone/\n1 SEX M\n1 FAMS @F1@\n"
                                        "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n0 TRLR\n";
@@ -284,18 +267,11 @@ class GedcomAtRunEnd : public ::testing::Test {
     run.ctl.DefaultFile = "VARK.DEF";
     OpenLog(run, false);
   }
-  void TearDown() override {
-    CloseLog(run);
-    fs::remove_all(root_);
-  }
-  bool Asked() const {
-    for (const Page& p : term.presented())
-      for (const std::string& row : test::pageText(p))
-        if (row.find(" Write Source #1 as the GEDCOM file MERGED.GED?  ") != std::string::npos) return true;
-    return false;
-  }
+  void TearDown() override { CloseLog(run); }
+  bool Asked() const { return test::anyPageShows(term, " Write Source #1 as the GEDCOM file MERGED.GED?  "); }
 
-  fs::path root_;
+  test::TempDir tmp_{"kl_gedexport"};
+  const fs::path root_ = tmp_.path();
   test::ScriptedTerminal term;
   kl::Run run{&term};
 };
@@ -308,7 +284,7 @@ TEST_F(GedcomAtRunEnd, YesWritesTheMergedSourceBesideItsFolder) {
   FileSetImage img;
   std::string error;
   ASSERT_TRUE(LoadFileSetImage((root_ / "src1").string(), img, error)) << error;
-  const std::string written = Slurp(root_ / "MERGED.GED");
+  const std::string written = test::ReadText(root_ / "MERGED.GED");
   EXPECT_EQ(written, gedcom::ExportGedcom(img).text);
   EXPECT_NE(written.find("0 @I1@ INDI\n1 NAME Ann /Müller/\n"), std::string::npos);
   EXPECT_NE(run.ctl.EndMessage.find("\nSource #1 written as GEDCOM: " + (root_ / "MERGED.GED").string() +

@@ -1,10 +1,6 @@
 #include "run_fixture.h"
 
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <random>
-#include <sstream>
 
 #include "match/family_stack.h"
 #include "match/match_tables.h"
@@ -13,10 +9,12 @@
 #include "report/log.h"
 #include "runctl/config.h"
 #include "runctl/open_files.h"
+#include "support/files.h"
+#include "support/log_text.h"
+#include "support/programs.h"
+#include "support/test_settings.h"
 
 namespace kl::test {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,18 +29,6 @@ std::string Family(int n, int husband, int wife, const std::vector<int>& childre
                   std::to_string(wife) + "@\n";
   for (int c : children) s += "1 CHIL @I" + std::to_string(c) + "@\n";
   return s;
-}
-
-void MakeSet(const fs::path& root, const std::string& name, const std::string& ged, const std::string& dir) {
-  const fs::path in = root / (name + ".ged");
-  std::ofstream(in, std::ios::binary) << ged;
-  const std::string cmd = std::string("'") + KINLOOM_BINARY_DIR + "/pafmake' --quiet '" + in.string() + "' '" +
-                          dir + "' > '" + (root / (name + ".out")).string() + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  std::ifstream out(root / (name + ".out"));
-  std::stringstream msg;
-  msg << out.rdbuf();
-  ASSERT_EQ(rc, 0) << "pafmake failed on " << name << ":\n" << msg.str();
 }
 
 }  // namespace
@@ -72,54 +58,28 @@ std::ostream& operator<<(std::ostream& os, const Step& s) {
   return os << "(" << s.marr1 << ", " << s.marr2 << ", descend " << s.descend << ")";
 }
 
-RunFixture::RunFixture() {
-  std::random_device rd;
-  root_ = fs::temp_directory_path() / ("kl_run_" + std::to_string(rd()) + std::to_string(rd()));
-  fs::create_directories(root_ / "one");
-  fs::create_directories(root_ / "two");
-  dir1 = (root_ / "one").string() + "/";
-  dir2 = (root_ / "two").string() + "/";
+RunFixture::RunFixture() : dir1(root_.subdir("one")), dir2(root_.subdir("two")) {
   Settings& s = run.settings;
-  s.MaxNameSize = 400;
-  s.MaxIndivSize = 200;
-  s.MaxMarrSize = 200;
-  s.NoteLines = 60;
+  UseSmallTables(s);
   s.HelpLines = 200;
-  s.NoteRecsPerIndiv = 10;
-  s.ChildrenWithMarriage = 10;
-  s.MarriagesPerIndiv = 4;
-  s.DocInNotes = 1;
-  s.CompareNotes = 1;
-  s.CompareMode = 0;
   s.PATH1 = dir1;
   s.PATH2 = dir2;
-  s.LogFile = (root_ / "RUN.LOG").string();
-  s.RestartFile = (root_ / "RESTART.VRK").string();
+  s.LogFile = root_ / "RUN.LOG";
+  s.RestartFile = root_ / "RESTART.VRK";
   s.StartRin1 = 1;
   s.StartRin2 = 1;
   s.Dirct = "ANCESTORS";
-  s.ColBackground = 1;
-  s.ColText = 7;
-  s.ColTitles = 5;
-  s.ColBorder = 3;
-  s.ColError = 4;
-  s.ColWarning = 0;
-  s.ColChoice = 0;
-  run.ctl.StartDir = root_;
+  run.ctl.StartDir = root_.path();
   run.ctl.ShareDirs = {std::string(KINLOOM_SOURCE_DIR) + "/share"};
   run.ctl.DefaultFile = "VARK.DEF";
-  run.clock.fixed = ClockTime{2026, 3, 14, 9, 5, 30, 0};
+  StopClock(run);
 }
 
-RunFixture::~RunFixture() {
-  CloseAllFiles(run);
-  std::error_code ec;
-  fs::remove_all(root_, ec);
-}
+RunFixture::~RunFixture() { CloseAllFiles(run); }
 
 void RunFixture::Build(const std::string& ged1, const std::string& ged2) {
-  MakeSet(root_, "one", ged1, dir1);
-  MakeSet(root_, "two", ged2, dir2);
+  MakeFileSet(ged1, dir1);
+  MakeFileSet(ged2, dir2);
 }
 
 void RunFixture::Open(kl::Run& r) {
@@ -151,27 +111,19 @@ void RunFixture::UseGraphStep(kl::Run& r, std::vector<Step>& seen) {
   };
 }
 
+void RunFixture::OpenGraph(const std::string& dirct, std::vector<Step>& seen, const std::string& title1,
+                           const std::string& title2) {
+  Build(FamilyGed(title1), FamilyGed(title2));
+  run.settings.Dirct = dirct;
+  Open(run);
+  UseGraphStep(run, seen);
+}
+
 std::string RunFixture::Log() {
   FlushLog(run);
-  std::ifstream in(run.settings.LogFile, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ReadText(run.settings.LogFile);
 }
 
-std::vector<std::string> RunFixture::LogLines() {
-  std::vector<std::string> lines;
-  std::istringstream in(Log());
-  for (std::string l; std::getline(in, l);) {
-    while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
-    lines.push_back(l);
-  }
-  return lines;
-}
-
-bool RunFixture::Showed(const ScriptedTerminal& t, const std::string& text) const {
-  for (const Page& p : t.presented())
-    for (const std::string& row : pageText(p))
-      if (row.find(text) != std::string::npos) return true;
-  return false;
-}
+std::vector<std::string> RunFixture::LogLines() { return test::LogLines(run); }
 
 }  // namespace kl::test

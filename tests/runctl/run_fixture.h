@@ -16,6 +16,7 @@
 #include "core/run.h"
 #include "match/match_state.h"
 #include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
 
 namespace kl::test {
 
@@ -53,14 +54,18 @@ class RunFixture {
   // pushed, with Descend the children's own families too, and the family is marked
   // compared. AtStep is called with the number of the step (from 1) before that.
   void UseGraphStep(kl::Run& r, std::vector<Step>& seen);
+  // A run of its own over the graph: both sets built and opened with Dirct as the line
+  // of search, the graph's family step recording into Seen.
+  void OpenGraph(const std::string& dirct, std::vector<Step>& seen, const std::string& title1 = "One",
+                 const std::string& title2 = "Two");
   std::function<void(kl::Run&, int)> atStep;
 
+  // The log as it is on disk, CR kept.
   std::string Log();
   // The log's lines without their trailing blanks.
   std::vector<std::string> LogLines();
-  bool Showed(const ScriptedTerminal& t, const std::string& text) const;
 
-  std::filesystem::path root_;
+  TempDir root_{"kl_run"};
   std::string dir1, dir2;
   ScriptedTerminal term;
   kl::Run run{&term};

@@ -18,7 +18,7 @@
 #include "runctl/startup.h"
 #include "runctl/work_copies.h"
 #include "startup_fixture.h"
-#include "ui/ui_fixture.h"
+#include "support/screen.h"
 
 namespace kl {
 namespace {

@@ -1,12 +1,9 @@
 #include "startup_fixture.h"
 
 #include <algorithm>
-#include <functional>
 #include <fstream>
-#include <random>
-#include <iterator>
 
-#include "platform/process.h"
+#include "support/programs.h"
 
 namespace kl::test {
 
@@ -97,16 +94,6 @@ const char* const kGedBare = R"(0 HEAD
 )";
 
 StartUpTest::StartUpTest() {
-  // Short, so that the paths fit the menu unshortened; unique per test.
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string id = std::string(info->test_suite_name()) + "." + info->name();
-  // A random part too: the same test may run in two processes at once (two build
-  // folders, a repeated run), and they must not share files.
-  root_ = fs::temp_directory_path() /
-          ("kl_su_" + std::to_string(std::hash<std::string>{}(id) % 100000) + "_" +
-           std::to_string(std::random_device{}() % 100000));
-  fs::remove_all(root_);
-  fs::create_directories(root_);
   makeDb("one", kGedOne);
   makeDb("two", kGedTwo);
   writeConfig();
@@ -117,20 +104,11 @@ StartUpTest::StartUpTest() {
 StartUpTest::~StartUpTest() {
   run.paf.files = {};  // closed before their folder goes
   run.ctl.RestartHandle.reset();
-  std::error_code ec;
-  fs::remove_all(root_, ec);
 }
 
 std::string StartUpTest::makeDb(const std::string& name, const char* ged) {
-  fs::path src = root_ / (name + ".ged");
-  std::ofstream(src, std::ios::binary) << ged;
-  fs::path dir = root_ / name;
-  fs::create_directories(dir);
-  int status = -1;
-  IoResult r = RunProgram({KINLOOM_BINARY_DIR "/pafmake", "--quiet", src.string(), dir.string()}, status);
-  EXPECT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(status, 0) << "pafmake failed on " << src;
-  return dir.string() + "/";
+  MakeFileSet(ged, root_ / name);
+  return (root_ / name).string() + "/";
 }
 
 void StartUpTest::writeConfig(const std::vector<std::string>& extra) {
@@ -166,20 +144,11 @@ std::string StartUpTest::menuPath(const std::string& name) const {
   return p;
 }
 
-bool StartUpTest::shown(const std::string& text) const {
-  for (const Page& p : term.presented())
-    for (const std::string& row : pageText(p))
-      if (row.find(text) != std::string::npos) return true;
-  return false;
-}
-
 int StartUpTest::timesShown(const std::string& text) const {
   int n = 0;
   bool before = false;
   for (const Page& p : term.presented()) {
-    bool now = false;
-    for (const std::string& row : pageText(p))
-      if (row.find(text) != std::string::npos) now = true;
+    const bool now = pageHas(p, text);
     if (now && !before) ++n;
     before = now;
   }
@@ -189,23 +158,10 @@ int StartUpTest::timesShown(const std::string& text) const {
 const Page& StartUpTest::lastPageWith(const std::string& text) const {
   const auto& pages = term.presented();
   for (auto it = pages.rbegin(); it != pages.rend(); ++it)
-    for (const std::string& row : pageText(*it))
-      if (row.find(text) != std::string::npos) return *it;
+    if (pageHas(*it, text)) return *it;
   ADD_FAILURE() << "no page showed: " << text;
   static const Page empty{};
   return empty;
-}
-
-std::vector<std::pair<std::string, std::string>> StartUpTest::snapshot(const fs::path& dir) const {
-  std::vector<std::pair<std::string, std::string>> files;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    files.emplace_back(e.path().filename().string(),
-                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 int StartUpTest::openDescriptors() {

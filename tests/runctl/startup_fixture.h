@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/run.h"
+#include "support/files.h"
 #include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
 
 namespace kl::test {
 
@@ -34,17 +36,21 @@ class StartUpTest : public ::testing::Test {
   std::string menuPath(const std::string& name) const;
 
   // Whether any page shown so far held the text.
-  bool shown(const std::string& text) const;
+  bool shown(const std::string& text) const { return anyPageShows(term, text); }
   // How often the text came onto the screen (pages showing it after one without it).
   int timesShown(const std::string& text) const;
   // The last page shown that held the text; fails the test when none did.
   const Page& lastPageWith(const std::string& text) const;
   // Each file of a directory with its bytes.
-  std::vector<std::pair<std::string, std::string>> snapshot(const std::filesystem::path& dir) const;
+  static std::vector<std::pair<std::string, std::string>> snapshot(const std::filesystem::path& dir) {
+    return FolderFiles(dir);
+  }
   // Open file descriptors of this process.
   static int openDescriptors();
 
-  std::filesystem::path root_;
+  // Short, so that the paths fit the menu unshortened.
+  TempDir tmp_{"kl_su"};
+  const std::filesystem::path root_ = tmp_.path();
   ScriptedTerminal term;
   kl::Run run{&term};
 };

@@ -289,11 +289,7 @@ TEST_F(StartUpFlow, MissingTitleAndSubmitterAreAskedFor) {
   t.keys({'n', 'C', key::Enter, key::Enter, 'y', 'M', 'y'});
   StartUp(r, configPath());
   EXPECT_TRUE(t.exhausted());
-  bool named = false;
-  for (const Page& p : t.presented())
-    for (const std::string& row : test::pageText(p))
-      named |= row.find("/TWO/INDIV2.DAT\" not found, Place in default Dir. ") != std::string::npos;
-  EXPECT_TRUE(named);
+  EXPECT_TRUE(test::anyPageShows(t, "/TWO/INDIV2.DAT\" not found, Place in default Dir. "));
   EXPECT_EQ(r.paf.Title1, "Files Not Open");
   EXPECT_EQ(r.paf.Title2, "Files Not Open");
 }
@@ -465,12 +461,7 @@ TEST_F(StartUpFlow, DataChecksReportAndOfferTheEditor) {
     StartUp(r, configPath());
     EXPECT_TRUE(t.exhausted());
     const std::string editor = "Editing Default file: " + menuPath("vark.def").substr(0, menuPath("vark.def").size() - 1);
-    auto seen = [&](const std::string& text) {
-      for (const Page& p : t.presented())
-        for (const std::string& row : test::pageText(p))
-          if (row.find(text) != std::string::npos) return true;
-      return false;
-    };
+    auto seen = [&](const std::string& text) { return test::anyPageShows(t, text); };
     EXPECT_EQ(seen(editor), !c.messages.empty());
     for (const std::string& m : c.messages) EXPECT_TRUE(seen(m)) << m;
   }

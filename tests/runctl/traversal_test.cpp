@@ -16,16 +16,12 @@
 #include "runctl/restart.h"
 #include "runctl/open_files.h"
 #include "runctl/run_end.h"
+#include "support/files.h"
 
 namespace kl::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 size_t Count(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
@@ -89,11 +85,8 @@ TEST_F(Traversal, EachLineOfSearchTakesTheFamiliesInItsOrder) {
   };
   for (const Case& c : cases) {
     RunFixture fresh;
-    fresh.Build(FamilyGed("One"), FamilyGed("Two"));
-    fresh.run.settings.Dirct = c.dirct;
-    fresh.Open(fresh.run);
     std::vector<Step> seen;
-    fresh.UseGraphStep(fresh.run, seen);
+    fresh.OpenGraph(c.dirct, seen);
     Traverse(fresh.run);
     EXPECT_EQ(seen, c.expected) << c.dirct;
   }
@@ -108,11 +101,8 @@ TEST_F(Traversal, AStopAskedForBeforeTheFirstFamily) {
   } cases[] = {{"ANCESTORS", {}}, {"BACK, ", {{1, 1, 0}}}};
   for (const Case& c : cases) {
     RunFixture fresh;
-    fresh.Build(FamilyGed("One"), FamilyGed("Two"));
-    fresh.run.settings.Dirct = c.dirct;
-    fresh.Open(fresh.run);
     std::vector<Step> seen;
-    fresh.UseGraphStep(fresh.run, seen);
+    fresh.OpenGraph(c.dirct, seen);
     fresh.run.QuitFlag = 1;
     Traverse(fresh.run);
     EXPECT_EQ(seen, c.expected) << c.dirct;
@@ -122,13 +112,10 @@ TEST_F(Traversal, AStopAskedForBeforeTheFirstFamily) {
 TEST_F(Traversal, AStartingPersonWithoutParentsGivesAnEmptyRun) {
   for (const char* dirct : {"DESCENDANTS", "BACK, "}) {
     RunFixture fresh;
-    fresh.Build(FamilyGed("One"), FamilyGed("Two"));
     fresh.run.settings.StartRin1 = 7;  // Ernest, whose parents nobody knows
     fresh.run.settings.StartRin2 = 7;
-    fresh.run.settings.Dirct = dirct;
-    fresh.Open(fresh.run);
     std::vector<Step> seen;
-    fresh.UseGraphStep(fresh.run, seen);
+    fresh.OpenGraph(dirct, seen);
     fresh.term.keys({'r'});
     Traverse(fresh.run);
     EXPECT_TRUE(seen.empty()) << dirct;
@@ -144,11 +131,8 @@ TEST_F(Traversal, UnknownLinesOfSearchAreReported) {
   EXPECT_EQ(Count(LogLines(), "Dirct$ out of range in VARK Sideways"), 1u) << Log();
 
   RunFixture multi;
-  multi.Build(FamilyGed("One"), FamilyGed("Two"));
-  multi.run.settings.Dirct = "MULTIPLE";
-  multi.Open(multi.run);
   std::vector<Step> seen;
-  multi.UseGraphStep(multi.run, seen);
+  multi.OpenGraph("MULTIPLE", seen);
   multi.term.keys({'r'});
   EXPECT_THROW(Traverse(multi.run), ProgramEnd);
   EXPECT_TRUE(seen.empty());
@@ -158,11 +142,8 @@ TEST_F(Traversal, UnknownLinesOfSearchAreReported) {
 TEST_F(Traversal, AStopAfterOneFamilyIsContinuedWithExactlyTheFamiliesLeft) {
   // The run without a stop, for comparison.
   RunFixture whole;
-  whole.Build(FamilyGed("Stone family"), FamilyGed("Stone family, cousin"));
-  whole.run.settings.Dirct = "DESCENDANTS";
-  whole.Open(whole.run);
   std::vector<Step> all;
-  whole.UseGraphStep(whole.run, all);
+  whole.OpenGraph("DESCENDANTS", all, "Stone family", "Stone family, cousin");
   Traverse(whole.run);
   ASSERT_EQ(all.size(), 5u);
 
@@ -175,7 +156,7 @@ TEST_F(Traversal, AStopAfterOneFamilyIsContinuedWithExactlyTheFamiliesLeft) {
   term.keys({'n'});  // no data check
   RunEnd(run);
   ASSERT_TRUE(fs::exists(run.settings.RestartFile));
-  const std::string restart = Slurp(run.settings.RestartFile);
+  const std::string restart = ReadText(run.settings.RestartFile);
   EXPECT_NE(restart.find("\r\nNumStack # = 2 \r\n 1             1 \r\n 5             5 \r\n"), std::string::npos)
       << restart;
   const std::string logAtStop = Log();
@@ -321,7 +302,7 @@ TEST_F(Traversal, DebugModeSavesTheStateBeforeEachFamily) {
   int checked = 0;
   atStep = [&checked](kl::Run& r, int) {
     // On disk: the stack as it was before this family was popped.
-    const std::string file = Slurp(r.settings.RestartFile);
+    const std::string file = ReadText(r.settings.RestartFile);
     const std::string depth = "\r\nNumStack # =" + std::string(r.match.NumStack + 1 >= 0 ? " " : "") +
                               std::to_string(r.match.NumStack + 1) + " \r\n";
     EXPECT_NE(file.find(depth), std::string::npos) << depth << file;

@@ -11,19 +11,14 @@
 #include "core/run.h"
 #include "platform/process.h"
 #include "support/scripted_terminal.h"
-#include "ui/ui_fixture.h"
+#include "support/screen.h"
+#include "support/temp_dir.h"
+#include "support/files.h"
 
 namespace kl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 using test::anyPageShows;
 
@@ -32,22 +27,18 @@ using test::anyPageShows;
 class WorkCopies : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("kinloom_copies_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
     src_ = root_ / "src1";
     fs::create_directories(src_);
-    put(src_ / "INDIV2.DAT", std::string(1000, 'i'));
-    put(src_ / "marr2.dat", std::string(200, 'm'));
-    put(src_ / "Name2.Dat", std::string(300, 'n'));
-    put(src_ / "NOTES2.DAT", std::string(64, 'o'));
-    put(src_ / "REPTITL2.DAT", "title");
-    put(src_ / "NAMADD2.DAT", "submitter");
-    put(src_ / "readme.txt", "not a data file");
+    test::WriteText(src_ / "INDIV2.DAT", std::string(1000, 'i'));
+    test::WriteText(src_ / "marr2.dat", std::string(200, 'm'));
+    test::WriteText(src_ / "Name2.Dat", std::string(300, 'n'));
+    test::WriteText(src_ / "NOTES2.DAT", std::string(64, 'o'));
+    test::WriteText(src_ / "REPTITL2.DAT", "title");
+    test::WriteText(src_ / "NAMADD2.DAT", "submitter");
+    test::WriteText(src_ / "readme.txt", "not a data file");
     run_.settings.PATH1 = src_.string() + "/";
   }
   void TearDown() override {
-    fs::remove_all(root_);
     AllowEndAtOnce(false);  // made copies allow it for the whole process
   }
 
@@ -56,7 +47,9 @@ class WorkCopies : public ::testing::Test {
   }
 
   static constexpr std::uintmax_t kNeeded = 2199;
-  fs::path root_, src_;
+  test::TempDir tmp_{"kl_copies"};
+  const fs::path root_ = tmp_.path();
+  fs::path src_;
   test::ScriptedTerminal term_;
   kl::Run run_{&term_};
 };
@@ -86,15 +79,15 @@ TEST_F(WorkCopies, CopiesEveryDatFileAndPointsPath1AtThem) {
   EXPECT_EQ(run_.settings.PATH1, before + "TEMPVARK/");
   fs::path work = src_ / "TEMPVARK";
   for (const char* f : {"INDIV2.DAT", "marr2.dat", "Name2.Dat", "NOTES2.DAT", "REPTITL2.DAT", "NAMADD2.DAT"})
-    EXPECT_EQ(slurp(work / f), slurp(src_ / f)) << f;
+    EXPECT_EQ(test::ReadText(work / f), test::ReadText(src_ / f)) << f;
   EXPECT_FALSE(fs::exists(work / "readme.txt"));
-  EXPECT_EQ(slurp(src_ / "INDIV2.DAT"), std::string(1000, 'i'));
+  EXPECT_EQ(test::ReadText(src_ / "INDIV2.DAT"), std::string(1000, 'i'));
 
   // A second call (a repeated pass, a restarted run) leaves everything as it is.
-  put(work / "INDIV2.DAT", "changed in the copy");
+  test::WriteText(work / "INDIV2.DAT", "changed in the copy");
   ASSERT_TRUE(MakeTempCopies(run_));
   EXPECT_EQ(run_.settings.PATH1, before + "TEMPVARK/");
-  EXPECT_EQ(slurp(work / "INDIV2.DAT"), "changed in the copy");
+  EXPECT_EQ(test::ReadText(work / "INDIV2.DAT"), "changed in the copy");
 }
 
 TEST_F(WorkCopies, AStopSignalOnceTheCopiesAreMadeEndsTheRunAsAQuitAndTheCopiesGo) {
@@ -120,7 +113,7 @@ TEST_F(WorkCopies, AStopSignalOnceTheCopiesAreMadeEndsTheRunAsAQuitAndTheCopiesG
   std::signal(SIGALRM, oldAlarm);
   RemoveUnneededCopies(run_);
   EXPECT_FALSE(fs::exists(src_ / "TEMPVARK"));
-  EXPECT_EQ(slurp(src_ / "INDIV2.DAT"), std::string(1000, 'i'));
+  EXPECT_EQ(test::ReadText(src_ / "INDIV2.DAT"), std::string(1000, 'i'));
   EXPECT_FALSE(DeferStopSignal(SIGTERM)) << "with the copies gone nothing waits for a signal";
 }
 
@@ -137,18 +130,18 @@ TEST_F(WorkCopies, TooLittleSpaceEndsTheProgramBeforeCopying) {
 TEST_F(WorkCopies, ExistingTempDirAsksBeforeCopyingIntoIt) {
   freeSpace(1'000'000);
   fs::create_directory(src_ / "tempvark");
-  put(src_ / "tempvark" / "INDIV2.DAT", "old copy");
+  test::WriteText(src_ / "tempvark" / "INDIV2.DAT", "old copy");
 
   term_.type("nn");  // go on after the error box, then refuse the existing directory
   EXPECT_THROW(MakeTempCopies(run_), ProgramEnd);
   EXPECT_TRUE(anyPageShows(term_, "Couldn't make sub-directory in 'Compare' mode."));
   EXPECT_TRUE(anyPageShows(term_, " Try to copy files to existing Temperary Directory? "));
-  EXPECT_EQ(slurp(src_ / "tempvark" / "INDIV2.DAT"), "old copy");
+  EXPECT_EQ(test::ReadText(src_ / "tempvark" / "INDIV2.DAT"), "old copy");
 
   term_.type("ny");
   ASSERT_TRUE(MakeTempCopies(run_));
-  EXPECT_EQ(slurp(src_ / "tempvark" / "INDIV2.DAT"), std::string(1000, 'i'));
-  EXPECT_EQ(slurp(src_ / "tempvark" / "marr2.dat"), std::string(200, 'm'));
+  EXPECT_EQ(test::ReadText(src_ / "tempvark" / "INDIV2.DAT"), std::string(1000, 'i'));
+  EXPECT_EQ(test::ReadText(src_ / "tempvark" / "marr2.dat"), std::string(200, 'm'));
   EXPECT_EQ(std::distance(fs::directory_iterator(src_), fs::directory_iterator()), 8);  // no second TEMPVARK
 }
 
@@ -178,7 +171,7 @@ TEST_F(WorkCopies, RemoveTempDirDeletesOnlyTheDataFiles) {
   freeSpace(1'000'000);
   ASSERT_TRUE(MakeTempCopies(run_));
   fs::path work = src_ / "TEMPVARK";
-  put(work / "my notes.txt", "the user's own file");
+  test::WriteText(work / "my notes.txt", "the user's own file");
   RemoveTempDir(run_);
   EXPECT_EQ(run_.settings.PATH1, src_.string() + "/");
   EXPECT_TRUE(fs::exists(work / "my notes.txt"));
@@ -204,13 +197,13 @@ TEST_F(WorkCopies, RemoveTempDirRefusesAPathThatIsNoWorkingDirectory) {
 TEST_F(WorkCopies, StartRinListWritesItsHeadingInTheCurrentDirectory) {
   fs::path was = fs::current_path();
   fs::current_path(root_);
-  put(root_ / "RINS2CHG.DAT", "an old list that is replaced\r\n");
+  test::WriteText(root_ / "RINS2CHG.DAT", "an old list that is replaced\r\n");
   StartRinList(run_);
   RinListLine(run_, " 12 ");
   run_.ctl.RinList.close();
   fs::current_path(was);
   EXPECT_EQ(run_.CurrentFile, "RINS2CHG.DAT");
-  EXPECT_EQ(slurp(root_ / "RINS2CHG.DAT"),
+  EXPECT_EQ(test::ReadText(root_ / "RINS2CHG.DAT"),
             "This is a list of RIN's from Source #2 to Change or Add\r\n\r\n 12 \r\n");
   EXPECT_FALSE(fs::exists(src_ / "RINS2CHG.DAT"));
 }
@@ -218,13 +211,13 @@ TEST_F(WorkCopies, StartRinListWritesItsHeadingInTheCurrentDirectory) {
 TEST_F(WorkCopies, ARestartedRunAppendsToTheRinList) {
   fs::path was = fs::current_path();
   fs::current_path(root_);
-  put(root_ / "RINS2CHG.DAT", "This is a list of RIN's from Source #2 to Change or Add\r\n\r\n 12 \r\n");
+  test::WriteText(root_ / "RINS2CHG.DAT", "This is a list of RIN's from Source #2 to Change or Add\r\n\r\n 12 \r\n");
   run_.ctl.RestartRequested = 1;
   StartRinList(run_);
   RinListLine(run_, " 14 ");
   run_.ctl.RinList.close();
   fs::current_path(was);
-  EXPECT_EQ(slurp(root_ / "RINS2CHG.DAT"),
+  EXPECT_EQ(test::ReadText(root_ / "RINS2CHG.DAT"),
             "This is a list of RIN's from Source #2 to Change or Add\r\n\r\n 12 \r\n 14 \r\n");
 }
 
@@ -245,7 +238,7 @@ TEST_F(WorkCopies, FatalErrorShowsItsLineAndTheHelpAndEndsTheProgram) {
         << e.reason;
   }
   // The emergency restart file: readable as a restart file, without a line of search.
-  const std::string restart = slurp(root_ / "restart.vrk");
+  const std::string restart = test::ReadText(root_ / "restart.vrk");
   EXPECT_EQ(restart.rfind("PATH1$ =", 0), 0u);
   EXPECT_NE(restart.find("\r\nSOURCE#1 FIRST RIN # = 0 \r\n"), std::string::npos);
   EXPECT_NE(restart.find("\r\nLINES TO COMPARE =\r\n"), std::string::npos);

@@ -14,7 +14,7 @@
 #include "paf/names.h"
 #include "report/format.h"
 #include "report/log.h"
-#include "screens/paf_fixture.h"
+#include "support/paf_files.h"
 #include "support/scripted_terminal.h"
 
 namespace kl {

@@ -70,6 +70,18 @@ std::vector<std::string> pageText(const Page& p) {
   return rows;
 }
 
+bool pageHas(const Page& p, const std::string& utf8) {
+  for (const std::string& row : pageText(p))
+    if (row.find(utf8) != std::string::npos) return true;
+  return false;
+}
+
+bool anyPageShows(const ScriptedTerminal& term, const std::string& utf8) {
+  for (const Page& p : term.presented())
+    if (pageHas(p, utf8)) return true;
+  return false;
+}
+
 static std::string hexRow(const Page& p, int row, int from, int to, bool fg) {
   static const char* digits = "0123456789ABCDEF";
   std::string out;

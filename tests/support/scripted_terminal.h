@@ -66,5 +66,9 @@ std::string rowText(const Page& p, int row, int from = 1, int to = kCols);
 // Foreground / background rows: one hex digit per cell.
 std::string rowFg(const Page& p, int row, int from = 1, int to = kCols);
 std::string rowBg(const Page& p, int row, int from = 1, int to = kCols);
+// Some row of the page holds the text (UTF-8, as rowText gives it).
+bool pageHas(const Page& p, const std::string& utf8);
+// Some row of some page the terminal was shown holds the text.
+bool anyPageShows(const ScriptedTerminal& term, const std::string& utf8);
 
 }  // namespace kl::test

@@ -8,15 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "tool_support.h"
+#include "support/files.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
 
-namespace kl {
+namespace kl::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadText;
-using test::RunTool;
-using test::ScratchDir;
 
 const std::vector<std::string> kPrograms = {"kinloom", "pafmake", "pafged", "pafdump", "vetck"};
 
@@ -30,7 +29,7 @@ TEST(CommandLine, EveryProgramNamesItselfAndItsVersion) {
 }
 
 TEST(CommandLine, AMissingOrEmptyFolderGetsOneAnswerFromEveryReader) {
-  ScratchDir scratch;
+  TempDir scratch;
   fs::create_directories(scratch.path() / "empty");
   test::WriteText(scratch / "file", "x");
   struct Case {
@@ -104,4 +103,4 @@ TEST(CommandLine, HelpAndManualPageNameTheSameOptionsAndExitStatuses) {
 }
 
 }  // namespace
-}  // namespace kl
+}  // namespace kl::test

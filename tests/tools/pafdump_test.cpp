@@ -7,25 +7,22 @@
 
 #include "paf/check.h"
 #include "paf/records.h"
-#include "tool_support.h"
+#include "support/files.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
 
-namespace kl {
+namespace kl::test {
 namespace {
-
-using test::ReadBytes;
-using test::RunTool;
-using test::ScratchDir;
-using test::WriteBytes;
 
 const std::string kFixture = std::string(KINLOOM_SOURCE_DIR) + "/tests/tools/family.ged";
 
-void Make(const std::string& ged, const ScratchDir& out) {
+void Make(const std::string& ged, const TempDir& out) {
   const test::ToolRun r = RunTool("pafmake", {"--quiet", ged, out.path().string()});
   ASSERT_EQ(r.status, 0) << r.err;
 }
 
 TEST(Pafdump, ShowsRecordsNotesChainsAndNames) {
-  ScratchDir out;
+  TempDir out;
   Make(kFixture, out);
   const test::ToolRun r = RunTool("pafdump", {out.path().string()});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -53,7 +50,7 @@ TEST(Pafdump, ShowsRecordsNotesChainsAndNames) {
 }
 
 TEST(Pafdump, CheckPassesASoundFileSet) {
-  ScratchDir out;
+  TempDir out;
   Make(kFixture, out);
   const test::ToolRun r = RunTool("pafdump", {"--check", out.path().string()});
   EXPECT_EQ(r.status, 0) << r.out;
@@ -92,10 +89,10 @@ TEST(Pafdump, CheckCatchesDamagedLinks) {
       {"a husband who is a woman", "INDIV2.DAT", 1 * 92 + 10, {'F'}, "MRIN 1: husband RIN 1 is female"},
       {"a wife who is a man", "INDIV2.DAT", 2 * 92 + 10, {'m'}, "MRIN 1: wife RIN 2 is male"},
   };
-  ScratchDir sound;
+  TempDir sound;
   Make(kFixture, sound);
   for (const Case& c : cases) {
-    ScratchDir out;
+    TempDir out;
     for (const auto& e : std::filesystem::directory_iterator(sound.path()))
       std::filesystem::copy_file(e.path(), out.path() / e.path().filename());
     std::vector<uint8_t> b = ReadBytes(out / c.file);
@@ -111,7 +108,7 @@ TEST(Pafdump, CheckCatchesDamagedLinks) {
 }
 
 TEST(Pafdump, CheckTakesAnUnknownSexForEitherSpouse) {
-  ScratchDir out;
+  TempDir out;
   Make(kFixture, out);
   for (size_t rin : {1, 2}) {
     std::vector<uint8_t> b = ReadBytes(out / "INDIV2.DAT");
@@ -123,7 +120,7 @@ TEST(Pafdump, CheckTakesAnUnknownSexForEitherSpouse) {
 }
 
 TEST(Pafdump, CheckReportsMissingFilesAndTheirDirectory) {
-  ScratchDir out;
+  TempDir out;
   Make(kFixture, out);
   std::filesystem::remove(out / "NOTES2.DAT");
   test::WriteText(out / "NAME2.DAT", "");
@@ -142,7 +139,7 @@ TEST(Pafdump, CheckReportsMissingFilesAndTheirDirectory) {
 
 // The checker as a library: file names are matched without regard to case.
 TEST(CheckFileSetLinks, ReadsAFileSetWithLowerCaseNames) {
-  ScratchDir out;
+  TempDir out;
   Make(kFixture, out);
   for (const auto& e : std::filesystem::directory_iterator(out.path())) {
     std::string lower = e.path().filename().string();
@@ -158,9 +155,9 @@ TEST(CheckFileSetLinks, ReadsAFileSetWithLowerCaseNames) {
 }
 
 TEST(RealData, Royal92BuildsAndChecksClean) {
-  const std::string ged = std::string(KINLOOM_SOURCE_DIR) + "/../shared/data/royal92.ged";
-  if (!std::filesystem::exists(ged)) GTEST_SKIP() << "royal92.ged is not beside the clone";
-  ScratchDir out;
+  const std::string ged = test::RealGedcom();
+  if (ged.empty() || !std::filesystem::exists(ged)) GTEST_SKIP() << "no real GEDCOM file (KINLOOM_REAL_GEDCOM): " << ged;
+  TempDir out;
   Make(ged, out);
   const test::ToolRun r = RunTool("pafdump", {"--check", out.path().string()});
   EXPECT_EQ(r.status, 0) << r.out.substr(0, 4000);
@@ -181,7 +178,7 @@ TEST(DemoDatabases, BothBuildAndCheckClean) {
   for (int k = 0; k < 2; ++k) {
     const std::string name = "demo" + std::to_string(k + 1);
     const std::string ged = std::string(KINLOOM_SOURCE_DIR) + "/share/demo/" + name + ".ged";
-    ScratchDir out;
+    TempDir out;
     const test::ToolRun made = RunTool("pafmake", {ged, out.path().string()});
     ASSERT_EQ(made.status, 0) << name << "\n" << made.err;
     EXPECT_EQ(made.err, "") << name << ": the shipped demo should make no warnings";
@@ -201,4 +198,4 @@ TEST(DemoDatabases, BothBuildAndCheckClean) {
 }
 
 }  // namespace
-}  // namespace kl
+}  // namespace kl::test

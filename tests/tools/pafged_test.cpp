@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tool_support.h"
+#include "support/files.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
 
-namespace kl {
+namespace kl::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadText;
-using test::RunTool;
-using test::ScratchDir;
-using test::WriteText;
 
 const std::string kSource = KINLOOM_SOURCE_DIR;
 const std::string kEveryKind = kSource + "/tests/tools/every_kind.ged";
@@ -29,7 +27,7 @@ std::string Dump(const std::string& dir) {
   return r.out.substr(r.out.find('\n') + 1);
 }
 
-std::string Make(const ScratchDir& s, const std::string& ged, const std::string& name, bool keepRin) {
+std::string Make(const TempDir& s, const std::string& ged, const std::string& name, bool keepRin) {
   std::vector<std::string> args{"--quiet"};
   if (keepRin) args.push_back("--keep-rin");
   args.push_back(ged);
@@ -47,7 +45,7 @@ std::string Export(const std::string& dir, std::vector<std::string> options = {}
 }
 
 TEST(Pafged, EveryRecordKindAsGedcom) {
-  ScratchDir s;
+  TempDir s;
   const std::string text = Export(Make(s, kEveryKind, "set", false));
   // The golden file is for review; KINLOOM_UPDATE_GOLDEN=1 rewrites it.
   if (std::getenv("KINLOOM_UPDATE_GOLDEN")) WriteText(kEveryKindExpected, text);
@@ -57,7 +55,7 @@ TEST(Pafged, EveryRecordKindAsGedcom) {
 // GEDCOM -> set A -> pafged -> set B (numbers kept) -> pafged: the sets are equal by
 // pafdump and the two GEDCOM texts are the same.
 void RoundTrip(const std::string& ged) {
-  ScratchDir s;
+  TempDir s;
   const std::string a = Make(s, ged, "a", false);
   const std::string first = Export(a);
   WriteText(s / "a.ged", first);
@@ -72,14 +70,13 @@ TEST(Pafged, RoundTripsTheTestAndDemoDatabases) {
 }
 
 TEST(Pafged, RoundTripsRealData) {
-  const char* env = std::getenv("KINLOOM_REAL_GEDCOM");
-  const std::string ged = env && *env ? env : KINLOOM_REAL_GEDCOM;
-  if (!fs::exists(ged)) GTEST_SKIP() << ged << " is absent";
+  const std::string ged = test::RealGedcom();
+  if (ged.empty() || !fs::exists(ged)) GTEST_SKIP() << "no real GEDCOM file (KINLOOM_REAL_GEDCOM): " << ged;
   RoundTrip(ged);
 }
 
 TEST(Pafged, AsciiFormIsSevenBitAndNamesEveryChangedText) {
-  ScratchDir s;
+  TempDir s;
   const std::string set = Make(s, kEveryKind, "set", false);
   const test::ToolRun r = RunTool("pafged", {"--ascii", set});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -94,7 +91,7 @@ TEST(Pafged, AsciiFormIsSevenBitAndNamesEveryChangedText) {
 }
 
 TEST(Pafged, OutputFileAndExitStatuses) {
-  ScratchDir s;
+  TempDir s;
   const std::string set = Make(s, kEveryKind, "set", false);
   // -o: the whole file, a count on standard output, no temporary file left.
   WriteText(s / "out.ged", "old");
@@ -134,7 +131,7 @@ TEST(Pafged, OutputFileAndExitStatuses) {
 }
 
 TEST(PafmakeKeepRin, RinLinesPlaceTheRecordsOnlyWhenAsked) {
-  ScratchDir s;
+  TempDir s;
   WriteText(s / "rin.ged",
             "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ann /Late/\n1 RIN 4\n1 FAMS @F1@\n"
             "0 @I2@ INDI\n1 NAME Bob /Early/\n1 RIN 1\n1 FAMS @F1@\n"
@@ -157,4 +154,4 @@ TEST(PafmakeKeepRin, RinLinesPlaceTheRecordsOnlyWhenAsked) {
 }
 
 }  // namespace
-}  // namespace kl
+}  // namespace kl::test

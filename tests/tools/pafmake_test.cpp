@@ -11,16 +11,13 @@
 #include "paf/paf.h"
 #include "platform/cp437.h"
 #include "support/scripted_terminal.h"
-#include "tool_support.h"
+#include "support/files.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
 
-namespace kl {
+namespace kl::test {
 namespace {
 
-using test::LineOf;
-using test::ReadText;
-using test::RunTool;
-using test::ScratchDir;
-using test::WriteText;
 using Bytes = std::vector<uint8_t>;
 
 const std::string kFixture = std::string(KINLOOM_SOURCE_DIR) + "/tests/tools/family.ged";
@@ -76,7 +73,7 @@ class MadeFileSet : public ::testing::Test {
     return UpToNul(t);
   }
 
-  ScratchDir out_;
+  TempDir out_;
   std::string dir_, stderr_;
   test::ScriptedTerminal term;  // no keys: any dialog fails the test
   kl::Run run{&term};
@@ -218,7 +215,7 @@ TEST_F(MadeFileSet, UnknownTagIsSkippedWithAWarningNamingItsLine) {
 }
 
 TEST_F(MadeFileSet, AskedRecordNumbersLeaveDeletedHoles) {
-  ScratchDir src;
+  TempDir src;
   WriteText(src / "order.ged",
             "0 @A@ INDI\n1 NAME A /X/\n1 _RIN 5\n"
             "0 @B@ INDI\n1 NAME B /X/\n"
@@ -277,7 +274,7 @@ TEST(PafmakeDates, EveryFormOfTheSubsetIsStored) {
   for (size_t i = 0; i < std::size(cases); ++i)
     ged += "0 @I" + std::to_string(i + 1) + "@ INDI\n1 BIRT\n2 DATE " + cases[i].text + "\n";
   ged += "0 TRLR\n";
-  ScratchDir src, out;
+  TempDir src, out;
   WriteText(src / "dates.ged", ged);
   const test::ToolRun r = RunTool("pafmake", {src / "dates.ged", out.path().string()});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -314,7 +311,7 @@ TEST(PafmakeDates, OrdinanceStatusWordsTakeTheirCodes) {
   for (size_t i = 0; i < std::size(cases); ++i)
     ged += "0 @I" + std::to_string(i + 1) + "@ INDI\n1 ENDL\n" + cases[i].lines + "\n";
   ged += "0 TRLR\n";
-  ScratchDir src, out;
+  TempDir src, out;
   WriteText(src / "ords.ged", ged);
   const test::ToolRun r = RunTool("pafmake", {src / "ords.ged", out.path().string()});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -350,7 +347,7 @@ TEST(PafmakeErrors, MalformedInputIsRefusedAndNothingIsWritten) {
       {"child of its own family", "0 @I1@ INDI\n1 FAMS @F1@\n1 FAMC @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n", 3},
   };
   for (const Case& c : cases) {
-    ScratchDir src, out;
+    TempDir src, out;
     WriteText(src / "bad.ged", c.ged);
     WriteText(out / "INDIV2.DAT", "keep me");
     const test::ToolRun r = RunTool("pafmake", {src / "bad.ged", out.path().string()});
@@ -364,7 +361,7 @@ TEST(PafmakeErrors, MalformedInputIsRefusedAndNothingIsWritten) {
 }
 
 TEST(PafmakeFiles, ReplacesAFileOfTheSameNameInOtherCase) {
-  ScratchDir out;
+  TempDir out;
   WriteText(out / "indiv2.dat", "old");
   const test::ToolRun r = RunTool("pafmake", {kFixture, out.path().string()});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -387,7 +384,7 @@ TEST(PafmakeFiles, HelpAndWrongArguments) {
 }
 
 TEST(PafmakeFiles, MakesTheLastFolderOnlyAndOnlyWhenTheInputIsSound) {
-  ScratchDir scratch;
+  TempDir scratch;
   // A mistyped path: nothing is made along it.
   const std::string deep = scratch / "typo/deep/dir";
   const test::ToolRun typo = RunTool("pafmake", {"--quiet", kFixture, deep});
@@ -412,7 +409,7 @@ TEST(PafmakeFiles, MakesTheLastFolderOnlyAndOnlyWhenTheInputIsSound) {
 // Warnings found late (by the linking of families, or a title made at the end of a
 // record) are printed among the others by their line.
 TEST(PafmakeWarnings, ComeInTheOrderOfTheirLines) {
-  ScratchDir scratch;
+  TempDir scratch;
   WriteText(scratch / "order.ged",
             "0 HEAD\n"
             "0 @F1@ FAM\n"
@@ -451,7 +448,7 @@ TEST_F(MadeFileSet, LettersTheDataFilesLackAreWrittenAsTheNearestOnesAndNamed) {
       {"محمد /علي/", "???", "????", true},                 // no Latin form here: still named
   };
   cases[0] = {"Søren /Rønne/", "Ronne", "Soren", true};
-  ScratchDir in;
+  TempDir in;
   std::string ged = "0 HEAD\n1 CHAR UTF-8\n";
   for (size_t k = 0; k < std::size(cases); ++k)
     ged += "0 @I" + std::to_string(k + 1) + "@ INDI\n1 NAME " + cases[k].name + "\n";
@@ -488,7 +485,7 @@ TEST_F(MadeFileSet, AnselAndAnsiTextsKeepTheirLettersOrTheNearestOnes) {
       {"ANSI", "\x8Akoda", "Skoda"},
   };
   for (const Case& c : cases) {
-    ScratchDir in;
+    TempDir in;
     WriteText(in / "old.ged", std::string("0 HEAD\n1 CHAR ") + c.charset + "\n0 @I1@ INDI\n1 NAME Ann /" + c.surname +
                                   "/\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n");
     make(in / "old.ged");
@@ -501,7 +498,7 @@ TEST_F(MadeFileSet, AnselAndAnsiTextsKeepTheirLettersOrTheNearestOnes) {
 }
 
 TEST_F(MadeFileSet, ASuffixOrPrefixWrittenTwiceIsOneTitle) {
-  ScratchDir in;
+  TempDir in;
   WriteText(in / "titles.ged",
             "0 HEAD\n"
             "0 @I1@ INDI\n1 NAME John /Smith/ Sr.\n2 NSFX Sr.\n"
@@ -523,4 +520,4 @@ TEST_F(MadeFileSet, ASuffixOrPrefixWrittenTwiceIsOneTitle) {
 }
 
 }  // namespace
-}  // namespace kl
+}  // namespace kl::test

@@ -9,19 +9,17 @@
 #include <vector>
 
 #include "pafmake/convert.h"
-#include "tool_support.h"
+#include "support/files.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
 
-namespace kl {
+namespace kl::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadText;
-using test::RunTool;
-using test::ScratchDir;
-using test::WriteText;
 
 TEST(ReadGedcomFile, RefusesMoreThanTheLimitAndReadsUpToIt) {
-  ScratchDir d;
+  TempDir d;
   WriteText(d / "at.ged", std::string(1000, 'x'));
   WriteText(d / "over.ged", std::string(1001, 'x'));
   fs::create_directory(d / "folder.ged");
@@ -48,7 +46,7 @@ TEST(ReadGedcomFile, RefusesMoreThanTheLimitAndReadsUpToIt) {
 }
 
 TEST(Pafmake, AnEndlessInputIsRefusedWithItsLimitNotAnAbort) {
-  ScratchDir d;
+  TempDir d;
   const test::ToolRun r = RunTool("pafmake", {"/dev/zero", d.path().string()});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("/dev/zero: more than the 64 MiB"), std::string::npos) << r.err;
@@ -94,7 +92,7 @@ class WriteFileSet : public ::testing::Test {
     };
   }
 
-  ScratchDir scratch_;
+  TempDir scratch_;
   fs::path dir_;
   std::vector<std::string> oldNames_;
   ged::FileSet set_;
@@ -146,4 +144,4 @@ TEST_F(WriteFileSet, AnEmptyFolderGetsTheSet) {
 }
 
 }  // namespace
-}  // namespace kl
+}  // namespace kl::test

@@ -4,25 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "tool_support.h"
+#include "support/files.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
 
-namespace kl {
+namespace kl::test {
 namespace {
-
-using test::ReadBytes;
-using test::RunTool;
-using test::ScratchDir;
-using test::WriteBytes;
 
 const std::string kFixture = std::string(KINLOOM_SOURCE_DIR) + "/tests/tools/family.ged";
 
-void Make(const ScratchDir& out) {
+void Make(const TempDir& out) {
   const test::ToolRun r = RunTool("pafmake", {"--quiet", kFixture, out.path().string()});
   ASSERT_EQ(r.status, 0) << r.err;
 }
 
 TEST(Vetck, SoundFileSetGetsItsCountsAndACleanBill) {
-  ScratchDir out;
+  TempDir out;
   Make(out);
   const test::ToolRun r = RunTool("vetck", {out.path().string()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -32,7 +29,7 @@ TEST(Vetck, SoundFileSetGetsItsCountsAndACleanBill) {
 }
 
 TEST(Vetck, ProblemsAreListedUnderTheirFileAndCounted) {
-  ScratchDir out;
+  TempDir out;
   Make(out);
   std::vector<uint8_t> indiv = ReadBytes(out / "INDIV2.DAT");
   indiv[4 * 92 + 74] = 0;  // RIN 4 drops RIN 3 from the child chain
@@ -54,4 +51,4 @@ TEST(Vetck, ProblemsAreListedUnderTheirFileAndCounted) {
 }
 
 }  // namespace
-}  // namespace kl
+}  // namespace kl::test

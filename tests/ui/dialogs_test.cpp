@@ -1,6 +1,5 @@
 #include "ui/dialogs.h"
 
-#include <random>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,8 +11,9 @@
 #include "core/run.h"
 #include "report/log.h"
 #include "support/scripted_terminal.h"
-#include "ui/ui_fixture.h"
+#include "support/screen.h"
 #include "ui/windows.h"
+#include "support/temp_dir.h"
 
 namespace kl {
 namespace {
@@ -32,15 +32,11 @@ const char* const kWarningLine = "WARNING WARNING WARNING WARNING WARNING WARNIN
 struct Dialog {
   test::ScriptedTerminal term;
   Run run{&term};
-  fs::path dir;
+  test::TempDir tmp{"kl_dialogs"};
+  const fs::path dir = tmp.path();
   int closed = 0;
 
   Dialog() {
-    dir = fs::temp_directory_path() /
-          ("kinloom-dialogs-" + std::to_string(std::random_device{}()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     run.settings.LogFile = (dir / "run.log").string();
     OpenLog(run, false);
     run.hooks.closeAllFiles = [this] {
@@ -48,10 +44,8 @@ struct Dialog {
       CloseLog(run);
     };
     run.HelpFile = "VARK.HLP";
-    run.console.color(7, 1);
-    run.console.cls();
+    test::ClearScreen(run);
   }
-  ~Dialog() { fs::remove_all(dir); }
 
   std::vector<std::string> log() {
     if (LogIsOpen(run)) CloseLog(run);

@@ -7,8 +7,9 @@
 
 #include "core/run.h"
 #include "support/scripted_terminal.h"
-#include "ui/ui_fixture.h"
+#include "support/screen.h"
 #include "ui/windows.h"
+#include "support/temp_dir.h"
 
 namespace kl {
 namespace {
@@ -118,14 +119,7 @@ TEST_F(FunKeyTest, UnknownKeyIsReportedAndChangesNothing) {
 // Help files in a fresh directory; the window at 2, 2, 72 wide, 20 rows.
 class ShowHelpTest : public ::testing::Test {
  protected:
-  ShowHelpTest() : run(&term) {
-    dir_ = fs::temp_directory_path() /
-           ("kinloom_help_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    run.settings.HelpLines = 3;
-  }
-  ~ShowHelpTest() override { fs::remove_all(dir_); }
+  ShowHelpTest() : run(&term) { run.settings.HelpLines = 3; }
 
   std::string helpFile(const std::string& bytes) {
     std::string name = (dir_ / "TEST.HLP").string();
@@ -139,7 +133,8 @@ class ShowHelpTest : public ::testing::Test {
 
   test::ScriptedTerminal term;
   kl::Run run;
-  fs::path dir_;
+  test::TempDir tmp_{"kl_help"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(ShowHelpTest, FileOfExactlyHelpLinesIsShownWhole) {

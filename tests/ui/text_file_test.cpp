@@ -8,7 +8,8 @@
 
 #include "core/run.h"
 #include "support/scripted_terminal.h"
-#include "ui/ui_fixture.h"
+#include "support/screen.h"
+#include "support/temp_dir.h"
 
 namespace kl {
 namespace {
@@ -18,14 +19,6 @@ namespace fs = std::filesystem;
 // A fresh directory per test, removed afterwards.
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kinloom_text_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   void put(const std::string& name, const std::string& bytes) const {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
@@ -35,7 +28,8 @@ class TextFileTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  fs::path dir_;
+  test::TempDir tmp_{"kl_text"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST(SplitTextLines, LineEndsCapacityAndEndMark) {

@@ -6,7 +6,7 @@
 #include "core/run.h"
 #include "support/scripted_terminal.h"
 #include "ui/file_errors.h"
-#include "ui/ui_fixture.h"
+#include "support/screen.h"
 
 namespace kl {
 namespace {

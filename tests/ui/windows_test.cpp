@@ -1,6 +1,5 @@
 #include "ui/windows.h"
 
-#include <random>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -12,7 +11,8 @@
 #include "core/run.h"
 #include "report/log.h"
 #include "support/scripted_terminal.h"
-#include "ui/ui_fixture.h"
+#include "support/screen.h"
+#include "support/temp_dir.h"
 
 namespace kl {
 namespace {
@@ -594,20 +594,14 @@ class LogWatchingTerminal : public test::ScriptedTerminal {
 };
 
 struct LogDir {
-  LogDir()
-      : dir(std::filesystem::temp_directory_path() /
-            ("kinloom-keylog-" + std::to_string(std::random_device{}()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::create_directories(dir);
-  }
-  ~LogDir() { std::filesystem::remove_all(dir); }
   std::string read() const {
     std::ifstream in(dir / "run.log", std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
   }
-  std::filesystem::path dir;
+  test::TempDir tmp{"kl_keylog"};
+  const std::filesystem::path dir = tmp.path();
 };
 
 TEST(KeyReads, TheLogIsOnDiskWhileAQuestionWaits) {

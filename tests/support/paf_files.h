@@ -3,42 +3,18 @@
 // into a Run (no data checks, no dialogs), and read back for the checks.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/run.h"
 #include "paf/files.h"
 #include "paf/records.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace kl::test {
-
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> serial{0};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("kl_") + (info ? info->name() : "x") + "_" +
-                       std::to_string(std::random_device{}()) + "_" + std::to_string(serial++);
-    for (char& c : name)
-      if (c == '/') c = '_';
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Record 0 with the two header fields, then the images as records 1..n.
 inline void WriteDataFile(const std::string& path, int recLen, int16_t count, int16_t firstDeleted,
@@ -50,7 +26,7 @@ inline void WriteDataFile(const std::string& path, int recLen, int16_t count, in
   for (const auto& r : records) out.write(reinterpret_cast<const char*>(r.data()), recLen);
 }
 
-inline std::vector<uint8_t> Bytes(std::span<const uint8_t> s) { return {s.begin(), s.end()}; }
+inline Bytes ToBytes(std::span<const uint8_t> s) { return {s.begin(), s.end()}; }
 
 inline void WriteNameFile(const std::string& path, const std::vector<NameRec>& names) {
   std::vector<std::vector<uint8_t>> recs;
@@ -58,26 +34,21 @@ inline void WriteNameFile(const std::string& path, const std::vector<NameRec>& n
     // Texts shorter than 17 bytes end in zero bytes, as the files hold them.
     std::string t = n.NameText;
     if (t.size() < kNameTextLen) t.resize(kNameTextLen, '\0');
-    recs.push_back(Bytes(EncodeName(n.LessLink, t, n.GreaterLink)));
+    recs.push_back(ToBytes(EncodeName(n.LessLink, t, n.GreaterLink)));
   }
   WriteDataFile(path, kNameRecLen, static_cast<int16_t>(names.size()), 0, recs);
 }
 
 inline void WriteIndivFile(const std::string& path, const std::vector<IndivRec>& people) {
   std::vector<std::vector<uint8_t>> recs;
-  for (const IndivRec& p : people) recs.push_back(Bytes(EncodeIndiv(p)));
+  for (const IndivRec& p : people) recs.push_back(ToBytes(EncodeIndiv(p)));
   WriteDataFile(path, kIndivRecLen, static_cast<int16_t>(people.size()), 0, recs);
 }
 
 inline void WriteMarrFile(const std::string& path, const std::vector<MarrRec>& families) {
   std::vector<std::vector<uint8_t>> recs;
-  for (const MarrRec& m : families) recs.push_back(Bytes(EncodeMarr(m)));
+  for (const MarrRec& m : families) recs.push_back(ToBytes(EncodeMarr(m)));
   WriteDataFile(path, kMarrRecLen, static_cast<int16_t>(families.size()), 0, recs);
-}
-
-inline std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The header count and records 1..count of a NAME2.DAT.
@@ -86,7 +57,7 @@ struct NameFile {
   std::vector<NameRec> names;  // names[0] is record 1
 };
 inline NameFile ReadNameFile(const std::string& path) {
-  const std::vector<uint8_t> b = FileBytes(path);
+  const std::vector<uint8_t> b = ReadBytes(path);
   NameFile f;
   if (b.size() < kNameRecLen) return f;
   f.count = DecodeHeader(std::span<const uint8_t>(b.data(), kNameRecLen)).RecordCount;
