@@ -101,7 +101,7 @@ Result Measure(int copies) {
   {
     // A person of the other sex than the first one: no one passes.
     IndivRec nobody, found;
-    ReadIndiv(*run, fileno::Indiv2, 1, nobody);
+    ReadIndiv(*run, kIndiv2, 1, nobody);
     NameCrossIndiv(*run, nobody);
     nobody.Sex = nobody.Sex == 'M' ? 'F' : 'M';
     nobody.Rin = 32767;
@@ -113,7 +113,7 @@ Result Measure(int copies) {
   const int step = copies;
   for (int32_t rin = 1; rin <= run->paf.NumIndiv2; rin += step) {
     IndivRec rec2;
-    ReadIndiv(*run, fileno::Indiv2, static_cast<int16_t>(rin), rec2);
+    ReadIndiv(*run, kIndiv2, static_cast<int16_t>(rin), rec2);
     NameCrossIndiv(*run, rec2);
     IndivRec found;
     ++r.searches;

@@ -118,10 +118,10 @@ struct Sets {
       writeSet(root / d / "NOTES2.DAT", freeHead);
     }
     const std::string d1 = (root / "one").string() + "/", d2 = (root / "two").string() + "/";
-    kl::OpenIndivFile(run, 3, d1);
-    kl::OpenIndivFile(run, 4, d2);
-    kl::OpenNotesFile(run, 5, d1);
-    kl::OpenNotesFile(run, 6, d2);
+    kl::OpenIndivFile(run, kl::kIndiv1, d1);
+    kl::OpenIndivFile(run, kl::kIndiv2, d2);
+    kl::OpenNotesFile(run, kl::kNotes1, d1);
+    kl::OpenNotesFile(run, kl::kNotes2, d2);
     kl::AllocateMatchTables(run);
     for (int16_t i = 1; i <= kPeople; ++i) {
       run.match.IndivCmpd.Set(i, static_cast<int16_t>(-i));
@@ -149,8 +149,8 @@ void eachPair(benchmark::State& state, Sets& sets, bool merging, Prepare prepare
     state.ResumeTiming();
     for (int16_t i = 1; i <= kPeople; ++i) {
       kl::IndivRec one, two;
-      kl::ReadIndiv(sets.run, 3, i, one);
-      kl::ReadIndiv(sets.run, 4, i, two);
+      kl::ReadIndiv(sets.run, kl::kIndiv1, i, one);
+      kl::ReadIndiv(sets.run, kl::kIndiv2, i, two);
       kl::NameCrossIndiv(sets.run, two);
       work(i, one, two);
     }
@@ -162,7 +162,7 @@ void eachPair(benchmark::State& state, Sets& sets, bool merging, Prepare prepare
 void BM_PlainReadWrite(benchmark::State& state) {
   Sets sets;
   eachPair(state, sets, false, [] {}, [&](int16_t i, kl::IndivRec& one, kl::IndivRec&) {
-    kl::WriteIndiv(sets.run, 3, i, one);
+    kl::WriteIndiv(sets.run, kl::kIndiv1, i, one);
   });
 }
 
@@ -170,9 +170,9 @@ void BM_PlainReadWriteWithNotes(benchmark::State& state) {
   Sets sets;
   const kl::NoteRec note = kl::MakeNote(2, 0, std::string(200, 'x'));
   eachPair(state, sets, false, [] {}, [&](int16_t i, kl::IndivRec& one, kl::IndivRec&) {
-    kl::WriteIndiv(sets.run, 3, i, one);
-    kl::WriteNotes(sets.run, 5, static_cast<int16_t>(2 * i), note);
-    kl::WriteNotes(sets.run, 5, static_cast<int16_t>(2 * i + 1), note);
+    kl::WriteIndiv(sets.run, kl::kIndiv1, i, one);
+    kl::WriteNotes(sets.run, kl::kNotes1, static_cast<int16_t>(2 * i), note);
+    kl::WriteNotes(sets.run, kl::kNotes1, static_cast<int16_t>(2 * i + 1), note);
   });
 }
 

@@ -118,8 +118,8 @@ Files Generate(int n1, int n2, int missing) {
 void Open(Run& run, const Files& f) {
   run.settings.MaxNameSize = 32767;
   CreateNameTables(run);
-  run.paf.files[fileno::Name1].open(f.path1, RecordFile::Mode::ReadWrite);
-  run.paf.files[fileno::Name2].open(f.path2, RecordFile::Mode::ReadOnly);
+  run.paf.files[kNames1].open(f.path1, RecordFile::Mode::ReadWrite);
+  run.paf.files[kNames2].open(f.path2, RecordFile::Mode::ReadOnly);
   run.paf.NumNames1 = f.n1;
   run.paf.NumNames2 = f.n2;
 }
@@ -168,11 +168,11 @@ void BM_PlainRead(benchmark::State& state) {
   int64_t sum = 0;
   for (auto _ : state) {
     for (int i = 1; i <= f.n1; ++i) {
-      RdName(run, fileno::Name1, static_cast<int16_t>(i), l, text, g);
+      RdName(run, kNames1, static_cast<int16_t>(i), l, text, g);
       sum += l;
     }
     for (int i = 1; i <= f.n2; ++i) {
-      RdName(run, fileno::Name2, static_cast<int16_t>(i), l, text, g);
+      RdName(run, kNames2, static_cast<int16_t>(i), l, text, g);
       sum += g;
     }
   }
@@ -214,17 +214,17 @@ void BM_ReadAndWrites(benchmark::State& state) {
     std::string text;
     int64_t sum = 0;
     for (int i = 1; i <= f.n1; ++i) {
-      RdName(*run, fileno::Name1, static_cast<int16_t>(i), l, text, g);
+      RdName(*run, kNames1, static_cast<int16_t>(i), l, text, g);
       sum += l;
     }
     for (int i = 1; i <= f.n2; ++i) {
-      RdName(*run, fileno::Name2, static_cast<int16_t>(i), l, text, g);
+      RdName(*run, kNames2, static_cast<int16_t>(i), l, text, g);
       sum += g;
     }
     for (int n = f.n1 + 1; n <= total; ++n) {
-      WriteRecord(*run, fileno::Name1, n, img);
-      WriteRecord(*run, fileno::Name1, 0, img);
-      if (parent[static_cast<size_t>(n)] > 0) WriteRecord(*run, fileno::Name1, parent[static_cast<size_t>(n)], img);
+      WriteRecord(*run, kNames1, n, img);
+      WriteRecord(*run, kNames1, 0, img);
+      if (parent[static_cast<size_t>(n)] > 0) WriteRecord(*run, kNames1, parent[static_cast<size_t>(n)], img);
     }
     benchmark::DoNotOptimize(sum);
     state.PauseTiming();

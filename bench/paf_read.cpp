@@ -49,9 +49,9 @@ struct FileSet {
     run.settings.MaxMarrSize = kMarrs + 10;
     run.settings.MaxNameSize = 100;
     const std::string d = dir.string() + "/";
-    OpenMarrFile(run, fileno::Marr1, d);
-    OpenIndivFile(run, fileno::Indiv1, d);
-    OpenNotesFile(run, fileno::Notes1, d);
+    OpenMarrFile(run, kMarr1, d);
+    OpenIndivFile(run, kIndiv1, d);
+    OpenNotesFile(run, kNotes1, d);
     std::mt19937 rng(42);
     for (int16_t i = 1; i <= kIndivs; ++i) {
       IndivRec r = EmptyIndiv(i);
@@ -70,7 +70,7 @@ struct FileSet {
         SaveNotes(run, kNotes1, static_cast<int16_t>(lines.size()), lines, first, written);
         r.NotePtr = first;
       }
-      WriteIndiv(run, fileno::Indiv1, IndivRecNumber(run), r);
+      WriteIndiv(run, kIndiv1, IndivRecNumber(run), r);
     }
     for (int16_t m = 1; m <= kMarrs; ++m) {
       MarrRec r = EmptyMarr(m);
@@ -78,7 +78,7 @@ struct FileSet {
       r.Husband = static_cast<int16_t>(2 * m - 1);
       r.Wife = static_cast<int16_t>(2 * m);
       r.MarrDate = MakeDate4(1750 + m % 200, 6, 1);
-      WriteMarrg(run, fileno::Marr1, MarrRecNumber(run), r);
+      WriteMarrg(run, kMarr1, MarrRecNumber(run), r);
     }
     indivs = run.paf.NumIndiv1;
     marrs = run.paf.NumMarr1;
@@ -102,24 +102,24 @@ void BM_RecordRoutines(benchmark::State& state) {
   Run run;
   run.CurrentRoutine = "VRK Main";
   const std::string d = set.dir.string() + "/";
-  OpenMarrFile(run, fileno::Marr2, d);
-  OpenIndivFile(run, fileno::Indiv2, d);
-  OpenNotesFile(run, fileno::Notes2, d);
+  OpenMarrFile(run, kMarr2, d);
+  OpenIndivFile(run, kIndiv2, d);
+  OpenNotesFile(run, kNotes2, d);
   int64_t sum = 0;
   for (auto _ : state) {
     IndivRec ir;
     for (int16_t i = 1; i <= set.indivs; ++i) {
-      ReadIndiv(run, fileno::Indiv2, i, ir);
+      ReadIndiv(run, kIndiv2, i, ir);
       sum += ir.NotePtr;
     }
     MarrRec mr;
     for (int16_t m = 1; m <= set.marrs; ++m) {
-      ReadMarrg(run, fileno::Marr2, m, mr);
+      ReadMarrg(run, kMarr2, m, mr);
       sum += mr.Wife;
     }
     NoteRec nr;
     for (int16_t n = 1; n <= set.notes; ++n) {
-      ReadNotes(run, fileno::Notes2, n, nr);
+      ReadNotes(run, kNotes2, n, nr);
       sum += nr.NoteLink;
     }
   }

@@ -20,6 +20,7 @@
 #include "paf/names.h"
 #include "platform/terminal.h"
 #include "runctl/open_files.h"
+#include "support/test_settings.h"
 #include "ui/console.h"
 
 namespace kl::bench {
@@ -123,14 +124,7 @@ inline std::filesystem::path WorkingCopy(const std::filesystem::path& one) {
 // every line from the first persons, with its log and restart file in Root.
 inline void CompareRunSettings(Settings& s, const std::filesystem::path& work, const std::filesystem::path& two,
                                const std::filesystem::path& root, const std::string& logName) {
-  s.MaxNameSize = 8000;
-  s.MaxIndivSize = 8000;
-  s.MaxMarrSize = 4000;
-  s.NoteLines = 200;
-  s.HelpLines = 200;
-  s.MarriagesPerIndiv = 20;
-  s.ChildrenWithMarriage = 30;
-  s.NoteRecsPerIndiv = 40;
+  test::UseWholeRunTables(s);
   s.CompareMode = 1;
   s.DocInNotes = 1;
   s.CompareNotes = 1;

@@ -12,6 +12,7 @@
 #include "core/run.h"
 #include "fuzz_support.h"
 #include "paf/paf.h"
+#include "support/file_sets.h"
 
 using namespace kl;
 namespace fs = std::filesystem;
@@ -40,14 +41,14 @@ void loadNames(Run& run) {
   std::vector<int16_t> less(run.paf.NameTable.size(), 0), greater(run.paf.NameTable.size(), 0);
   for (int16_t i = 1; i <= n1; ++i) {
     std::string text;
-    RdName(run, fileno::Name1, i, less[i], text, greater[i]);
+    RdName(run, kNames1, i, less[i], text, greater[i]);
     StoreNameText(run, i, text);
   }
   const int16_t n2 = std::min<int16_t>(p.NumNames2, run.settings.MaxNameSize);
   for (int16_t i = 1; i <= n2 && i <= kWalk; ++i) {
     int16_t l = 0, g = 0;
     std::string text;
-    RdName(run, fileno::Name2, i, l, text, g);
+    RdName(run, kNames2, i, l, text, g);
     const NameSearch s = SearchNameTree(p.NameTable, less, greater, n1, text);
     p.NameCross[i] = s.found;
   }
@@ -56,9 +57,9 @@ void loadNames(Run& run) {
 void walk(Run& run) {
   PafState& p = run.paf;
   for (int16_t src = 0; src < 2; ++src) {
-    const int16_t indivFile = src ? fileno::Indiv2 : fileno::Indiv1;
-    const int16_t marrFile = src ? fileno::Marr2 : fileno::Marr1;
-    const int16_t notesFile = src ? fileno::Notes2 : fileno::Notes1;
+    const int16_t indivFile = src ? kIndiv2 : kIndiv1;
+    const int16_t marrFile = src ? kMarr2 : kMarr1;
+    const int16_t notesFile = src ? kNotes2 : kNotes1;
     const int16_t nIndiv = std::min<int16_t>(CountOf(p, indivFile), kWalk);
     for (int16_t rin = -1; rin <= nIndiv; ++rin) {
       IndivRec rec;
@@ -93,15 +94,15 @@ void walk(Run& run) {
     const int16_t rin = IndivRecNumber(run);
     IndivRec rec = EmptyIndiv(rin);
     rec.Sex = 'F';
-    WriteIndiv(run, fileno::Indiv1, rin, rec);
+    WriteIndiv(run, kIndiv1, rin, rec);
     const int16_t mrin = MarrRecNumber(run);
     MarrRec m = EmptyMarr(mrin);
     m.Wife = rin;
     m.Divorced = 0;
-    WriteMarrg(run, fileno::Marr1, mrin, m);
+    WriteMarrg(run, kMarr1, mrin, m);
     int16_t first = 0, written = 0;
     const std::vector<std::string> lines = {"note", std::string(300, 'x').substr(0, 200), "", "end"};
-    SaveNotes(run, fileno::Notes1, static_cast<int16_t>(lines.size()), lines, first, written);
+    SaveNotes(run, kNotes1, static_cast<int16_t>(lines.size()), lines, first, written);
   }
 }
 
@@ -141,14 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string l1, l2, l3, l4, l5;
     run.paf.Title1 = ReadReportTitle(run, d1, extra, baseRin, baseMrin);
     run.paf.Submitter1 = ReadSubmitter(run, d1, l1, l2, l3, l4, l5);
-    OpenMarrFile(run, fileno::Marr1, d1);
-    OpenIndivFile(run, fileno::Indiv1, d1);
-    OpenNameFile(run, fileno::Name1, d1);
-    OpenNotesFile(run, fileno::Notes1, d1);
-    OpenMarrFile(run, fileno::Marr2, d2);
-    OpenIndivFile(run, fileno::Indiv2, d2);
-    OpenNameFile(run, fileno::Name2, d2);
-    OpenNotesFile(run, fileno::Notes2, d2);
+    test::OpenDataFileSets(run, d1, d2);
     CheckSource2Sizes(run);
     loadNames(run);
     walk(run);

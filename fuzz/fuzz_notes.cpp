@@ -29,10 +29,10 @@ void walkFile(const uint8_t* data, size_t size) {
   run.settings.NoteLines = noteLines;
   run.hooks.commonErrorTrap = [](int) {};
   try {
-    OpenNotesFile(run, fileno::Notes2, dir.string() + "/");
+    OpenNotesFile(run, kNotes2, dir.string() + "/");
     std::vector<NoteRec> recs;
     int16_t count = 0;
-    NoteChain(run, fileno::Notes2, first, count, recs, 30);
+    NoteChain(run, kNotes2, first, count, recs, 30);
     fuzz::Check(count >= 0 && count <= limit && count <= 30 && recs.size() == static_cast<size_t>(count),
                 "chain within its limits");
     std::vector<std::string> lines;

@@ -65,11 +65,12 @@ enum class NoteChange {
 // title and submitter), lets the user edit the result unless CompareMode, Aut0 or an
 // empty note says to save at once, and on saving gives the old chain back to the
 // free chain and writes the lines as a new chain (Rec.NotePtr changes; the caller
-// writes Rec). Note (in/out) ends as the lines of the block. Lines that do not fit
-// are refused with a counted warning and the block is closed within the room.
-// A note read in part, or one whose record LastNotePtr turns out to link further,
-// is kept as it is: a counted warning names the person and the documentation lines
-// go to the log only.
+// writes Rec). Note (in/out) ends as the note's lines with the block. New lines that
+// do not fit are named in a counted warning and kept in the log only; the block is
+// closed within the room. A note read in part, one whose record LastNotePtr turns out
+// to link further, or one without room for the block's heading and End line, is kept
+// as it is: a counted warning names the person and the documentation lines go to the
+// log only.
 NoteChange AppendNotes(Run& run, IndivRec& rec, PresentNote& note, NoteAdditions add);
 
 // Documents that the existing Source #1 individual Rec was put into the Source #1

@@ -20,8 +20,10 @@ namespace kl {
 
 struct Run;
 
-// Marr1 / Marr2: the popped MRINs of Source #1 and Source #2 (Marr1 0 or less: the
-// family is offered for adding). Dirct: the line of search shown in the title.
+// Marr1 / Marr2: the popped MRINs of Source #1 and Source #2. Marr1 0 or less: the
+// couple's marriage is looked for in Source #1, and only when it has none is the
+// family offered for adding. A Marr2 that reads as empty is skipped; one beyond the
+// end of either file is reported as damage. Dirct: the line of search shown in the title.
 // Descend 1: the children's own families are pushed too.
 void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t marr2, int16_t descend);
 

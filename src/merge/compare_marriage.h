@@ -22,7 +22,7 @@ struct FamilyChanges {
 // pair compared (MarrCmpd[Marr2.Mrin] = Marr1.Mrin). Marr1 is changed in memory
 // only: the family step writes it (WriteFamily).
 //   Husband1, Wife1 (in/out): the Source #1 spouses; receive their new NotePtr. A
-//     spouse whose Rin is not the marriage's Husband / Wife is read from file 3 first.
+//     spouse whose Rin is not the marriage's Husband / Wife is read from Source #1 first.
 //   Family (in/out): what the family step changed; put back at the start of every
 //     pass, and on return what the kept pass changed besides.
 // Precondition: MarrCmpd[Marr2.Mrin] is negative; 0 is a counted error, positive a

@@ -27,9 +27,9 @@ class ChainGuard {
   std::unordered_set<int16_t> seen_;
 };
 
-// RINs of the children of Marr, youngest first, read from individual file 3 or 4.
+// RINs of the children of Marr, youngest first, read from kIndiv1 or kIndiv2.
 std::vector<int16_t> ChildChain(Run& run, int16_t indivFileNo, const MarrRec& marr);
-// MRINs of the marriages of individual Rin from marriage file 1 or 2, starting at
+// MRINs of the marriages of individual Rin from kMarr1 or kMarr2, starting at
 // its OwnMrin: through HusbNextMrin where Rin is the husband, else WifeNextMrin.
 std::vector<int16_t> MarriageChain(Run& run, int16_t marrFileNo, const IndivRec& indiv);
 

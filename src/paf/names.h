@@ -14,9 +14,9 @@ namespace kl {
 
 struct Run;
 
-// FileNo 7 or 8. Text receives the 17 raw bytes of NameText.
+// FileNo kNames1 or kNames2. Text receives the 17 raw bytes of NameText.
 void RdName(Run& run, int16_t fileNo, int16_t nameNo, int16_t& less, std::string& text, int16_t& greater);
-// File 7 only; Text is padded with blanks, or cut, to 17 bytes. Record 0 is refused.
+// kNames1 only; Text is padded with blanks, or cut, to 17 bytes. Record 0 is refused.
 void WriteName(Run& run, int16_t fileNo, int16_t nameNo, int16_t less, std::string_view text, int16_t greater);
 
 // NameTable (16 zero bytes each) and NameCross (zeros), entries 0..MaxNameSize.
@@ -33,7 +33,7 @@ int16_t CrossName(Run& run, int16_t name2);
 
 // "SURNAME, Given1 Given2 Given3 Title" (surname in capitals when Upper is 1).
 std::string IndivName(Run& run, const IndivRec& rec, int16_t upper);
-// The name of individual Rin of file 3 or 4 (Source #2 names cross-referenced);
+// The name of individual Rin of kIndiv1 or kIndiv2 (Source #2 names cross-referenced);
 // "Not Available" for a RIN of 0 or less.
 std::string ReadIndivName(Run& run, int16_t fileNo, int16_t rin);
 

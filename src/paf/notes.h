@@ -11,9 +11,9 @@ namespace kl {
 
 struct Run;
 
-// FileNo 5 or 6. A note number of 0 or less gives the empty note record.
+// FileNo kNotes1 or kNotes2. A note number of 0 or less gives the empty note record.
 void ReadNotes(Run& run, int16_t fileNo, int16_t noteNo, NoteRec& rec);
-// File 5 only; nothing for a note number of 0 or less.
+// kNotes1 only; nothing for a note number of 0 or less.
 void WriteNotes(Run& run, int16_t fileNo, int16_t noteNo, const NoteRec& rec);
 
 // Reads the chain from FirstNote into Notes (replaced), at most NoteRecsPerIndiv
@@ -28,7 +28,7 @@ void NotesToString(Run& run, std::span<const NoteRec> notes, int16_t& count, std
 // the line after the last.
 void TextToNoteFormat(Run& run, int16_t count, std::span<const std::string> lines, std::string& packed);
 std::string TrimNote(Run& run, std::string_view text);
-// Packs the lines and writes them into newly allocated records of file 5, chained
+// Packs the lines and writes them into newly allocated records of kNotes1, chained
 // in order. FirstNote: the first record; RecsWritten: how many.
 void SaveNotes(Run& run, int16_t fileNo, int16_t count, std::span<const std::string> lines, int16_t& firstNote,
                int16_t& recsWritten);

@@ -20,12 +20,6 @@ enum FileNo : int16_t {
   kNames1 = 7, kNames2 = 8,
 };
 
-// The older names of the same numbers, for the callers not yet moved to the ones above.
-namespace fileno {
-constexpr int16_t Marr1 = kMarr1, Marr2 = kMarr2, Indiv1 = kIndiv1, Indiv2 = kIndiv2, Notes1 = kNotes1,
-                  Notes2 = kNotes2, Name1 = kNames1, Name2 = kNames2;
-}
-
 // Blocks of a data file read lately: records are mostly read in file order or near
 // each other, and record 0 is read at every header write, so a few blocks serve many
 // reads. Every write of paf goes through the cache and on to the file at once.

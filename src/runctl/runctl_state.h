@@ -49,7 +49,9 @@ struct RunCtlState {
   std::string RestartFrom;
 
   // The common error trap is active (missing files and paths are reported and the
-  // failed step skipped); otherwise every failure ends the program.
+  // failed step skipped); otherwise every failure ends the program. On while the
+  // start-up opens the data files until they are accepted, and while the traversal
+  // runs each family.
   bool ErrorTrapActive = false;
 
   // The restart file chosen with menu entry R, left open after its settings block

@@ -27,8 +27,9 @@ void RestartedRun(Run& run);
 // A fresh run: the family screen, the log with its heading, the starting individuals
 // read, logged, shown, paired and compared, and their families pushed.
 void FreshRun(Run& run, SearchLine line);
-// The families, by the line of search, until the stack is empty or QuitFlag is 1.
-// An unknown line of search is reported and ends the loop; Multiple ends the program.
+// The families, by the line of search, until the stack is empty or QuitFlag is 1;
+// each family runs with the common error trap active. An unknown line of search is
+// reported and ends the loop; Multiple ends the program.
 void FamilyLoop(Run& run, SearchLine line);
 
 // All of it, from the run start to the last family; the run end follows.

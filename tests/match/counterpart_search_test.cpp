@@ -25,7 +25,7 @@ std::vector<int16_t> PlainScan(Run& run, const IndivRec& rec) {
   std::vector<int16_t> rins;
   for (int16_t rin = 1; rin <= run.paf.NumIndiv1; ++rin) {
     IndivRec c;
-    ReadIndiv(run, fileno::Indiv1, rin, c);
+    ReadIndiv(run, kIndiv1, rin, c);
     if (c.Sex == rec.Sex && c.NameNo[0] == rec.NameNo[0] && c.NameNo[1] == rec.NameNo[1]) rins.push_back(rin);
   }
   return rins;
@@ -34,7 +34,7 @@ std::vector<int16_t> PlainScan(Run& run, const IndivRec& rec) {
 // A record written during the run: a new one at the end, or one changed in place.
 void Write(MatchFixture& f, int16_t rin, const Person& p) {
   if (rin > f.run.paf.NumIndiv1) f.run.paf.NumIndiv1 = rin;
-  WriteIndiv(f.run, fileno::Indiv1, rin, f.MakeIndiv(rin, p));
+  WriteIndiv(f.run, kIndiv1, rin, f.MakeIndiv(rin, p));
 }
 
 struct SearchCase {

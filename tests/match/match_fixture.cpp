@@ -111,10 +111,10 @@ void MatchFixture::Open() {
   // An empty file is reported on opening; answer those boxes and forget them.
   for (size_t n : {marr1.size(), marr2.size(), indiv1.size(), indiv2.size()})
     if (n == 0) term.key(key::Enter);
-  OpenMarrFile(run, 1, d1);
-  OpenMarrFile(run, 2, d2);
-  OpenIndivFile(run, 3, d1);
-  OpenIndivFile(run, 4, d2);
+  OpenMarrFile(run, kMarr1, d1);
+  OpenMarrFile(run, kMarr2, d2);
+  OpenIndivFile(run, kIndiv1, d1);
+  OpenIndivFile(run, kIndiv2, d2);
   CreateNameTables(run);
   run.paf.NumNames1 = static_cast<int16_t>(names_.size());
   run.paf.NumNames2 = static_cast<int16_t>(names_.size());

@@ -45,13 +45,13 @@ struct Family2 {
 
 Family2 Read2(kl::Run& run, int16_t mrin) {
   Family2 f;
-  ReadMarrg(run, fileno::Marr2, mrin, f.marr);
+  ReadMarrg(run, kMarr2, mrin, f.marr);
   NameCrossMarriag(run, f.marr);
-  ReadIndiv(run, fileno::Indiv2, f.marr.Husband, f.husband);
+  ReadIndiv(run, kIndiv2, f.marr.Husband, f.husband);
   NameCrossIndiv(run, f.husband);
-  ReadIndiv(run, fileno::Indiv2, f.marr.Wife, f.wife);
+  ReadIndiv(run, kIndiv2, f.marr.Wife, f.wife);
   NameCrossIndiv(run, f.wife);
-  GetChildren(run, fileno::Indiv2, f.marr, f.n, f.kids);
+  GetChildren(run, kIndiv2, f.marr, f.n, f.kids);
   return f;
 }
 
@@ -416,7 +416,7 @@ TEST_F(AddRecordsTest, ParentsThatCannotBeAddedLeaveTheMarriageAlone) {
     if (c.key == 'n') t.keys({'n', 'c'});
     else if (c.key) t.keys({c.key});
     IndivRec rec2;
-    ReadIndiv(s.run, fileno::Indiv2, c.rin2, rec2);
+    ReadIndiv(s.run, kIndiv2, c.rin2, rec2);
     NameCrossIndiv(s.run, rec2);
     MarrRec marr1;
     marr1.Mrin = 1;
@@ -444,14 +444,14 @@ TEST_F(AddRecordsTest, AddChildMakesTheNewYoungestChildAndAddFatherTheHusband) {
   sets.Open(one, kFamilyOfThree);
   Family2 f = Read2(run, 1);
   MarrRec marr1;
-  ReadMarrg(run, fileno::Marr1, 1, marr1);
+  ReadMarrg(run, kMarr1, 1, marr1);
   term.keys({'y', 'y'});
   IndivRec child, father;
   ASSERT_TRUE(AddChild(run, 1, child, f.kids[0], marr1, "Old"));
   ASSERT_TRUE(AddFather(run, 19, father, f.husband, marr1, "Old"));
   EXPECT_EQ(marr1.LastChild, child.Rin);
   EXPECT_EQ(marr1.Husband, father.Rin);
-  WriteMarrg(run, fileno::Marr1, 1, marr1);  // the caller's part
+  WriteMarrg(run, kMarr1, 1, marr1);  // the caller's part
   sets.Close();
   const FileSetImage img = sets.Image1();
   EXPECT_EQ(img.indivRec(child.Rin).NextOlder, 2);

@@ -71,7 +71,7 @@ class ChangeNotesTest : public CompareTest {
     IndivRec r = Indiv1(1);
     PresentNote note = ReadNote(r);
     AppendNotes(run, r, note, {add, doc});
-    WriteIndiv(run, 3, r.Rin, r);
+    WriteIndiv(run, kIndiv1, r.Rin, r);
     return r;
   }
 };
@@ -195,7 +195,7 @@ TEST_F(ChangeNotesTest, DocInsertIndivDocumentsTheLinkInTheFileAndInTheNotes) {
   IndivRec r = Indiv1(1);
   const std::string couple = MarriageNames(run, 3, 1, 2);
   const std::string name = DocInsertIndiv(run, "Father", r, Marr1(1));
-  WriteIndiv(run, 3, r.Rin, r);
+  WriteIndiv(run, kIndiv1, r.Rin, r);
   EXPECT_EQ(name, "ASHGROVE, Leonard   ");
   // The line as written before it was folded to the width of the file.
   const std::string log = std::regex_replace(Log(), std::regex(" *\n  "), " ");

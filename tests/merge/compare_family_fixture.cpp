@@ -107,11 +107,11 @@ FileSetImage FamilySets::Image1() const { return ImageOf(dir1()); }
 FileSetImage FamilySets::Image2() const { return ImageOf(dir2()); }
 
 int16_t FamilySets::RinOf(int16_t indivFile, const std::string& name) {
-  const int16_t count = indivFile == fileno::Indiv1 ? run.paf.NumIndiv1 : run.paf.NumIndiv2;
+  const int16_t count = indivFile == kIndiv1 ? run.paf.NumIndiv1 : run.paf.NumIndiv2;
   for (int16_t rin = 1; rin <= count; ++rin) {
     IndivRec r;
     ReadIndiv(run, indivFile, rin, r);
-    if (indivFile == fileno::Indiv2) NameCrossIndiv(run, r);
+    if (indivFile == kIndiv2) NameCrossIndiv(run, r);
     if (IndivName(run, r, 1) == name) return rin;
   }
   return 0;

@@ -347,10 +347,10 @@ TEST(DemoWalkTest, EveryWalkedFamilyEndsConsistentWithEachSource2PersonOnce) {
 
   // The start of a run: pair and compare the first individuals, push their families.
   IndivRec first2;
-  ReadIndiv(run, fileno::Indiv2, 1, first2);
+  ReadIndiv(run, kIndiv2, 1, first2);
   NameCrossIndiv(run, first2);
   std::vector<IndivRec> list(1);
-  ReadIndiv(run, fileno::Indiv1, 1, list[0]);
+  ReadIndiv(run, kIndiv1, 1, list[0]);
   const std::string name2 = IndivName(run, first2, 1);
   int16_t result = 0;
   CrossRefIndiv(run, first2, name2, 1, list, result, 1);
@@ -376,13 +376,13 @@ TEST(DemoWalkTest, EveryWalkedFamilyEndsConsistentWithEachSource2PersonOnce) {
   std::set<int16_t> persons2;
   for (int16_t m2 : walked) {
     MarrRec m;
-    ReadMarrg(run, fileno::Marr2, m2, m);
+    ReadMarrg(run, kMarr2, m2, m);
     for (int16_t p : {m.Husband, m.Wife})
       if (p > 0) persons2.insert(p);
     for (int16_t c = m.LastChild; c > 0;) {
       persons2.insert(c);
       IndivRec r;
-      ReadIndiv(run, fileno::Indiv2, c, r);
+      ReadIndiv(run, kIndiv2, c, r);
       c = r.NextOlder;
     }
   }

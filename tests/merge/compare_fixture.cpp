@@ -39,26 +39,26 @@ void CompareTest::Build(const std::string& ged1, const std::string& ged2) {
 
 IndivRec CompareTest::Indiv1(int16_t rin) {
   IndivRec r;
-  ReadIndiv(run, 3, rin, r);
+  ReadIndiv(run, kIndiv1, rin, r);
   return r;
 }
 
 IndivRec CompareTest::Indiv2(int16_t rin) {
   IndivRec r;
-  ReadIndiv(run, 4, rin, r);
+  ReadIndiv(run, kIndiv2, rin, r);
   NameCrossIndiv(run, r);
   return r;
 }
 
 MarrRec CompareTest::Marr1(int16_t mrin) {
   MarrRec m;
-  ReadMarrg(run, 1, mrin, m);
+  ReadMarrg(run, kMarr1, mrin, m);
   return m;
 }
 
 MarrRec CompareTest::Marr2(int16_t mrin) {
   MarrRec m;
-  ReadMarrg(run, 2, mrin, m);
+  ReadMarrg(run, kMarr2, mrin, m);
   NameCrossMarriag(run, m);
   return m;
 }
@@ -72,7 +72,7 @@ std::vector<std::string> CompareTest::Notes1(int16_t rin) {
   const IndivRec r = Indiv1(rin);
   std::vector<NoteRec> recs;
   int16_t n = 0, count = 0;
-  NoteChain(run, 5, r.NotePtr, n, recs, 100);
+  NoteChain(run, kNotes1, r.NotePtr, n, recs, 100);
   std::vector<std::string> lines;
   NotesToString(run, recs, count, lines);
   return lines;

@@ -5,6 +5,7 @@
 #include "match/match_tables.h"
 #include "paf/files.h"
 #include "paf/names.h"
+#include "support/file_sets.h"
 
 namespace kl::test {
 
@@ -19,13 +20,13 @@ void CrossReferenceNames(Run& run) {
   std::vector<int16_t> less(room, 0), greater(room, 0);
   for (int16_t i = 1; i <= p.NumNames1; ++i) {
     std::string text;
-    RdName(run, fileno::Name1, i, less[static_cast<size_t>(i)], text, greater[static_cast<size_t>(i)]);
+    RdName(run, kNames1, i, less[static_cast<size_t>(i)], text, greater[static_cast<size_t>(i)]);
     StoreNameText(run, i, text);
   }
   for (int16_t i = 1; i <= p.NumNames2; ++i) {
     int16_t l = 0, g = 0;
     std::string text;
-    RdName(run, fileno::Name2, i, l, text, g);
+    RdName(run, kNames2, i, l, text, g);
     const NameSearch s = SearchNameTree(p.NameTable, less, greater, p.NumNames1, text);
     ASSERT_FALSE(s.damaged);
     if (s.found > 0) {
@@ -35,16 +36,16 @@ void CrossReferenceNames(Run& run) {
     const int16_t n = ++p.NumNames1;
     ASSERT_LT(static_cast<size_t>(n), room);
     StoreNameText(run, n, text);
-    WriteName(run, fileno::Name1, n, 0, text, 0);
-    WriteFile(run, fileno::Name1, p.NumNames1, p.FirstDeleted[fileno::Name1]);
+    WriteName(run, kNames1, n, 0, text, 0);
+    WriteFile(run, kNames1, p.NumNames1, p.FirstDeleted[kNames1]);
     p.NameCross[static_cast<size_t>(i)] = n;
     if (s.parent > 0) {
       int16_t pl = 0, pg = 0;
       std::string pt;
-      RdName(run, fileno::Name1, s.parent, pl, pt, pg);
+      RdName(run, kNames1, s.parent, pl, pt, pg);
       (s.onLess ? pl : pg) = n;
       (s.onLess ? less : greater)[static_cast<size_t>(s.parent)] = n;
-      WriteName(run, fileno::Name1, s.parent, pl, pt, pg);
+      WriteName(run, kNames1, s.parent, pl, pt, pg);
     }
   }
 }
@@ -52,14 +53,7 @@ void CrossReferenceNames(Run& run) {
 }  // namespace
 
 void OpenSources(Run& run, const std::string& dir1, const std::string& dir2) {
-  OpenMarrFile(run, fileno::Marr1, dir1);
-  OpenMarrFile(run, fileno::Marr2, dir2);
-  OpenIndivFile(run, fileno::Indiv1, dir1);
-  OpenIndivFile(run, fileno::Indiv2, dir2);
-  OpenNotesFile(run, fileno::Notes1, dir1);
-  OpenNotesFile(run, fileno::Notes2, dir2);
-  OpenNameFile(run, fileno::Name1, dir1);
-  OpenNameFile(run, fileno::Name2, dir2);
+  OpenDataFileSets(run, dir1, dir2);
   int16_t extra = 0, baseRin = 0, baseMrin = 0;
   std::string l1, l2, l3, l4, l5;
   run.paf.Title1 = ReadReportTitle(run, dir1, extra, baseRin, baseMrin);

@@ -64,10 +64,10 @@ TEST(QuestionHelp, AddQuestionsShowTheAddHelp) {
   std::vector<std::string> seen;
   WatchHelpKey(run, seen);
   MarrRec marr2;
-  ReadMarrg(run, fileno::Marr2, 1, marr2);
+  ReadMarrg(run, kMarr2, 1, marr2);
   IndivRec father2, mother2;
-  ReadIndiv(run, fileno::Indiv2, 1, father2);
-  ReadIndiv(run, fileno::Indiv2, 2, mother2);
+  ReadIndiv(run, kIndiv2, 1, father2);
+  ReadIndiv(run, kIndiv2, 2, mother2);
   term.keys({key::F1, 'n'});  // "Add Family": no
   EXPECT_FALSE(AddFamily(run, 20, marr2, "the couple", {father2, mother2, {}}).added);
   EXPECT_EQ(seen, std::vector<std::string>{"ADD.HLP"});

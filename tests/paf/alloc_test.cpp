@@ -27,7 +27,7 @@ class AllocTest : public test::PafTest {
       all.insert(all.end(), r.begin(), r.end());
     }
     put(dir1() + "indiv2.dat", all);
-    OpenIndivFile(run, 3, dir1());
+    OpenIndivFile(run, kIndiv1, dir1());
   }
   std::string header(const std::string& file) {
     const Bytes b = get(dir1() + file);
@@ -42,7 +42,7 @@ class AllocTest : public test::PafTest {
       all.insert(all.end(), r.begin(), r.end());
     }
     put(dir1() + "notes2.dat", all);
-    OpenNotesFile(run, 5, dir1());
+    OpenNotesFile(run, kNotes1, dir1());
   }
   Bytes noteRecord(int n) {
     const Bytes b = get(dir1() + "notes2.dat");
@@ -142,7 +142,7 @@ TEST_F(AllocTest, MarriagesReuseTheDeletedChainThenGrow) {
   m3[0] = 5;  // next deleted: 5
   Bytes all = test::Concat({HeaderBytes(" 5          3", 28), Bytes(56, 0), m3, Bytes(56, 0)});
   put(dir1() + "marr2.dat", all);
-  OpenMarrFile(run, 1, dir1());
+  OpenMarrFile(run, kMarr1, dir1());
   EXPECT_EQ(MarrRecNumber(run), 3);
   EXPECT_EQ(header("marr2.dat"), " 5         " " 5        ");
   EXPECT_EQ(MarrRecNumber(run), 5);
@@ -155,7 +155,7 @@ TEST_F(AllocTest, MarriageChainLeadingBackToAHandedOutRecordIsRefused) {
   Bytes m2(28, 0);
   m2[0] = 2;  // deleted marriage 2 names itself as the next one
   put(dir1() + "marr2.dat", test::Concat({HeaderBytes(" 3          2", 28), Bytes(28, 0), m2, Bytes(28, 0)}));
-  OpenMarrFile(run, 1, dir1());
+  OpenMarrFile(run, kMarr1, dir1());
   EXPECT_EQ(MarrRecNumber(run), 2);
   EXPECT_EQ(MarrRecNumber(run), 4);
   EXPECT_EQ(shown("ErrorG").size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(AllocTest, FreeNoteRecordsComeFirstAndEachNextIsTheFollowingNumber) {
 }
 
 TEST_F(AllocTest, EmptyNotesFileGetsItsFreeChainHeadBeforeTheFirstNote) {
-  OpenNotesFile(run, 5, dir1());  // absent: created empty, count 0
+  OpenNotesFile(run, kNotes1, dir1());  // absent: created empty, count 0
   int16_t next = 0;
   EXPECT_EQ(NoteRecNumber(run, next), 2);
   EXPECT_EQ(next, 3);
@@ -192,7 +192,7 @@ TEST_F(AllocTest, EmptyNotesFileGetsItsFreeChainHeadBeforeTheFirstNote) {
 
   int16_t first = 0, written = 0;
   const std::vector<std::string> lines = {"hello"};
-  SaveNotes(run, 5, 1, lines, first, written);
+  SaveNotes(run, kNotes1, 1, lines, first, written);
   EXPECT_EQ(first, 3);
   EXPECT_EQ(noteRecord(1), Bytes(256, 0));
 }
@@ -208,7 +208,7 @@ TEST_F(AllocTest, ASavedNoteTakesFreeRecordsBeforeGrowingTheFile) {
   for (const Case& c : {Case{{{1, 3}}, 3, 7, 7}, Case{{}, 7, 8, 8}}) {
     notes1(6, c.links);
     int16_t first = 0, written = 0;
-    SaveNotes(run, 5, 2, twoRecords, first, written);
+    SaveNotes(run, kNotes1, 2, twoRecords, first, written);
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(written, 2);
     EXPECT_EQ(noteRecord(c.first)[0], c.second);
@@ -226,17 +226,17 @@ TEST_F(AllocTest, ASavedNoteTakesFreeRecordsBeforeGrowingTheFile) {
 // file full and the run ends before anything is written past record 32767.
 TEST_F(AllocTest, ANoteMayEndOnTheLastRecordAndNoFurther) {
   put(dir1() + "notes2.dat", test::Concat({HeaderBytes(" 32765", 256), Bytes(256, 0)}));
-  OpenNotesFile(run, 5, dir1());
+  OpenNotesFile(run, kNotes1, dir1());
   const std::vector<std::string> twoRecords = {std::string(100, 'b'), std::string(151, 'c')};
   int16_t first = 0, written = 0;
-  SaveNotes(run, 5, 2, twoRecords, first, written);
+  SaveNotes(run, kNotes1, 2, twoRecords, first, written);
   EXPECT_EQ(first, 32766);
   EXPECT_EQ(written, 2);
   EXPECT_EQ(run.paf.NumNote1, 32767);
   EXPECT_EQ(header("notes2.dat").substr(0, 7), " 32767 ");
   const size_t size = get(dir1() + "notes2.dat").size();
   EXPECT_EQ(size, 256u * 32768u);
-  EXPECT_THROW(SaveNotes(run, 5, 2, twoRecords, first, written), ProgramEnd);
+  EXPECT_THROW(SaveNotes(run, kNotes1, 2, twoRecords, first, written), ProgramEnd);
   EXPECT_EQ(get(dir1() + "notes2.dat").size(), size);
 }
 
@@ -251,7 +251,7 @@ TEST_F(AllocTest, LoopingFreeNoteChainIsReportedAndNotFollowed) {
   EXPECT_EQ(NoteRecNumber(run, next), 46);
 
   // Records given back by a caller that relinks the free chain are reusable again.
-  WriteNotes(run, 5, 1, MakeNote(1, 40, ""));
+  WriteNotes(run, kNotes1, 1, MakeNote(1, 40, ""));
   EXPECT_EQ(NoteRecNumber(run, next), 40);
   EXPECT_EQ(shown("ErrorG").size(), 1u);
 

@@ -19,15 +19,15 @@ TEST_F(FilesTest, WriteFileStoresPaddedDecimalFieldsAndKeepsTheRestOfRecord0) {
   Bytes rec0(92, 0xAB);
   Bytes rec1(92, 0x11);
   put(dir1() + "indiv2.dat", test::Concat({rec0, rec1}));
-  OpenIndivFile(run, 3, dir1());
-  WriteFile(run, 3, 345, 0);
+  OpenIndivFile(run, kIndiv1, dir1());
+  WriteFile(run, kIndiv1, 345, 0);
   const Bytes after = get(dir1() + "indiv2.dat");
   ASSERT_EQ(after.size(), 184u);
   EXPECT_EQ(std::string(after.begin(), after.begin() + 21), " 345       " " 0        ");
   EXPECT_EQ(Bytes(after.begin() + 21, after.end()), test::Concat({Bytes(71, 0xAB), rec1}));
 
   int16_t count = 0;
-  RdFileHeader(run, 3, count);
+  RdFileHeader(run, kIndiv1, count);
   EXPECT_EQ(count, 345);
   EXPECT_EQ(run.paf.NumIndiv1, 345);
   EXPECT_EQ(run.paf.FirstDeleted[3], 0);
@@ -40,14 +40,14 @@ TEST_F(FilesTest, WriteFileDebugLabelsAndSource2IsNeverWritten) {
     const std::string dir = f % 2 ? dir1() : dir2();
     put(dir + names[f], HeaderBytes(" 5          0", RecordLength(f)));
   }
-  OpenMarrFile(run, 1, dir1());
-  OpenMarrFile(run, 2, dir2());
-  OpenIndivFile(run, 3, dir1());
-  OpenIndivFile(run, 4, dir2());
-  OpenNotesFile(run, 5, dir1());
-  OpenNotesFile(run, 6, dir2());
-  OpenNameFile(run, 7, dir1());
-  OpenNameFile(run, 8, dir2());
+  OpenMarrFile(run, kMarr1, dir1());
+  OpenMarrFile(run, kMarr2, dir2());
+  OpenIndivFile(run, kIndiv1, dir1());
+  OpenIndivFile(run, kIndiv2, dir2());
+  OpenNotesFile(run, kNotes1, dir1());
+  OpenNotesFile(run, kNotes2, dir2());
+  OpenNameFile(run, kNames1, dir1());
+  OpenNameFile(run, kNames2, dir2());
   startLog(true);
   for (int16_t f = 1; f <= 8; ++f) WriteFile(run, f, 7, -2);
   EXPECT_EQ(logLines(), (std::vector<std::string>{
@@ -69,18 +69,18 @@ TEST_F(FilesTest, WriteFileDebugLabelsAndSource2IsNeverWritten) {
 TEST_F(FilesTest, ReadingHeaders) {
   put(dir1() + "marr2.dat", HeaderBytes(" 345        17", 28));
   put(dir1() + "indiv2.dat", Bytes(92, 0));
-  OpenMarrFile(run, 1, dir1());
+  OpenMarrFile(run, kMarr1, dir1());
   EXPECT_EQ(run.paf.NumMarr1, 345);
   EXPECT_EQ(run.paf.FirstDeleted[1], 17);
   EXPECT_TRUE(shown("ErrorG").empty());
 
-  OpenIndivFile(run, 3, dir1());
+  OpenIndivFile(run, kIndiv1, dir1());
   EXPECT_EQ(run.paf.NumIndiv1, 0);
   EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{"Missing data files or incorrect path statement"}));
   EXPECT_EQ(run.CurrentFile, dir1() + "INDIV2.DAT");
 
   put(dir1() + "notes2.dat", HeaderBytes("-3", 256));
-  OpenNotesFile(run, 5, dir1());
+  OpenNotesFile(run, kNotes1, dir1());
   EXPECT_EQ(run.paf.NumNote1, 0);
   EXPECT_EQ(shown("ErrorG").size(), 1u) << "a negative count is left to the header-count check";
 
@@ -128,7 +128,7 @@ TEST_F(FilesTest, HeaderCountsThatDoNotFitTheirFilesAreReported) {
       file.resize(92, 0);
       file.resize(92 * (c.records + 1) + c.extraBytes, 'x');
       put(dir1() + "indiv2.dat", file);
-      OpenIndivFile(r, 3, dir1());
+      OpenIndivFile(r, kIndiv1, dir1());
       const std::vector<std::string> misfits = CheckHeaderCounts(r);
       if (!c.misfit) {
         EXPECT_TRUE(misfits.empty()) << (misfits.empty() ? "" : misfits[0]);
@@ -151,7 +151,7 @@ TEST_F(FilesTest, HeaderCountsThatDoNotFitTheirFilesAreReported) {
 
 TEST_F(FilesTest, FileNamesAreMatchedWithoutRegardToCase) {
   put(dir2() + "INDIV2.DAT", HeaderBytes(" 12", 92));
-  OpenIndivFile(run, 4, dir2());
+  OpenIndivFile(run, kIndiv2, dir2());
   EXPECT_EQ(run.paf.NumIndiv2, 12);
   EXPECT_FALSE(exists(dir2() + "indiv2.dat"));
 }
@@ -159,23 +159,23 @@ TEST_F(FilesTest, FileNamesAreMatchedWithoutRegardToCase) {
 TEST_F(FilesTest, AbsentFilesCreatedOnlyForSource1) {
   std::vector<int> trapped;
   run.hooks.commonErrorTrap = [&](int code) { trapped.push_back(code); };
-  OpenNotesFile(run, 6, dir2());
+  OpenNotesFile(run, kNotes2, dir2());
   EXPECT_FALSE(exists(dir2() + "notes2.dat"));
   EXPECT_EQ(trapped, (std::vector<int>{53}));
   EXPECT_EQ(run.paf.NumNote2, 0);
 
-  OpenNotesFile(run, 5, dir1());
+  OpenNotesFile(run, kNotes1, dir1());
   EXPECT_TRUE(exists(dir1() + "notes2.dat"));
   EXPECT_EQ(get(dir1() + "notes2.dat").size(), 0u);
   EXPECT_EQ(trapped.size(), 1u);
 
-  OpenMarrFile(run, 1, dir1() + "missing/");
+  OpenMarrFile(run, kMarr1, dir1() + "missing/");
   EXPECT_EQ(trapped.back(), 76);
   EXPECT_EQ(run.CurrentFile, dir1() + "missing/MARR2.DAT");
 }
 
 TEST_F(FilesTest, OpenRefusesAFileNumberOfAnotherFile) {
-  OpenIndivFile(run, 1, dir1());
+  OpenIndivFile(run, kMarr1, dir1());
   OpenNotesFile(run, 9, dir1());
   EXPECT_FALSE(run.paf.files[1].isOpen());
   EXPECT_FALSE(exists(dir1() + "marr2.dat"));
@@ -184,18 +184,18 @@ TEST_F(FilesTest, OpenRefusesAFileNumberOfAnotherFile) {
 }
 
 TEST_F(FilesTest, OpenFailureWithoutTheTrapEndsTheProgram) {
-  EXPECT_THROW(OpenIndivFile(run, 4, dir2()), ProgramEnd);
+  EXPECT_THROW(OpenIndivFile(run, kIndiv2, dir2()), ProgramEnd);
 }
 
 TEST_F(FilesTest, Source2IsOpenedReadOnly) {
   const Bytes before = test::Concat({HeaderBytes(" 1", 92), Bytes(92, 0x41)});
   put(dir2() + "indiv2.dat", before);
   std::filesystem::permissions(dir2() + "indiv2.dat", std::filesystem::perms::owner_read);
-  OpenIndivFile(run, 4, dir2());
+  OpenIndivFile(run, kIndiv2, dir2());
   EXPECT_EQ(run.paf.NumIndiv2, 1);
   IndivRec rec;
-  ReadIndiv(run, 4, 1, rec);
-  WriteIndiv(run, 4, 1, EmptyIndiv(1));
+  ReadIndiv(run, kIndiv2, 1, rec);
+  WriteIndiv(run, kIndiv2, 1, EmptyIndiv(1));
   EXPECT_EQ(get(dir2() + "indiv2.dat"), before);
   EXPECT_EQ(shown("ErrorG").size(), 1u);
 }
@@ -241,13 +241,13 @@ TEST_F(FilesTest, FailedWriteIsReportedNotIgnored) {
   std::filesystem::create_symlink("/dev/full", dir1() + "indiv2.dat");
   std::vector<int> trapped;
   run.hooks.commonErrorTrap = [&](int code) { trapped.push_back(code); };
-  OpenIndivFile(run, 3, dir1());
+  OpenIndivFile(run, kIndiv1, dir1());
   IndivRec rec = EmptyIndiv(1);
   rec.Sex = 'M';
-  WriteIndiv(run, 3, 1, rec);
+  WriteIndiv(run, kIndiv1, 1, rec);
   EXPECT_EQ(trapped, (std::vector<int>{61}));
   run.hooks.commonErrorTrap = nullptr;
-  EXPECT_THROW(WriteIndiv(run, 3, 1, rec), ProgramEnd);
+  EXPECT_THROW(WriteIndiv(run, kIndiv1, 1, rec), ProgramEnd);
 }
 
 TEST_F(FilesTest, Source2CountsAboveTheTableSizesAreReported) {
@@ -270,20 +270,20 @@ class ReadCacheTest : public test::PafTest {};
 TEST_F(ReadCacheTest, ReadsSeeEveryWriteEvenThroughTheOtherFileNumber) {
   // Source #2 named the same directory as Source #1: one file under two numbers.
   put(dir1() + "indiv2.dat", test::Concat({HeaderBytes(" 800", 92), Bytes(92 * 800, 0)}));
-  OpenIndivFile(run, 3, dir1());
-  OpenIndivFile(run, 4, dir1());
+  OpenIndivFile(run, kIndiv1, dir1());
+  OpenIndivFile(run, kIndiv2, dir1());
   IndivRec r;
-  ReadIndiv(run, 4, 700, r);  // fills the block that holds 700..712
-  ReadIndiv(run, 3, 700, r);
+  ReadIndiv(run, kIndiv2, 700, r);  // fills the block that holds 700..712
+  ReadIndiv(run, kIndiv1, 700, r);
   r.Sex = 'F';
   r.NotePtr = 4321;
-  WriteIndiv(run, 3, 700, r);
+  WriteIndiv(run, kIndiv1, 700, r);
   r.NotePtr = 99;
-  WriteIndiv(run, 3, 1200, r);  // beyond the end: the file grows
+  WriteIndiv(run, kIndiv1, 1200, r);  // beyond the end: the file grows
   IndivRec a, b, c;
-  ReadIndiv(run, 4, 700, a);
-  ReadIndiv(run, 3, 700, b);
-  ReadIndiv(run, 3, 1200, c);
+  ReadIndiv(run, kIndiv2, 700, a);
+  ReadIndiv(run, kIndiv1, 700, b);
+  ReadIndiv(run, kIndiv1, 1200, c);
   EXPECT_EQ(a.NotePtr, 4321);
   EXPECT_EQ(b.NotePtr, 4321);
   EXPECT_EQ(c.NotePtr, 99);
@@ -308,8 +308,8 @@ TEST_F(ReadCacheTest, ReadsAgreeWithTheFileAcrossManyBlocks) {
     put(dir1() + "notes2.dat", one);
     if (!sameFile) put(dir2() + "notes2.dat", two);
     Bytes& model2 = sameFile ? one : two;
-    OpenNotesFile(run, 5, dir1());
-    OpenNotesFile(run, 6, dir);
+    OpenNotesFile(run, kNotes1, dir1());
+    OpenNotesFile(run, kNotes2, dir);
     std::uniform_int_distribution<int> rec(0, kRecords + 20), op(0, 9);
     Bytes got(kLen), put5(kLen);
     for (int step = 0; step < 4000; ++step) {
@@ -320,7 +320,7 @@ TEST_F(ReadCacheTest, ReadsAgreeWithTheFileAcrossManyBlocks) {
       const int o = op(rng);
       if (o < 3) {
         for (uint8_t& b : put5) b = static_cast<uint8_t>(rng());
-        ASSERT_TRUE(WriteRecord(run, 5, r, put5));
+        ASSERT_TRUE(WriteRecord(run, kNotes1, r, put5));
         const size_t end = kLen * static_cast<size_t>(r + 1);
         if (one.size() < end) one.resize(end, 0);
         std::copy(put5.begin(), put5.end(), one.begin() + static_cast<std::ptrdiff_t>(kLen * r));
@@ -336,8 +336,8 @@ TEST_F(ReadCacheTest, ReadsAgreeWithTheFileAcrossManyBlocks) {
         ASSERT_EQ(got, want) << "step " << step << ", file " << f << ", record " << r;
       }
     }
-    CloseDataFile(run, 5);
-    CloseDataFile(run, 6);
+    CloseDataFile(run, kNotes1);
+    CloseDataFile(run, kNotes2);
     EXPECT_EQ(get(dir1() + "notes2.dat"), one);
     if (!sameFile) {
       EXPECT_EQ(get(dir2() + "notes2.dat"), two);

@@ -22,7 +22,7 @@ TEST(JournalEntry, CommitMarkIsKindTwoWithItsChecksum) {
   const Bytes expected = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x6a, 0xbd, 0xd5, 0x30};
   EXPECT_EQ(EncodeJournalEntry(2, 0, 0, nullptr, 0), expected);
   const Bytes rec = {0xAA, 0xBB};
-  const Bytes image = EncodeJournalEntry(1, 3, 92, rec.data(), rec.size());
+  const Bytes image = EncodeJournalEntry(1, kIndiv1, 92, rec.data(), rec.size());
   // Kind, file, offset 92, length 2, the bytes, then the checksum.
   EXPECT_EQ(Bytes(image.begin(), image.begin() + 16), (Bytes{1, 3, 92, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0xAA, 0xBB}));
   EXPECT_EQ(image.size(), 20u);
@@ -39,8 +39,8 @@ Pieces SampleJournal() {
   const Bytes marr(28, 0x11), indiv(92, 0x22);
   const Bytes head = EncodeJournalHeader(h);
   const uint32_t seed = Crc32(head.data() + 12, head.size() - 16);
-  return {head, EncodeJournalEntry(1, 1, 28, marr.data(), marr.size(), seed),
-          EncodeJournalEntry(1, 3, 92, indiv.data(), indiv.size(), seed), EncodeJournalEntry(2, 0, 0, nullptr, 0, seed)};
+  return {head, EncodeJournalEntry(1, kMarr1, 28, marr.data(), marr.size(), seed),
+          EncodeJournalEntry(1, kIndiv1, 92, indiv.data(), indiv.size(), seed), EncodeJournalEntry(2, 0, 0, nullptr, 0, seed)};
 }
 
 TEST(ParseJournal, CutShortOrDamagedJournals) {
@@ -57,7 +57,7 @@ TEST(ParseJournal, CutShortOrDamagedJournals) {
   Bytes otherMagic = whole;
   otherMagic[0] = 'X';
   const Bytes rec(92, 0x33);
-  const Bytes stale = EncodeJournalEntry(1, 3, 184, rec.data(), rec.size(), 12345);
+  const Bytes stale = EncodeJournalEntry(1, kIndiv1, 184, rec.data(), rec.size(), 12345);
   Bytes cleared = whole;
   std::fill_n(cleared.begin(), 8, uint8_t{0});
   Bytes source2 = Concat({j.header, j.first});
@@ -131,8 +131,8 @@ class JournalRecovery : public PafTest {
     std::copy_n(o.begin(), kHeaderFieldsLen, h.head[0].begin());
     const Bytes head = EncodeJournalHeader(h);
     const uint32_t seed = Crc32(head.data() + 12, head.size() - 16);
-    return Concat({head, EncodeJournalEntry(1, 1, 0, o.data(), 28, seed),
-                   EncodeJournalEntry(1, 1, 28, o.data() + 28, 28, seed)});
+    return Concat({head, EncodeJournalEntry(1, kMarr1, 0, o.data(), 28, seed),
+                   EncodeJournalEntry(1, kMarr1, 28, o.data() + 28, 28, seed)});
   }
   // Title and submitter records absent: both read as zeros.
   static uint32_t noTitles() {

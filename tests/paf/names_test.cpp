@@ -30,25 +30,25 @@ class NamesTest : public test::PafTest {
 TEST_F(NamesTest, NameRecordsAt21ByteOffsets) {
   put(dir1() + "name2.dat", test::Concat({HeaderBytes(" 2", 21), nameRecord(0, std::string("SMITH\0", 6), 2),
                                           nameRecord(0, "ABCDEFGHIJKLMNOPQ", 0)}));
-  OpenNameFile(run, 7, dir1());
+  OpenNameFile(run, kNames1, dir1());
   EXPECT_EQ(run.paf.NumNames1, 2);
   int16_t less = -1, greater = -1;
   std::string text;
-  RdName(run, 7, 1, less, text, greater);
+  RdName(run, kNames1, 1, less, text, greater);
   EXPECT_EQ(less, 0);
   EXPECT_EQ(greater, 2);
   EXPECT_EQ(text, std::string("SMITH\0", 6) + std::string(11, ' '));
   EXPECT_EQ(run.CurrentRoutine, "VRK Main");
 
-  WriteName(run, 7, 3, 1, "Jones", -1);
-  WriteName(run, 7, 1, 3, text, 2);
+  WriteName(run, kNames1, 3, 1, "Jones", -1);
+  WriteName(run, kNames1, 1, 3, text, 2);
   const Bytes b = get(dir1() + "name2.dat");
   ASSERT_EQ(b.size(), 84u);
   EXPECT_EQ(Bytes(b.begin() + 63, b.end()), nameRecord(1, "Jones", -1));
   EXPECT_EQ(Bytes(b.begin() + 21, b.begin() + 23), (Bytes{3, 0}));
 
-  WriteName(run, 7, 0, 0, "X", 0);
-  WriteName(run, 8, 1, 0, "X", 0);
+  WriteName(run, kNames1, 0, 0, "X", 0);
+  WriteName(run, kNames2, 1, 0, "X", 0);
   EXPECT_EQ(shown("ErrorG").size(), 2u);
   EXPECT_EQ(get(dir1() + "name2.dat"), b);
 }

@@ -22,7 +22,7 @@ class NotesTest : public test::PafTest {
     Bytes all = test::Concat({HeaderBytes(" " + std::to_string(count) + "          0", 256), noteRecord(0, "")});
     for (const Bytes& r : records) all.insert(all.end(), r.begin(), r.end());
     put(dir1() + "notes2.dat", all);
-    OpenNotesFile(run, 5, dir1());
+    OpenNotesFile(run, kNotes1, dir1());
   }
   Bytes record(int n) {
     const Bytes b = get(dir1() + "notes2.dat");
@@ -31,7 +31,7 @@ class NotesTest : public test::PafTest {
   std::vector<std::string> readBack(int16_t first) {
     std::vector<NoteRec> recs;
     int16_t count = 0;
-    NoteChain(run, 5, first, count, recs, 50);
+    NoteChain(run, kNotes1, first, count, recs, 50);
     std::vector<std::string> lines;
     NotesToString(run, recs, count, lines);
     return lines;
@@ -40,9 +40,9 @@ class NotesTest : public test::PafTest {
 
 TEST_F(NotesTest, TheEmptyNoteReadsBackAsAnEmptyLineAndEmptyNote) {
   put(dir2() + "notes2.dat", HeaderBytes(" 1", 256));
-  OpenNotesFile(run, 6, dir2());
+  OpenNotesFile(run, kNotes2, dir2());
   NoteRec rec;
-  ReadNotes(run, 6, 0, rec);
+  ReadNotes(run, kNotes2, 0, rec);
   std::vector<std::string> lines;
   int16_t count = 0;
   NotesToString(run, {&rec, 1}, count, lines);
@@ -54,7 +54,7 @@ TEST_F(NotesTest, NoteChainFollowsLinksAndStopsAtItsLimits) {
   notes1({noteRecord(3, '\x01' + std::string(250, 'x') + '\0' + '\0' + 'y'), noteRecord(0, std::string("z\0", 2))});
   std::vector<NoteRec> recs;
   int16_t count = 0;
-  NoteChain(run, 5, 2, count, recs, 50);
+  NoteChain(run, kNotes1, 2, count, recs, 50);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(recs[0].NoteNo, 2);
   EXPECT_EQ(recs[1].NoteNo, 3);
@@ -62,10 +62,10 @@ TEST_F(NotesTest, NoteChainFollowsLinksAndStopsAtItsLimits) {
   EXPECT_EQ(readBack(2), (std::vector<std::string>{"", std::string(250, 'x'), "yz"}));
 
   run.settings.NoteRecsPerIndiv = 1;
-  NoteChain(run, 5, 2, count, recs, 50);
+  NoteChain(run, kNotes1, 2, count, recs, 50);
   EXPECT_EQ(count, 1);
   run.settings.NoteRecsPerIndiv = 20;
-  NoteChain(run, 5, 2, count, recs, 1);  // the caller's table is the smaller limit
+  NoteChain(run, kNotes1, 2, count, recs, 1);  // the caller's table is the smaller limit
   EXPECT_EQ(count, 1);
   EXPECT_EQ(shown("Warning"),
             std::vector<std::string>(2, test::Norm(" The Number of notes for this individual is larger than 'NUMBER OF NOTE RECORDS "
@@ -78,9 +78,9 @@ TEST_F(NotesTest, DamagedNoteChainsAreReportedNotFollowed) {
   run.settings.NoteRecsPerIndiv = 1000;
   std::vector<NoteRec> recs;
   int16_t count = 0;
-  NoteChain(run, 5, 2, count, recs, 1000);
+  NoteChain(run, kNotes1, 2, count, recs, 1000);
   EXPECT_EQ(count, 2);
-  NoteChain(run, 5, 4, count, recs, 1000);
+  NoteChain(run, kNotes1, 4, count, recs, 1000);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{
                                  "Note chain loops back to Note # 2; the note is read only so far",
@@ -110,14 +110,14 @@ TEST_F(NotesTest, SaveNotesWritesPiecesOf254BytesChainedInOrder) {
   int16_t first = 0, written = 0;
   // 1 + 252 + 1 = 254 packed bytes: one record.
   const std::vector<std::string> one = {std::string(252, 'a')};
-  SaveNotes(run, 5, 1, one, first, written);
+  SaveNotes(run, kNotes1, 1, one, first, written);
   EXPECT_EQ(first, 2);
   EXPECT_EQ(written, 1);
   EXPECT_EQ(record(2), test::Concat({Bytes{0, 0, 1}, Bytes(252, 'a'), Bytes{0}}));
 
   // 1 + 100 + 1 + 0 + 151 + 1 = 255 packed bytes: two records, the first linked to the second.
   const std::vector<std::string> two = {std::string(100, 'b'), std::string(151, 'c')};
-  SaveNotes(run, 5, 2, two, first, written);
+  SaveNotes(run, kNotes1, 2, two, first, written);
   EXPECT_EQ(first, 3);
   EXPECT_EQ(written, 2);
   EXPECT_EQ(record(3), test::Concat({Bytes{4, 0, 1}, Bytes(100, 'b'), Bytes{0, 0}, Bytes(151, 'c')}));
@@ -125,7 +125,7 @@ TEST_F(NotesTest, SaveNotesWritesPiecesOf254BytesChainedInOrder) {
   EXPECT_EQ(readBack(3), (std::vector<std::string>{"", std::string(100, 'b'), std::string(151, 'c')}));
 
   // No lines: one record of zero bytes, which reads back as no lines.
-  SaveNotes(run, 5, 0, {}, first, written);
+  SaveNotes(run, kNotes1, 0, {}, first, written);
   EXPECT_EQ(first, 5);
   EXPECT_EQ(written, 1);
   EXPECT_EQ(record(5), Bytes(256, 0));
@@ -139,9 +139,9 @@ TEST_F(NotesTest, WriteNotesDebugLineAndNothingForRecordZero) {
   notes1({noteRecord(0, "x")});
   const Bytes before = get(dir1() + "notes2.dat");
   startLog(true);
-  WriteNotes(run, 5, 0, MakeNote(0, 0, "zzz"));
+  WriteNotes(run, kNotes1, 0, MakeNote(0, 0, "zzz"));
   EXPECT_EQ(get(dir1() + "notes2.dat"), before);
-  WriteNotes(run, 5, 2, MakeNote(2, 0, "new"));
+  WriteNotes(run, kNotes1, 2, MakeNote(2, 0, "new"));
   EXPECT_EQ(record(2), noteRecord(0, "new"));
   EXPECT_EQ(logLines(), (std::vector<std::string>{"DeBug:  VRK Main > WriteNotes", "DeBug:  VRK Main < WriteNotes",
                                                   "DeBug:  VRK Main > WriteNotes", "DeBug:  Write Note # 2 ",

@@ -34,11 +34,11 @@ class RecordsIoTest : public test::PafTest {
 TEST_F(RecordsIoTest, ReadIndivTakesRecordKAtKTimes92AndZerosBeyondTheEnd) {
   put(dir1() + "indiv2.dat",
       test::Concat({HeaderBytes(" 2", 92), indivRecord(1, 2, 'm'), indivRecord(3, 4, 'F')}));
-  OpenIndivFile(run, 3, dir1());
+  OpenIndivFile(run, kIndiv1, dir1());
   IndivRec a, b, c;
-  ReadIndiv(run, 3, 1, a);
-  ReadIndiv(run, 3, 2, b);
-  ReadIndiv(run, 3, 3, c);
+  ReadIndiv(run, kIndiv1, 1, a);
+  ReadIndiv(run, kIndiv1, 2, b);
+  ReadIndiv(run, kIndiv1, 3, c);
   EXPECT_EQ(a.Rin, 1);
   EXPECT_EQ(a.Sex, 'M');
   EXPECT_EQ(a.NameNo[1], 2);
@@ -51,26 +51,26 @@ TEST_F(RecordsIoTest, ReadIndivTakesRecordKAtKTimes92AndZerosBeyondTheEnd) {
 
 TEST_F(RecordsIoTest, RinOfZeroOrLessIsTheEmptyIndividual) {
   put(dir2() + "indiv2.dat", test::Concat({HeaderBytes(" 1", 92), indivRecord(1, 2, 'M')}));
-  OpenIndivFile(run, 4, dir2());
+  OpenIndivFile(run, kIndiv2, dir2());
   for (int16_t rin : {0, -3}) {
     IndivRec r;
-    ReadIndiv(run, 4, rin, r);
+    ReadIndiv(run, kIndiv2, rin, r);
     EXPECT_EQ(r, EmptyIndiv(rin));
     EXPECT_EQ(r.Sex, 'Z');
   }
-  EXPECT_EQ(ReadIndivName(run, 4, 0), "Not Available");
+  EXPECT_EQ(ReadIndivName(run, kIndiv2, 0), "Not Available");
 }
 
 TEST_F(RecordsIoTest, WriteIndivRoundTripAndDebugLine) {
   const Bytes original = test::Concat({HeaderBytes(" 2", 92), indivRecord(1, 2, 'm'), indivRecord(3, 4, 'F')});
   put(dir1() + "indiv2.dat", original);
-  OpenIndivFile(run, 3, dir1());
+  OpenIndivFile(run, kIndiv1, dir1());
   startLog(true);
   IndivRec r;
-  ReadIndiv(run, 3, 2, r);
-  WriteIndiv(run, 3, 2, r);
-  ReadIndiv(run, 3, 1, r);
-  WriteIndiv(run, 3, 1, r);
+  ReadIndiv(run, kIndiv1, 2, r);
+  WriteIndiv(run, kIndiv1, 2, r);
+  ReadIndiv(run, kIndiv1, 1, r);
+  WriteIndiv(run, kIndiv1, 1, r);
   Bytes expected = original;
   expected[92 + 10] = 'M';  // the lower-case sex letter comes back upper-cased
   EXPECT_EQ(get(dir1() + "indiv2.dat"), expected);
@@ -93,21 +93,21 @@ TEST_F(RecordsIoTest, WritingRecordZeroEndsTheProgramAndLeavesTheHeader) {
   const Bytes original = test::Concat({HeaderBytes(" 1", 92), indivRecord(1, 2, 'M')});
   put(dir1() + "indiv2.dat", original);
   put(dir1() + "marr2.dat", HeaderBytes(" 1", 56));
-  OpenIndivFile(run, 3, dir1());
-  OpenMarrFile(run, 1, dir1());
+  OpenIndivFile(run, kIndiv1, dir1());
+  OpenMarrFile(run, kMarr1, dir1());
   int closed = 0;
   run.hooks.closeAllFiles = [&] {
     ++closed;
     CloseDataFiles(run);
   };
-  EXPECT_THROW(WriteIndiv(run, 3, 0, EmptyIndiv(0)), ProgramEnd);
+  EXPECT_THROW(WriteIndiv(run, kIndiv1, 0, EmptyIndiv(0)), ProgramEnd);
   EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{"Trying to over write Record 0 with a Individual. "}));
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(run.paf.files[3].isOpen());
   EXPECT_EQ(get(dir1() + "indiv2.dat"), original);
 
-  OpenMarrFile(run, 1, dir1());
-  EXPECT_THROW(WriteMarrg(run, 1, -1, EmptyMarr(-1)), ProgramEnd);
+  OpenMarrFile(run, kMarr1, dir1());
+  EXPECT_THROW(WriteMarrg(run, kMarr1, -1, EmptyMarr(-1)), ProgramEnd);
   EXPECT_EQ(shown("ErrorG").back(), "Trying to over write Record 0 with a Marriage. ");
   EXPECT_EQ(closed, 2);
   EXPECT_EQ(get(dir1() + "marr2.dat"), HeaderBytes(" 1", 56));
@@ -120,21 +120,21 @@ TEST_F(RecordsIoTest, MarriagesAtKTimes28AndTheWriteDebugLineNamesTheCouple) {
   m[27] = 'D';
   put(dir1() + "marr2.dat", test::Concat({HeaderBytes(" 1", 28), m}));
   put(dir1() + "indiv2.dat", test::Concat({HeaderBytes(" 2", 92), indivRecord(1, 2, 'M'), indivRecord(3, 4, 'F')}));
-  OpenMarrFile(run, 1, dir1());
-  OpenIndivFile(run, 3, dir1());
+  OpenMarrFile(run, kMarr1, dir1());
+  OpenIndivFile(run, kIndiv1, dir1());
   MarrRec r;
-  ReadMarrg(run, 1, 1, r);
+  ReadMarrg(run, kMarr1, 1, r);
   EXPECT_EQ(r.Mrin, 1);
   EXPECT_EQ(r.Husband, 1);
   EXPECT_EQ(r.Wife, 2);
   EXPECT_EQ(r.Divorced, 'D');
   MarrRec empty;
-  ReadMarrg(run, 1, 0, empty);
+  ReadMarrg(run, kMarr1, 0, empty);
   EXPECT_EQ(empty, EmptyMarr(0));
 
   startLog(true);
   r.Mrin = 2;
-  WriteMarrg(run, 1, 2, r);
+  WriteMarrg(run, kMarr1, 2, r);
   EXPECT_EQ(get(dir1() + "marr2.dat"), test::Concat({HeaderBytes(" 1", 28), m, m}));
   const auto log = logLines();
   ASSERT_FALSE(log.empty());
@@ -154,15 +154,15 @@ TEST_F(RecordsIoTest, ChainWalksStopAtLoopsAndLinksOutOfRange) {
   m[4] = 3;   // LastChild 3
   m[23] = 9;  // HusbNextMrin 9: no such marriage
   put(dir1() + "marr2.dat", test::Concat({HeaderBytes(" 1", 28), m}));
-  OpenIndivFile(run, 3, dir1());
-  OpenMarrFile(run, 1, dir1());
+  OpenIndivFile(run, kIndiv1, dir1());
+  OpenMarrFile(run, kMarr1, dir1());
   MarrRec marr;
-  ReadMarrg(run, 1, 1, marr);
-  EXPECT_EQ(ChildChain(run, 3, marr), (std::vector<int16_t>{3, 2}));
+  ReadMarrg(run, kMarr1, 1, marr);
+  EXPECT_EQ(ChildChain(run, kIndiv1, marr), (std::vector<int16_t>{3, 2}));
   EXPECT_EQ(shown("ErrorG").back(), "Child chain of MRIN # 1 loops back to record # 3");
   IndivRec husband;
-  ReadIndiv(run, 3, 1, husband);
-  EXPECT_EQ(MarriageChain(run, 1, husband), (std::vector<int16_t>{1}));
+  ReadIndiv(run, kIndiv1, 1, husband);
+  EXPECT_EQ(MarriageChain(run, kMarr1, husband), (std::vector<int16_t>{1}));
   EXPECT_EQ(shown("ErrorG").back(), "Marriage chain of RIN # 1 names record # 9 beyond the end of the file");
 }
 

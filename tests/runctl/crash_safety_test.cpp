@@ -133,8 +133,7 @@ class CrashSafety : public ::testing::Test {
     term.onAnswer = std::move(onAnswer);
     auto run = std::make_unique<kl::Run>(&term);
     Settings& s = run->settings;
-    test::UseTables(s, {.names = 8000, .indivs = 8000, .marrs = 4000, .noteLines = 200, .helpLines = 200,
-                        .marriagesPerIndiv = 20, .childrenWithMarriage = 30, .noteRecsPerIndiv = 40});
+    test::UseWholeRunTables(s);
     s.CompareMode = compare ? 1 : 0;
     s.DocInNotes = scenario_.docInNotes;
     s.CompareNotes = 1;

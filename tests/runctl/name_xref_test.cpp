@@ -50,8 +50,8 @@ class NameXref : public ::testing::Test {
     before1 = test::ReadBytes(path1);
     before2 = test::ReadBytes(path2);
     CreateNameTables(run);
-    test::OpenAs(run, fileno::Name1, path1, static_cast<int16_t>(names1.size()));
-    test::OpenAs(run, fileno::Name2, path2, static_cast<int16_t>(names2.size()));
+    test::OpenAs(run, kNames1, path1, static_cast<int16_t>(names1.size()));
+    test::OpenAs(run, kNames2, path2, static_cast<int16_t>(names2.size()));
   }
   int16_t cross(int i) const { return run.paf.NameCross[static_cast<size_t>(i)]; }
   bool shown(const std::string& text) const { return anyPageShows(term, text); }
@@ -73,8 +73,8 @@ TEST_F(NameXref, NamesDifferingOnlyInCaseAreFoundAndSource1TextKept) {
   EXPECT_EQ(test::ReadBytes(path1), before1);
   EXPECT_EQ(UpToNul(run.paf.NameTable[1]), "Miller");
   EXPECT_EQ(test::ReadBytes(path2), before2);
-  EXPECT_FALSE(run.paf.files[fileno::Name1].isOpen());
-  EXPECT_FALSE(run.paf.files[fileno::Name2].isOpen());
+  EXPECT_FALSE(run.paf.files[kNames1].isOpen());
+  EXPECT_FALSE(run.paf.files[kNames2].isOpen());
 }
 
 TEST_F(NameXref, MissingNameBecomesALeafLinkedFromTheRightParentOnDisk) {
@@ -100,8 +100,8 @@ TEST_F(NameXref, MissingNameBecomesALeafLinkedFromTheRightParentOnDisk) {
     test::WriteNameFile(d.file("n2"), {N("MILLER"), N(c.name)});
     CreateNameTables(r);
     const auto count = static_cast<int16_t>(c.tree.size());
-    test::OpenAs(r, fileno::Name1, d.file("n1"), count);
-    test::OpenAs(r, fileno::Name2, d.file("n2"), 2);
+    test::OpenAs(r, kNames1, d.file("n1"), count);
+    test::OpenAs(r, kNames2, d.file("n2"), 2);
     CrossRefNames(r, 0);
 
     // MILLER is found, the case's name added.
@@ -198,8 +198,8 @@ TEST_F(NameXref, DamagedTreeIsReportedAndLeftAsItIs) {
     test::WriteNameFile(d.file("n2"), {N("Adams"), N("Young")});
     const auto bytes = test::ReadBytes(d.file("n1"));
     CreateNameTables(r);
-    test::OpenAs(r, fileno::Name1, d.file("n1"), 2);
-    test::OpenAs(r, fileno::Name2, d.file("n2"), 2);
+    test::OpenAs(r, kNames1, d.file("n1"), 2);
+    test::OpenAs(r, kNames2, d.file("n2"), 2);
     t.key('r');
     EXPECT_THROW(CrossRefNames(r, 0), ProgramEnd);
     EXPECT_EQ(r.counters.XError, 1);
@@ -258,7 +258,7 @@ TEST_F(NameXref, RestartLoadsTheTableOnly) {
   EXPECT_EQ(UpToNul(run.paf.NameTable[3]), "Taylor");
   EXPECT_EQ(test::ReadBytes(path1), before1);
   EXPECT_EQ(rowText(run.console.page(0), 17, 44, 55), "    3      3");
-  EXPECT_FALSE(run.paf.files[fileno::Name1].isOpen());
+  EXPECT_FALSE(run.paf.files[kNames1].isOpen());
 }
 
 TEST_F(NameXref, StopKeysWaitUntilTheLastNameIsLookedUp) {
@@ -338,8 +338,8 @@ TEST_F(NameXref, ManyNamesGiveTheFileTheStepsWouldWrite) {
     test::WriteNameFile(d.file("n2"), n2);
     const auto bytes2 = test::ReadBytes(d.file("n2"));
     CreateNameTables(r);
-    test::OpenAs(r, fileno::Name1, d.file("n1"), static_cast<int16_t>(start.size()));
-    test::OpenAs(r, fileno::Name2, d.file("n2"), static_cast<int16_t>(second.size()));
+    test::OpenAs(r, kNames1, d.file("n1"), static_cast<int16_t>(start.size()));
+    test::OpenAs(r, kNames2, d.file("n2"), static_cast<int16_t>(second.size()));
     CrossRefNames(r, 0);
     test::WriteNameFile(d.file("expected"), names);
     EXPECT_EQ(test::ReadBytes(d.file("n1")), test::ReadBytes(d.file("expected")));

@@ -92,8 +92,8 @@ class RecordScreens : public ::testing::Test {
     m3.Husband = 3;
     m3.Wife = 2;
     test::WriteMarrFile(dir.file("m1.dat"), {m1, m2, m3});
-    OpenAs(run, fileno::Indiv1, dir.file("i1.dat"), 5);
-    OpenAs(run, fileno::Marr1, dir.file("m1.dat"), 3);
+    OpenAs(run, kIndiv1, dir.file("i1.dat"), 5);
+    OpenAs(run, kMarr1, dir.file("m1.dat"), 3);
   }
 
   // Source #2 in its own name numbers: 1 Smith, 2 William, 3 Sarah.
@@ -116,8 +116,8 @@ class RecordScreens : public ::testing::Test {
     m.Wife = 8;
     m.Divorced = 'Y';
     test::WriteMarrFile(dir.file("m2.dat"), {m});
-    OpenAs(run, fileno::Indiv2, dir.file("i2.dat"), 8);
-    OpenAs(run, fileno::Marr2, dir.file("m2.dat"), 1);
+    OpenAs(run, kIndiv2, dir.file("i2.dat"), 8);
+    OpenAs(run, kMarr2, dir.file("m2.dat"), 1);
   }
 
   std::string row(int r, int from = 1, int to = kCols) { return rowText(run.console.page(0), r, from, to); }
@@ -135,7 +135,7 @@ TEST_F(RecordScreens, RecordNumbersShowAsTheirFormatField) {
     IndivRec rec;
     rec.Rin = n;
     rec.Sex = 'M';
-    DisplayIndiv1(run, 4, fileno::Indiv1, rec);
+    DisplayIndiv1(run, 4, kIndiv1, rec);
     const std::string shown = FormatUsing(" _######", {static_cast<double>(n)});
     EXPECT_EQ(row(4, 1, 9), shown + std::string(9 - shown.size(), ' ')) << n;
   }
@@ -145,11 +145,11 @@ TEST_F(RecordScreens, IndividualScreenShowsEveryRowInBothHalves) {
   WriteSource1();
   WriteSource2();
   IndivRec john, william;
-  ReadIndiv(run, fileno::Indiv1, 1, john);
-  ReadIndiv(run, fileno::Indiv2, 7, william);
+  ReadIndiv(run, kIndiv1, 1, john);
+  ReadIndiv(run, kIndiv2, 7, william);
   NameCrossIndiv(run, william);
-  DisplayIndiv1(run, 4, fileno::Indiv1, john);
-  DisplayIndiv2(run, 4, fileno::Indiv2, william);
+  DisplayIndiv1(run, 4, kIndiv1, john);
+  DisplayIndiv2(run, 4, kIndiv2, william);
 
   const std::vector<std::string> expected = {
       " #    1                               RIN                             #    7    ",
@@ -178,8 +178,8 @@ TEST_F(RecordScreens, IndividualScreenMarksDeletedMissingAndUnknownSex) {
   WriteSource1();
   WriteSource2();
   IndivRec deleted = Person(3, kSmith, kJohn, 'D');
-  DisplayIndiv1(run, 4, fileno::Indiv1, deleted);
-  DisplayIndiv2(run, 4, fileno::Indiv2, EmptyIndiv(0));
+  DisplayIndiv1(run, 4, kIndiv1, deleted);
+  DisplayIndiv2(run, 4, kIndiv2, EmptyIndiv(0));
   EXPECT_EQ(row(5), "Not Available, D                                 Not Available, 0               ");
   EXPECT_EQ(row(4), std::string(kCols, ' '));  // no labels, no divider
   EXPECT_EQ(row(6), std::string(kCols, ' '));
@@ -187,7 +187,7 @@ TEST_F(RecordScreens, IndividualScreenMarksDeletedMissingAndUnknownSex) {
   run.console.cls();
   IndivRec unknown = Person(1, kSmith, kJohn, 'U');
   unknown.OwnMrin = 1;  // married all the same: with no sex there is no spouse to show
-  DisplayIndiv1(run, 4, fileno::Indiv1, unknown);
+  DisplayIndiv1(run, 4, kIndiv1, unknown);
   EXPECT_EQ(row(15, 1, 44), "Not Available                       SPOUSE  ");
 }
 
@@ -195,11 +195,11 @@ TEST_F(RecordScreens, MarriageScreenShowsEveryRowInBothHalves) {
   WriteSource1();
   WriteSource2();
   MarrRec m1, m2;
-  ReadMarrg(run, fileno::Marr1, 1, m1);
-  ReadMarrg(run, fileno::Marr2, 1, m2);
+  ReadMarrg(run, kMarr1, 1, m1);
+  ReadMarrg(run, kMarr2, 1, m2);
   NameCrossMarriag(run, m2);
-  DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, m1);
-  DisplayMarr2(run, 4, fileno::Marr2, fileno::Indiv2, m2);
+  DisplayMarr1(run, 4, kMarr1, kIndiv1, m1);
+  DisplayMarr2(run, 4, kMarr2, kIndiv2, m2);
 
   const std::vector<std::string> expected = {
       " #    1                              MRIN                             #    1    ",
@@ -281,16 +281,16 @@ class FullScreens : public RecordScreens {
 
 TEST_F(FullScreens, IndividualScreenReadsInBothHalvesDrawnTogetherOrApart) {
   IndivRec john, william;
-  ReadIndiv(run, fileno::Indiv1, 1, john);
-  ReadIndiv(run, fileno::Indiv2, 7, william);
+  ReadIndiv(run, kIndiv1, 1, john);
+  ReadIndiv(run, kIndiv2, 7, william);
   NameCrossIndiv(run, william);
   john.BurialDate = MakeDate4(1902, 1, 3, qual::After);
   john.BurialPlace = john.BirthPlace;
   william.BirthPlace = william.BurialPlace = william.DeathPlace = william.ChrPlace = {kBoston, kSuffolk, kMass, kUsa};
   william.BirthDate = william.ChrDate = william.DeathDate = william.BurialDate = MakeDate4(1890, 2, 3, qual::Before);
   william.IdNumber = {'B', '-', '2', '2', '2', '2', '2', '2', '2', '9'};
-  auto draw1 = [&] { DisplayIndiv1(run, 4, fileno::Indiv1, john); };
-  auto draw2 = [&] { DisplayIndiv2(run, 4, fileno::Indiv2, william); };
+  auto draw1 = [&] { DisplayIndiv1(run, 4, kIndiv1, john); };
+  auto draw2 = [&] { DisplayIndiv2(run, 4, kIndiv2, william); };
   const std::vector<std::string> whole = {
       " #    1                               RIN                             #    7    ",
       "SMITHINGTON-HALE, John               NAME SMITHINGTON-HALE, William Frederic    ",
@@ -314,16 +314,16 @@ TEST_F(FullScreens, IndividualScreenReadsInBothHalvesDrawnTogetherOrApart) {
 
 TEST_F(FullScreens, MarriageScreenReadsInBothHalvesDrawnTogetherOrApart) {
   MarrRec m1, m2;
-  ReadMarrg(run, fileno::Marr1, 1, m1);
-  ReadMarrg(run, fileno::Marr2, 1, m2);
+  ReadMarrg(run, kMarr1, 1, m1);
+  ReadMarrg(run, kMarr2, 1, m2);
   NameCrossMarriag(run, m2);
   m1.HusbNextMrin = 3;  // Smithington-Hale again, with Mary
   m2.MarrDate = MakeDate4(1876, 1, 1, qual::Before);  // a date text without a leading blank
   m2.MarrPlace = {kBoston, kSuffolk, kMass, kUsa};
   m2.SealDate = MakeDate3(1881, 5, 6);
   m2.LastChild = 8;
-  auto draw1 = [&] { DisplayMarr1(run, 4, fileno::Marr1, fileno::Indiv1, m1); };
-  auto draw2 = [&] { DisplayMarr2(run, 4, fileno::Marr2, fileno::Indiv2, m2); };
+  auto draw1 = [&] { DisplayMarr1(run, 4, kMarr1, kIndiv1, m1); };
+  auto draw2 = [&] { DisplayMarr2(run, 4, kMarr2, kIndiv2, m2); };
   const std::vector<std::string> whole = {
       " #    1                              MRIN                             #    1    ",
       "SMITHINGTON-HALE, John              HUSBAND SMITHINGTON-HALE, William Frederi   ",

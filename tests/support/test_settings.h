@@ -37,6 +37,12 @@ inline void UseTables(Settings& s, const Tables& t) {
   set(s.NoteRecsPerIndiv, t.noteRecsPerIndiv);
 }
 
+// Tables for a whole run over a real database (a few thousand people), room to spare.
+inline void UseWholeRunTables(Settings& s) {
+  UseTables(s, {.names = 8000, .indivs = 8000, .marrs = 4000, .noteLines = 200, .helpLines = 200,
+                .marriagesPerIndiv = 20, .childrenWithMarriage = 30, .noteRecsPerIndiv = 40});
+}
+
 // Tables for two small sources (a dozen people each), notes compared and the
 // documentation written into them, Merge mode.
 inline void UseSmallTables(Settings& s) {

@@ -38,27 +38,27 @@ class MadeFileSet : public ::testing::Test {
     dir_ = out_.path().string() + "/";
     run.settings.NoteLines = 100;
     run.settings.NoteRecsPerIndiv = 20;
-    OpenMarrFile(run, fileno::Marr2, dir_);
-    OpenIndivFile(run, fileno::Indiv2, dir_);
-    OpenNameFile(run, fileno::Name2, dir_);
-    OpenNotesFile(run, fileno::Notes2, dir_);
+    OpenMarrFile(run, kMarr2, dir_);
+    OpenIndivFile(run, kIndiv2, dir_);
+    OpenNameFile(run, kNames2, dir_);
+    OpenNotesFile(run, kNotes2, dir_);
   }
   ~MadeFileSet() override { CloseDataFiles(run); }
 
   IndivRec indiv(int16_t rin) {
     IndivRec r;
-    ReadIndiv(run, fileno::Indiv2, rin, r);
+    ReadIndiv(run, kIndiv2, rin, r);
     return r;
   }
   MarrRec marr(int16_t mrin) {
     MarrRec r;
-    ReadMarrg(run, fileno::Marr2, mrin, r);
+    ReadMarrg(run, kMarr2, mrin, r);
     return r;
   }
   std::vector<std::string> noteLines(int16_t first) {
     std::vector<NoteRec> recs;
     int16_t n = 0, count = 0;
-    NoteChain(run, fileno::Notes2, first, n, recs, 20);
+    NoteChain(run, kNotes2, first, n, recs, 20);
     std::vector<std::string> lines;
     NotesToString(run, std::span<const NoteRec>(recs.data(), static_cast<size_t>(n)), count, lines);
     lines.resize(static_cast<size_t>(count));
@@ -67,7 +67,7 @@ class MadeFileSet : public ::testing::Test {
   std::string nameText(int16_t no, int16_t* less = nullptr, int16_t* greater = nullptr) {
     int16_t l = 0, g = 0;
     std::string t;
-    RdName(run, fileno::Name2, no, l, t, g);
+    RdName(run, kNames2, no, l, t, g);
     if (less) *less = l;
     if (greater) *greater = g;
     return UpToNul(t);
@@ -145,22 +145,22 @@ TEST_F(MadeFileSet, DatesNamesAndFamilyLinksReadBack) {
 
 TEST_F(MadeFileSet, DeletedAndFreeChainsFollowTheFileOrder) {
   make(kFixture);
-  EXPECT_EQ(run.paf.FirstDeleted[fileno::Indiv2], 6);
+  EXPECT_EQ(run.paf.FirstDeleted[kIndiv2], 6);
   EXPECT_EQ(indiv(6).Sex, 'D');
   EXPECT_EQ(indiv(6).NameNo[0], 7);
   EXPECT_EQ(indiv(7).Sex, 'D');
   EXPECT_EQ(indiv(7).NameNo[0], 0);
-  EXPECT_EQ(run.paf.FirstDeleted[fileno::Marr2], 3);
+  EXPECT_EQ(run.paf.FirstDeleted[kMarr2], 3);
   EXPECT_EQ(marr(3).Husband, 0);
 
   NoteRec head, a, b;
-  ReadNotes(run, fileno::Notes2, 1, head);
-  ReadNotes(run, fileno::Notes2, 4, a);
-  ReadNotes(run, fileno::Notes2, 5, b);
+  ReadNotes(run, kNotes2, 1, head);
+  ReadNotes(run, kNotes2, 4, a);
+  ReadNotes(run, kNotes2, 5, b);
   EXPECT_EQ(head.NoteLink, 4);
   EXPECT_EQ(a.NoteLink, 5);
   EXPECT_EQ(b.NoteLink, 0);
-  EXPECT_EQ(run.paf.FirstDeleted[fileno::Notes2], 0);
+  EXPECT_EQ(run.paf.FirstDeleted[kNotes2], 0);
 }
 
 TEST_F(MadeFileSet, NotesComeBackAsTheirLines) {
@@ -230,11 +230,11 @@ TEST_F(MadeFileSet, AskedRecordNumbersLeaveDeletedHoles) {
   EXPECT_EQ(run.paf.NumIndiv2, 5);
   EXPECT_EQ(nameText(indiv(5).NameNo[1]), "A");
   EXPECT_EQ(nameText(indiv(1).NameNo[1]), "B");
-  EXPECT_EQ(run.paf.FirstDeleted[fileno::Indiv2], 2);
+  EXPECT_EQ(run.paf.FirstDeleted[kIndiv2], 2);
   EXPECT_EQ(indiv(2).NameNo[0], 0);
   // F1 takes MRIN 1, F2 asked for 4: 2 and 3 are deleted, chained in number order.
   EXPECT_EQ(run.paf.NumMarr2, 4);
-  EXPECT_EQ(run.paf.FirstDeleted[fileno::Marr2], 2);
+  EXPECT_EQ(run.paf.FirstDeleted[kMarr2], 2);
   EXPECT_EQ(marr(2).Husband, 3);
   EXPECT_EQ(marr(3).Husband, 0);
   // The husband's chain follows his FAMS lines (F2 first), not the file order of the families.
