@@ -23,10 +23,10 @@
 #include "paf/names.h"
 #include "platform/cp437.h"
 #include "report/log.h"
+#include "royal_run.h"
 #include "runctl/open_files.h"
 #include "runctl/run_end.h"
 #include "runctl/traversal.h"
-#include "royal_run.h"
 
 namespace {
 

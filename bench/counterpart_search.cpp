@@ -141,8 +141,9 @@ int main() {
   const double per1 = 1000 * one.ms / one.searches, per10 = 1000 * ten.ms / ten.searches;
   std::printf("| counterpart search, 1x | %d searches (%d found) in %.1f ms, %.2f us each; first %.2f ms | | |\n",
               one.searches, one.found, one.ms, per1, one.firstMs);
-  std::printf("| counterpart search, 10x | %d searches (%d found) in %.1f ms, %.2f us each; first %.2f ms | %.2f us each "
-              "(1x) | %.2fx |\n",
-              ten.searches, ten.found, ten.ms, per10, ten.firstMs, per1, per10 / per1);
+  std::printf(
+      "| counterpart search, 10x | %d searches (%d found) in %.1f ms, %.2f us each; first %.2f ms | %.2f us each "
+      "(1x) | %.2fx |\n",
+      ten.searches, ten.found, ten.ms, per10, ten.firstMs, per1, per10 / per1);
   return 0;
 }

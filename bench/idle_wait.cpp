@@ -86,7 +86,11 @@ int main(int argc, char** argv) {
     if (left <= 0) break;
     pollfd p{master, POLLIN, 0};
     int step = static_cast<int>(left);
-    if (wakeAtHalf < 0) step = std::max<int>(1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(half - std::chrono::steady_clock::now()).count()));
+    if (wakeAtHalf < 0)
+      step = std::max<int>(
+          1,
+          static_cast<int>(
+              std::chrono::duration_cast<std::chrono::milliseconds>(half - std::chrono::steady_clock::now()).count()));
     if (::poll(&p, 1, step) > 0 && ::read(master, buf, sizeof buf) <= 0) break;
   }
   const long wakeAtEnd = wakeUps(pid);
@@ -114,6 +118,7 @@ int main(int argc, char** argv) {
               100.0 * cpu / idle);
   if (wakeAtHalf >= 0 && wakeAtEnd >= 0)
     std::printf("| idle at a key prompt | %.1f wake-ups a second | 0 | %s |\n",
-                static_cast<double>(wakeAtEnd - wakeAtHalf) / (idle / 2), wakeAtEnd == wakeAtHalf ? "at the floor" : "above");
+                static_cast<double>(wakeAtEnd - wakeAtHalf) / (idle / 2),
+                wakeAtEnd == wakeAtHalf ? "at the floor" : "above");
   return cpu / idle < 0.01 ? 0 : 1;
 }

@@ -161,28 +161,32 @@ void eachPair(benchmark::State& state, Sets& sets, bool merging, Prepare prepare
 
 void BM_PlainReadWrite(benchmark::State& state) {
   Sets sets;
-  eachPair(state, sets, false, [] {}, [&](int16_t i, kl::IndivRec& one, kl::IndivRec&) {
-    kl::WriteIndiv(sets.run, kl::kIndiv1, i, one);
-  });
+  eachPair(
+      state, sets, false, [] {},
+      [&](int16_t i, kl::IndivRec& one, kl::IndivRec&) { kl::WriteIndiv(sets.run, kl::kIndiv1, i, one); });
 }
 
 void BM_PlainReadWriteWithNotes(benchmark::State& state) {
   Sets sets;
   const kl::NoteRec note = kl::MakeNote(2, 0, std::string(200, 'x'));
-  eachPair(state, sets, false, [] {}, [&](int16_t i, kl::IndivRec& one, kl::IndivRec&) {
-    kl::WriteIndiv(sets.run, kl::kIndiv1, i, one);
-    kl::WriteNotes(sets.run, kl::kNotes1, static_cast<int16_t>(2 * i), note);
-    kl::WriteNotes(sets.run, kl::kNotes1, static_cast<int16_t>(2 * i + 1), note);
-  });
+  eachPair(
+      state, sets, false, [] {},
+      [&](int16_t i, kl::IndivRec& one, kl::IndivRec&) {
+        kl::WriteIndiv(sets.run, kl::kIndiv1, i, one);
+        kl::WriteNotes(sets.run, kl::kNotes1, static_cast<int16_t>(2 * i), note);
+        kl::WriteNotes(sets.run, kl::kNotes1, static_cast<int16_t>(2 * i + 1), note);
+      });
 }
 
 // Argument 1: the log to "NUL", to show what the flush of every log line costs.
 void BM_CompareAndMerge(benchmark::State& state) {
   Sets sets;
   if (state.range(0) == 1) sets.run.settings.LogFile = "NUL";
-  eachPair(state, sets, true, [] {}, [&](int16_t, kl::IndivRec& one, kl::IndivRec& two) {
-    kl::CompMergeIndiv(sets.run, one, two, kl::IndivName(sets.run, two, 1));
-  });
+  eachPair(
+      state, sets, true, [] {},
+      [&](int16_t, kl::IndivRec& one, kl::IndivRec& two) {
+        kl::CompMergeIndiv(sets.run, one, two, kl::IndivName(sets.run, two, 1));
+      });
 }
 
 void BM_CompareAndMergeJournalled(benchmark::State& state) {

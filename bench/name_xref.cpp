@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/run.h"
 #include "paf/files.h"
 #include "paf/names.h"
 #include "paf/records.h"
-#include "bench_support.h"
 #include "runctl/name_xref.h"
 
 namespace {
@@ -102,8 +102,8 @@ Files Generate(int n1, int n2, int missing) {
   std::shuffle(s2.begin(), s2.end(), rng);
 
   Files f;
-  f.dir = std::filesystem::temp_directory_path() / ("kl_bench_names_" + std::to_string(n1) + "_" +
-                                                    std::to_string(n2) + "_" + std::to_string(missing));
+  f.dir = std::filesystem::temp_directory_path() /
+          ("kl_bench_names_" + std::to_string(n1) + "_" + std::to_string(n2) + "_" + std::to_string(missing));
   std::filesystem::create_directories(f.dir);
   f.master1 = (f.dir / "master1.dat").string();
   f.path1 = (f.dir / "NAME2.DAT").string();
@@ -236,7 +236,8 @@ void BM_ReadAndWrites(benchmark::State& state) {
 // 30,000 Source #2 names, half of them missing; Source #1 as large as the 16-bit name
 // numbers allow for that (17,000 + 15,000 added = 32,000). And 30,000 against 30,000
 // with as many missing as still fit, and with none missing (the lookups and bars alone).
-#define KL_NAME_ARGS Args({17000, 30000, 15000})->Args({30000, 30000, 2700})->Args({30000, 30000, 0})->Unit(benchmark::kMillisecond)
+#define KL_NAME_ARGS \
+  Args({17000, 30000, 15000})->Args({30000, 30000, 2700})->Args({30000, 30000, 0})->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PlainRead)->KL_NAME_ARGS;
 BENCHMARK(BM_ReadAndWrites)->Args({17000, 30000, 15000})->Args({30000, 30000, 2700})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossRefNames)->KL_NAME_ARGS;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/run.h"
-#include "platform/terminal.h"
 #include "paf/paf.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -136,7 +136,8 @@ void BM_PlainSequentialRead(benchmark::State& state) {
     const char* name;
     size_t len;
     int64_t count;
-  } parts[] = {{"indiv2.dat", kIndivRecLen, set.indivs}, {"marr2.dat", kMarrRecLen, set.marrs},
+  } parts[] = {{"indiv2.dat", kIndivRecLen, set.indivs},
+               {"marr2.dat", kMarrRecLen, set.marrs},
                {"notes2.dat", kNoteRecLen, set.notes}};
   std::vector<unsigned char> buf(kNoteRecLen);
   int64_t sum = 0;

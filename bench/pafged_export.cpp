@@ -30,8 +30,8 @@ void Append(std::vector<uint8_t>& f, const std::array<uint8_t, N>& img) {
 }
 
 void Put(const fs::path& p, const std::vector<uint8_t>& bytes) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                           static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct FileSet {
@@ -75,7 +75,8 @@ struct FileSet {
       MarrRec rec;
       rec.Husband = static_cast<int16_t>(2 * m - 1);
       rec.Wife = static_cast<int16_t>(2 * m);
-      people[static_cast<size_t>(2 * m - 1)].OwnMrin = people[static_cast<size_t>(2 * m)].OwnMrin = static_cast<int16_t>(m);
+      people[static_cast<size_t>(2 * m - 1)].OwnMrin = people[static_cast<size_t>(2 * m)].OwnMrin =
+          static_cast<int16_t>(m);
       int16_t older = 0;
       for (int c = 0; c < 2 && 2 * kMarrs + 2 * m + c <= kIndivs; ++c) {  // two children each, while there are people
         const int16_t rin = static_cast<int16_t>(2 * kMarrs + 2 * m + c - 1);
@@ -140,7 +141,8 @@ void BM_PlainReadAndWrite(benchmark::State& state) {
       std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       total += bytes.size();
     }
-    std::ofstream(set.dir / "plain.out", std::ios::binary).write(filler.data(), static_cast<std::streamsize>(filler.size()));
+    std::ofstream(set.dir / "plain.out", std::ios::binary)
+        .write(filler.data(), static_cast<std::streamsize>(filler.size()));
     benchmark::DoNotOptimize(total);
   }
 }

@@ -19,10 +19,10 @@
 #include "paf/names.h"
 #include "platform/terminal.h"
 #include "report/log.h"
+#include "royal_run.h"
 #include "runctl/open_files.h"
 #include "runctl/run_end.h"
 #include "runctl/traversal.h"
-#include "royal_run.h"
 
 namespace {
 
@@ -57,8 +57,7 @@ struct Outcome {
   int64_t questions = 0, identical = 0, compared = 0, added = 0;
 };
 
-bool CompareRun(const fs::path& root, const fs::path& one, const fs::path& two, int16_t pairIdentical,
-                Outcome& o) {
+bool CompareRun(const fs::path& root, const fs::path& one, const fs::path& two, int16_t pairIdentical, Outcome& o) {
   CountingTerminal term;
   std::unique_ptr<Run> run;
   try {

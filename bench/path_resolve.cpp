@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     for (const char* f : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT", "NAMEADD.DAT", "NOTEPAD.DAT"}) {
       std::ofstream(root / set / f) << "x";
       std::string lower = (root.parent_path().parent_path() / "genealogy" / "paf" / set / f).string();
-      for (size_t i = lower.size() - std::string(f).size() - 4; i < lower.size(); ++i) lower[i] = static_cast<char>(std::tolower(lower[i]));
+      for (size_t i = lower.size() - std::string(f).size() - 4; i < lower.size(); ++i)
+        lower[i] = static_cast<char>(std::tolower(lower[i]));
       asked.push_back(lower);
     }
   }

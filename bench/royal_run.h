@@ -163,8 +163,8 @@ inline RoyalSets PoorerAndRoyal(const std::filesystem::path& root) {
 // A Compare run of a fresh working copy of One against Two on Term, its log LogName in
 // Root, the settings as Tweak leaves them; files open and tables made.
 inline std::unique_ptr<Run> CompareRunOn(const std::filesystem::path& one, const std::filesystem::path& two,
-                                         const std::filesystem::path& root, const std::string& logName,
-                                         Terminal* term, const std::function<void(Settings&)>& tweak = {}) {
+                                         const std::filesystem::path& root, const std::string& logName, Terminal* term,
+                                         const std::function<void(Settings&)>& tweak = {}) {
   const std::filesystem::path work = WorkingCopy(one);
   auto run = std::make_unique<Run>(term);
   CompareRunSettings(run->settings, work, two, root, logName);

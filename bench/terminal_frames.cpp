@@ -28,11 +28,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/curses_terminal.h"
 #include "core/program_end.h"
 #include "match/match_tables.h"
 #include "paf/names.h"
+#include "platform/cp437.h"
+#include "platform/curses_terminal.h"
 #include "royal_run.h"
 #include "runctl/open_files.h"
 #include "runctl/run_end.h"
@@ -48,7 +48,7 @@ using Clock = std::chrono::steady_clock;
 // opens /dev/tty for itself).
 bool gCounting = false;
 long gWrites = 0, gBytes = 0;
-std::string gLastBytes;  // what the last counted call sent, for the floor
+std::string gLastBytes;                          // what the last counted call sent, for the floor
 std::chrono::steady_clock::duration gInWrite{};  // time spent in the counted calls
 
 }  // namespace
@@ -84,11 +84,10 @@ double cpuSeconds() {
 // A family screen in the look of the program's: a blue page, a box, yellow labels,
 // white values; `which` changes every value (another family).
 void familyScreen(Console& con, int which) {
-  static const char* kNames[2][6] = {
-      {"ASHGROVE, Thomas", "HOLDSWORTH, Mary", "ASHGROVE, John", "ASHGROVE, Ellen", "ASHGROVE, William",
-       "ASHGROVE, Sarah"},
-      {"PLANTAGENET, Edward", "WOODVILLE, Elizabeth", "PLANTAGENET, Richard", "PLANTAGENET, Cecily",
-       "PLANTAGENET, George", "PLANTAGENET, Anne"}};
+  static const char* kNames[2][6] = {{"ASHGROVE, Thomas", "HOLDSWORTH, Mary", "ASHGROVE, John", "ASHGROVE, Ellen",
+                                      "ASHGROVE, William", "ASHGROVE, Sarah"},
+                                     {"PLANTAGENET, Edward", "WOODVILLE, Elizabeth", "PLANTAGENET, Richard",
+                                      "PLANTAGENET, Cecily", "PLANTAGENET, George", "PLANTAGENET, Anne"}};
   static const char* kDates[2][3] = {{"12 Mar 1850", "Heptonstall, Yorkshire", "3 Jun 1872"},
                                      {"28 Apr 1442", "Rouen, Normandy", "1 May 1464"}};
   con.color(15, 1);
@@ -258,8 +257,7 @@ int child(int slave, int report, int frames) {
             "without a terminal | %.2fx |\n",
             run.answers, run.bytesPerFrame, run.writesPerFrame, run.cpuPerAnswerMs, run.floorMs,
             run.floorMs > 0 ? run.cpuPerAnswerMs / run.floorMs : 0);
-  else
-    dprintf(report, "| CPU per scripted answer | skipped: royal92.ged or pafmake not found | | |\n");
+  else dprintf(report, "| CPU per scripted answer | skipped: royal92.ged or pafmake not found | | |\n");
   return 0;
 }
 
@@ -293,10 +291,8 @@ int main(int argc, char** argv) {
     if (p[0].revents) childOpen = ::read(master, buf, sizeof buf) > 0;
     if (p[1].revents) {
       const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
-      if (n > 0)
-        report.append(buf, static_cast<size_t>(n));
-      else
-        reportOpen = false;
+      if (n > 0) report.append(buf, static_cast<size_t>(n));
+      else reportOpen = false;
     }
     int st = 0;
     if (!reportOpen && ::waitpid(pid, &st, WNOHANG) == pid) break;

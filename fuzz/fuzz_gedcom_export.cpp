@@ -37,8 +37,7 @@ void checkText(const std::string& text, bool ascii) {
     fuzz::Check(line.find('\r') == std::string_view::npos, "no carriage return inside a line");
     start = end + 1;
   }
-  if (ascii)
-    fuzz::Check(std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }), "7-bit text");
+  if (ascii) fuzz::Check(std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }), "7-bit text");
 }
 
 }  // namespace

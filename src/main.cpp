@@ -10,8 +10,8 @@
 #include "core/version.h"
 #include "platform/curses_terminal.h"
 #include "runctl/backup.h"
-#include "runctl/paths.h"
 #include "runctl/new_config.h"
+#include "runctl/paths.h"
 #include "runctl/program.h"
 
 namespace {
@@ -98,10 +98,8 @@ int main(int argc, char** argv) {
     // The terminal has been restored by its destructor by now. A normal end says
     // so plainly; a failure is an error message.
     if (!end.reason.empty()) {
-      if (end.exitCode == kl::kExitError)
-        std::fprintf(stderr, "kinloom: %s\n", end.reason.c_str());
-      else
-        std::printf("%s\n", end.reason.c_str());
+      if (end.exitCode == kl::kExitError) std::fprintf(stderr, "kinloom: %s\n", end.reason.c_str());
+      else std::printf("%s\n", end.reason.c_str());
     }
     return end.exitCode;
   }

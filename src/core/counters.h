@@ -21,7 +21,7 @@ struct Counters {
   int16_t RINAddedCtr = 0;
   int16_t MRINAddedCtr = 0;
   int16_t NoteAddedCtr = 0;
-  int16_t IdenticalPairedCtr = 0;  // pairs made without asking, the records being identical
+  int16_t IdenticalPairedCtr = 0;   // pairs made without asking, the records being identical
   int16_t DecisionsAsked = 0;       // pairing and adding questions the user answered
   int16_t DecisionsRemembered = 0;  // the same questions answered from the decisions file
   int16_t XError = 0;

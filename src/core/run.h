@@ -49,12 +49,12 @@ struct Run {
   Hooks hooks;
   Clock clock;  // time of day and date texts; tests fix it
 
-  int16_t QuitFlag = 0;         // 1 = stop after the current family
+  int16_t QuitFlag = 0;  // 1 = stop after the current family
   // Shown in error messages and the debug trace. Routines name themselves with string
   // literals, so a view is enough: entering and leaving a routine copies no text.
   std::string_view CurrentRoutine;
-  std::string CurrentFile;      // the file being opened, named by file-error messages
-  std::string HelpFile;         // the file the help key shows
+  std::string CurrentFile;  // the file being opened, named by file-error messages
+  std::string HelpFile;     // the file the help key shows
 };
 
 }  // namespace kl

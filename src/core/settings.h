@@ -42,7 +42,7 @@ struct Settings {
   // but they live for the whole run, so they sit here.
   int16_t StartRin1 = 0;
   int16_t StartRin2 = 0;
-  std::string Dirct;        // line of search
+  std::string Dirct;  // line of search
   std::string VetckPath;
   std::string RestartFile;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -21,8 +21,7 @@ namespace {
 // even when every byte of the piece takes three bytes in UTF-8.
 constexpr size_t kPieceLen = 80;
 
-const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 int DaysInMonth(int month) {
   static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -39,14 +38,14 @@ const char* const kStatusWords[12] = {"SEE NOTES", "SUBMITTED", "CLEARED", "UNCL
 
 // ASCII forms of the PC bytes 0x80..0xFF.
 const char* const kAsciiHigh[128] = {
-    "C",  "u",  "e",  "a",  "a",  "a",  "a",   "c",   "e",  "e",  "e",  "i",   "i",   "i",  "A",  "A",   // 80
-    "E",  "ae", "AE", "o",  "o",  "o",  "u",   "u",   "y",  "O",  "U",  "c",   "L",   "Y",  "Pts", "f", // 90
-    "a",  "i",  "o",  "u",  "n",  "N",  "a",   "o",   "?",  "-",  "-",  "1/2", "1/4", "!",  "<<", ">>", // A0
-    "#",  "#",  "#",  "|",  "+",  "+",  "+",   "+",   "+",  "+",  "|",  "+",   "+",   "+",  "+",  "+",   // B0
-    "+",  "+",  "+",  "+",  "-",  "+",  "+",   "+",   "+",  "+",  "+",  "+",   "+",   "=",  "+",  "+",   // C0
-    "+",  "+",  "+",  "+",  "+",  "+",  "+",   "+",   "+",  "+",  "+",  "#",   "#",   "#",  "#",  "#",   // D0
-    "a",  "ss", "G",  "p",  "S",  "s",  "u",   "t",   "F",  "Th", "O",  "d",   "?",   "f",  "e",  "?",   // E0
-    "=",  "+-", ">=", "<=", "?",  "?",  "/",   "~",   "o",  ".",  ".",  "?",   "n",   "2",  "#",  " ",   // F0
+    "C", "u",  "e",  "a",  "a", "a", "a", "c", "e", "e",  "e", "i",   "i",   "i", "A",   "A",   // 80
+    "E", "ae", "AE", "o",  "o", "o", "u", "u", "y", "O",  "U", "c",   "L",   "Y", "Pts", "f",   // 90
+    "a", "i",  "o",  "u",  "n", "N", "a", "o", "?", "-",  "-", "1/2", "1/4", "!", "<<",  ">>",  // A0
+    "#", "#",  "#",  "|",  "+", "+", "+", "+", "+", "+",  "|", "+",   "+",   "+", "+",   "+",   // B0
+    "+", "+",  "+",  "+",  "-", "+", "+", "+", "+", "+",  "+", "+",   "+",   "=", "+",   "+",   // C0
+    "+", "+",  "+",  "+",  "+", "+", "+", "+", "+", "+",  "+", "#",   "#",   "#", "#",   "#",   // D0
+    "a", "ss", "G",  "p",  "S", "s", "u", "t", "F", "Th", "O", "d",   "?",   "f", "e",   "?",   // E0
+    "=", "+-", ">=", "<=", "?", "?", "/", "~", "o", ".",  ".", "?",   "n",   "2", "#",   " ",   // F0
 };
 
 std::string Trimmed(std::string_view s) { return std::string(Trim(s)); }
@@ -227,8 +226,7 @@ class Writer {
         out_ += b >= 0x80 ? kAsciiHigh[b - 0x80] : "?";
       }
     }
-    if (changed)
-      warn(where.text() + ": \"" + cp437ToUtf8(pc) + "\" written as \"" + out_.substr(start) + "\"");
+    if (changed) warn(where.text() + ": \"" + cp437ToUtf8(pc) + "\" written as \"" + out_.substr(start) + "\"");
   }
   void warn(const std::string& text) { result_.warnings.push_back(text); }
   void begin(int level, std::string_view tag) {
@@ -302,9 +300,7 @@ class Writer {
   }
   // ---- links ----
   bool liveIndiv(int16_t rin) const { return rin >= 1 && rin <= nIndiv_ && indivLive_[static_cast<size_t>(rin)]; }
-  bool liveMarr(int16_t mrin) const {
-    return mrin >= 1 && mrin <= nMarr_ && !marrDeleted_[static_cast<size_t>(mrin)];
-  }
+  bool liveMarr(int16_t mrin) const { return mrin >= 1 && mrin <= nMarr_ && !marrDeleted_[static_cast<size_t>(mrin)]; }
   // "1 FAMS @F12@", and with an empty tag the record line "0 @F12@ FAM".
   void pointerLine(int level, std::string_view tag, char kind, int16_t number, std::string_view recordTag = {}) {
     out_ += static_cast<char>('0' + level);
@@ -372,8 +368,7 @@ void Writer::date(int level, std::string_view bytes, const Where& where) {
   line(level, "DATE", "(" + shown + ")");
 }
 
-void Writer::ordinance(int level, const char* tag, const Date3& d, int16_t temple, int16_t famc,
-                       const Where& where) {
+void Writer::ordinance(int level, const char* tag, const Date3& d, int16_t temple, int16_t famc, const Where& where) {
   const std::string_view bytes = DateBytes(d);
   const std::string& templeText = nameText(temple, where);
   if (AllZero(bytes) && templeText.empty()) return;
@@ -427,8 +422,8 @@ void Writer::notes(const IndivRec& r, const Where& where) {
   const uint32_t walk = ++stamp_;
   for (int16_t n = r.NotePtr; n != 0;) {
     if (n < 1 || n > nNotes_ || noteSeen_[static_cast<size_t>(n)] == walk) {
-      warn(where.text() + ": the note chain " + (n < 1 || n > nNotes_ ? "leaves NOTES2.DAT" : "runs in a loop") + " at record " +
-           std::to_string(n) + "; the note is written up to there");
+      warn(where.text() + ": the note chain " + (n < 1 || n > nNotes_ ? "leaves NOTES2.DAT" : "runs in a loop") +
+           " at record " + std::to_string(n) + "; the note is written up to there");
       break;
     }
     noteSeen_[static_cast<size_t>(n)] = walk;
@@ -436,7 +431,8 @@ void Writer::notes(const IndivRec& r, const Where& where) {
     n = chain.back().NoteLink;
   }
   UnpackedNote u = UnpackNotes(chain, 32767);
-  if (u.longLineAt > 0) warn(where.text() + ": a note line has no end within 254 bytes; the note is written up to there");
+  if (u.longLineAt > 0)
+    warn(where.text() + ": a note line has no end within 254 bytes; the note is written up to there");
   std::vector<std::string>& lines = u.lines;
   // The first paragraph's marker gives an empty line before it.
   if (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
@@ -501,15 +497,17 @@ void Writer::individual(int16_t rin) {
   const uint32_t walk = ++stamp_;
   for (int16_t m = r.OwnMrin; m != 0;) {
     if (!liveMarr(m) || marrSeen_[static_cast<size_t>(m)] == walk) {
-      warn(where.text() + ": the chain of marriages reaches " + (liveMarr(m) ? "MRIN " + std::to_string(m) + " again" :
-                                                                        "MRIN " + std::to_string(m) + ", which is no marriage") +
+      warn(where.text() + ": the chain of marriages reaches " +
+           (liveMarr(m) ? "MRIN " + std::to_string(m) + " again"
+                        : "MRIN " + std::to_string(m) + ", which is no marriage") +
            "; the chain is written up to there");
       break;
     }
     marrSeen_[static_cast<size_t>(m)] = walk;
     const MarrRec mr = img_.marrRec(m);
     if (mr.Husband != rin && mr.Wife != rin) {
-      warn(where.text() + ": MRIN " + std::to_string(m) + " in the chain of marriages does not name this RIN; left out");
+      warn(where.text() + ": MRIN " + std::to_string(m) +
+           " in the chain of marriages does not name this RIN; left out");
       break;
     }
     pointerLine(1, "FAMS", 'F', m);
@@ -594,8 +592,8 @@ ExportResult ExportGedcom(const FileSetImage& image, const ExportOptions& option
   return Writer(image, options).run();
 }
 
-bool ExportFileSet(const std::string& dir, const std::string& file, const ExportOptions& options,
-                   ExportResult& result, std::string& error) {
+bool ExportFileSet(const std::string& dir, const std::string& file, const ExportOptions& options, ExportResult& result,
+                   std::string& error) {
   FileSetImage img;
   if (!LoadFileSetImage(dir, img, error)) return false;
   if (!img.hasIndiv) {

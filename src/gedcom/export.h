@@ -27,8 +27,8 @@ ExportResult ExportGedcom(const FileSetImage& image, const ExportOptions& option
 // Loads the file set in Dir and writes it to File (a temporary file renamed over
 // the target, so a failed write never leaves half a file). False and Error when
 // the set cannot be read or the file cannot be written.
-bool ExportFileSet(const std::string& dir, const std::string& file, const ExportOptions& options,
-                   ExportResult& result, std::string& error);
+bool ExportFileSet(const std::string& dir, const std::string& file, const ExportOptions& options, ExportResult& result,
+                   std::string& error);
 
 // The GEDCOM value of a 4-byte (or 3-byte) date: "ABT 5 MAR 1850", "1700/01",
 // "JUN 1900". Empty when the bytes hold no date; false when the date has no GEDCOM

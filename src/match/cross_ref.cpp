@@ -203,8 +203,8 @@ int16_t ExactCounterpartInFile(Run& run, const IndivRec& indiv2, bool withoutPar
   for (const int16_t rin : *candidates) {
     if (!ReadRecord(run, kIndiv1, rin, img)) return 0;
     const IndivRec c = DecodeIndiv(static_cast<int16_t>(rin), img);
-    if (!IsIndividual(c) || c.Sex != indiv2.Sex || c.NameNo[0] != indiv2.NameNo[0] ||
-        c.NameNo[1] != indiv2.NameNo[1] || m.Indiv1To2Ptr[rin] != 0 || (withoutParents && c.ParentMrin > 0))
+    if (!IsIndividual(c) || c.Sex != indiv2.Sex || c.NameNo[0] != indiv2.NameNo[0] || c.NameNo[1] != indiv2.NameNo[1] ||
+        m.Indiv1To2Ptr[rin] != 0 || (withoutParents && c.ParentMrin > 0))
       continue;
     PersonKeys k = namesAndId(c);
     // The date is read only where the identifier does not decide and it can.

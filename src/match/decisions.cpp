@@ -79,9 +79,7 @@ std::string CountLine(std::string_view key, int32_t v) { return std::string(key)
 // True when the kind keeps a "yes" for a later run.
 bool RemembersYes(DecisionKind k) { return k == DecisionKind::Match || k == DecisionKind::LinkParent; }
 
-bool Fits(const Decision& held, const Decision& now) {
-  return held.printA == now.printA && held.printB == now.printB;
-}
+bool Fits(const Decision& held, const Decision& now) { return held.printA == now.printA && held.printB == now.printB; }
 
 void ShowProblem(Run& run, const std::string& text) {
   LogLine(run, text);
@@ -225,10 +223,8 @@ DecisionsText ReadDecisionsText(std::string_view text) {
     if (Trim(lines[i]).empty()) continue;
     Decision d;
     const int32_t number = static_cast<int32_t>(i + 1);
-    if (ParseDecisionLine(lines[i], d))
-      out.decisions.emplace_back(number, d);
-    else
-      out.damagedLines.push_back(number);
+    if (ParseDecisionLine(lines[i], d)) out.decisions.emplace_back(number, d);
+    else out.damagedLines.push_back(number);
   }
   return out;
 }
@@ -286,7 +282,8 @@ void reportDamagedLines(Run& run, const std::string& path, const std::vector<int
   if (damaged.empty()) return;
   const std::string more =
       damaged.size() > 1 ? " (and" + NumText(static_cast<int32_t>(damaged.size() - 1)) + " more)" : std::string();
-  DisplayWarning(run, 15, " Decisions file: line" + NumText(damaged.front()) + " is damaged" + more + "; see the log. ");
+  DisplayWarning(run, 15,
+                 " Decisions file: line" + NumText(damaged.front()) + " is damaged" + more + "; see the log. ");
 }
 
 // The answers of the file that the run takes: later lines replace earlier ones, and
@@ -301,8 +298,9 @@ void takeAnswers(Run& run, const DecisionsText& file, const DecisionsHead& now, 
   // A "yes" to adding only replaces an earlier "no"; it is not an answer taken again.
   std::erase_if(st.remembered, [](const auto& e) { return e.second.yes && !RemembersYes(e.second.kind); });
   if (FitOfHead(file.head, now) == HeadFit::Grown)
-    LogLine(run, "The databases have more records than when the decisions file was begun; an answer is taken "
-                 "only while its records are unchanged");
+    LogLine(run,
+            "The databases have more records than when the decisions file was begun; an answer is taken "
+            "only while its records are unchanged");
   if (!restarted && !st.remembered.empty()) {
     const HelpFileFor help(run, kMatchHelp);
     const std::string question = " The decisions file holds" + NumText(static_cast<int32_t>(st.remembered.size())) +
@@ -391,8 +389,8 @@ Answer Decide(Run& run, const Decision& question, const std::function<bool()>& a
   Answer a{ask(), false};
   if (c.DecisionsAsked < INT16_MAX) ++c.DecisionsAsked;
   // A Compare run's own additions exist only in its working copies.
-  const bool copyOnly = run.settings.CompareMode == 1 && question.kind == DecisionKind::Match &&
-                        question.b > st.startIndiv1;
+  const bool copyOnly =
+      run.settings.CompareMode == 1 && question.kind == DecisionKind::Match && question.b > st.startIndiv1;
   if (!copyOnly) {
     Decision d = question;
     d.yes = a.yes;

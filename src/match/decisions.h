@@ -23,10 +23,10 @@ struct IndivRec;
 
 // What was asked. The letters are those of the file.
 enum class DecisionKind : char {
-  Match = 'M',      // A = Source #2 RIN, B = Source #1 RIN: are these two the same person?
-  AddPerson = 'A',  // A = Source #2 RIN, B = Source #1 MRIN: add the person to that family?
-  AddFamily = 'F',  // A = Source #2 MRIN: add the family?
-  LinkParent = 'L', // A = Source #2 MRIN, B = Source #1 RIN: link the married parent into it?
+  Match = 'M',       // A = Source #2 RIN, B = Source #1 RIN: are these two the same person?
+  AddPerson = 'A',   // A = Source #2 RIN, B = Source #1 MRIN: add the person to that family?
+  AddFamily = 'F',   // A = Source #2 MRIN: add the family?
+  LinkParent = 'L',  // A = Source #2 MRIN, B = Source #1 RIN: link the married parent into it?
 };
 
 struct Decision {
@@ -109,9 +109,9 @@ void KeepAddedPair(Run& run, const IndivRec& rec2, const IndivRec& added);
 
 // Run-wide state of the decisions file.
 struct DecisionsState {
-  std::string path;    // empty: no file this run (none set, refused, or failed)
-  int16_t Use = 0;     // 1 = remembered answers are taken (kept in the restart file)
-  int16_t From = 0;    // lines of the file when the run began (kept in the restart file)
+  std::string path;         // empty: no file this run (none set, refused, or failed)
+  int16_t Use = 0;          // 1 = remembered answers are taken (kept in the restart file)
+  int16_t From = 0;         // lines of the file when the run began (kept in the restart file)
   int32_t startIndiv1 = 0;  // Source #1 individuals when the run began
   std::map<std::tuple<char, int32_t, int32_t>, Decision> remembered;
 };

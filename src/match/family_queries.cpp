@@ -102,10 +102,8 @@ int16_t CheckIfOtherMarriages(Run& run, const IndivRec& indiv, int16_t marrSel, 
 int16_t MarriageOfCouple(Run& run, const IndivRec& husband1, const IndivRec& wife1) {
   std::vector<MarrRec> marriages;
   int16_t count = 0;
-  if (husband1.Rin > 0)
-    HusbandsOther(run, husband1, kMarr1, kIndiv1, count, marriages);
-  else if (wife1.Rin > 0)
-    WifesOther(run, wife1, kMarr1, kIndiv1, count, marriages);
+  if (husband1.Rin > 0) HusbandsOther(run, husband1, kMarr1, kIndiv1, count, marriages);
+  else if (wife1.Rin > 0) WifesOther(run, wife1, kMarr1, kIndiv1, count, marriages);
   const size_t n = std::min<size_t>(static_cast<size_t>(std::max<int16_t>(count, 0)), marriages.size());
   for (size_t k = 0; k < n; ++k)
     if (marriages[k].Husband == husband1.Rin && marriages[k].Wife == wife1.Rin) return marriages[k].Mrin;

@@ -8,10 +8,10 @@
 #include "paf/files.h"
 #include "report/format.h"
 #include "report/log.h"
-#include "ui/help.h"
 #include "screens/record_screens.h"
-#include "ui/toolkit.h"
 #include "ui/dialogs.h"
+#include "ui/help.h"
+#include "ui/toolkit.h"
 #include "ui/windows.h"
 
 namespace kl {
@@ -28,9 +28,8 @@ bool OfferCandidate(Run& run, const IndivRec& candidate, const IndivRec& indiv2,
   SourceHeader(run, 9);
   DisplayIndiv1(run, 10, kIndiv1, candidate);
   DisplayIndiv2(run, 10, kIndiv2, indiv2);
-  const std::vector<std::string> question = {
-      " CAUTION!  Wrong assignments may cause Family links to be DAMAGED ",
-      NumText(shown) + " Possibilities,  Are these two individuals the same?"};
+  const std::vector<std::string> question = {" CAUTION!  Wrong assignments may cause Family links to be DAMAGED ",
+                                             NumText(shown) + " Possibilities,  Are these two individuals the same?"};
   const HelpFileFor help(run, kMatchHelp);
   const bool same = AskYesNo(run, 3, "", question);
   run.console.color(s.ColText, s.ColBackground);

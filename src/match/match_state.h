@@ -16,7 +16,10 @@ class RecordTable {
  public:
   // Entries 0..last, all 0. A negative last gives an empty table.
   void Allocate(int32_t last) { v_.assign(last < 0 ? 0 : static_cast<size_t>(last) + 1, 0); }
-  void Release() { v_.clear(); v_.shrink_to_fit(); }
+  void Release() {
+    v_.clear();
+    v_.shrink_to_fit();
+  }
   int32_t Last() const { return static_cast<int32_t>(v_.size()) - 1; }
   bool InRange(int32_t i) const { return i >= 0 && i < static_cast<int32_t>(v_.size()); }
   int16_t operator[](int32_t i) const { return InRange(i) ? v_[static_cast<size_t>(i)] : int16_t{0}; }

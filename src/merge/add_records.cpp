@@ -63,13 +63,19 @@ struct ParentRole {
   int16_t MarrRec::*nextMrin;
 };
 
-constexpr ParentRole kFather{"Father", 'M', "Marriage #1 already has a Father in AddFather",
+constexpr ParentRole kFather{"Father",
+                             'M',
+                             "Marriage #1 already has a Father in AddFather",
                              "Father Not Added, continue at own risk",
-                             "Father is Not A Male, Not Added, continue at own risk", &MarrRec::Husband,
+                             "Father is Not A Male, Not Added, continue at own risk",
+                             &MarrRec::Husband,
                              &MarrRec::HusbNextMrin};
-constexpr ParentRole kMother{"Mother", 'F', "Marriage already has a Mother in AddMother",
+constexpr ParentRole kMother{"Mother",
+                             'F',
+                             "Marriage already has a Mother in AddMother",
                              "Mother Not Added, continue at own risk",
-                             "Mother is Not A Female, Not Added, continue at own risk", &MarrRec::Wife,
+                             "Mother is Not A Female, Not Added, continue at own risk",
+                             &MarrRec::Wife,
                              &MarrRec::WifeNextMrin};
 
 bool addParent(Run& run, const ParentRole& r, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
@@ -106,13 +112,14 @@ bool addParent(Run& run, const ParentRole& r, int16_t row, IndivRec& newRec, con
 void linkExistingParent(Run& run, const ParentRole& r, int16_t questionRow, std::string_view question,
                         IndivRec& parent1, MarrRec& newMarr, int16_t marr2) {
   if (parent1.OwnMrin > 0) {
-    if (run.settings.CompareMode == 1)
-      doc(run, "  " + std::string(question) + " Yes (Compare mode)");
-    else if (!Decide(run, {DecisionKind::LinkParent, marr2, parent1.Rin, false, PersonPrint(run, parent1), 0,
-                           IndivName(run, parent1, 1)},
-                     [&] { return respondYes(run, questionRow, question); },
-                     std::string(r.role) + " #1, RIN #" + NumText(parent1.Rin) + " linked into Source #2, MRIN #" +
-                         NumText(marr2))
+    if (run.settings.CompareMode == 1) doc(run, "  " + std::string(question) + " Yes (Compare mode)");
+    else if (!Decide(
+                  run,
+                  {DecisionKind::LinkParent, marr2, parent1.Rin, false, PersonPrint(run, parent1), 0,
+                   IndivName(run, parent1, 1)},
+                  [&] { return respondYes(run, questionRow, question); },
+                  std::string(r.role) + " #1, RIN #" + NumText(parent1.Rin) + " linked into Source #2, MRIN #" +
+                      NumText(marr2))
                   .yes)
       return;
     newMarr.*r.nextMrin = parent1.OwnMrin;
@@ -168,18 +175,20 @@ bool AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
     LogLine(run, "Source #2, RIN #" + NumText(rec2.Rin) + " is " + (rec2.Sex == 'D' ? "a deleted record" : "damaged") +
                      ": not copied into Source #1");
   } else if (!newRinFits(run, wanted, limit)) {
-    DisplayErrorG(run, 15, "RIN #" + NumText(wanted) + " is above 'MAX INDIVIDUAL SIZE =" + NumText(limit) + "', " +
-                               roleText + " Not Added");
+    DisplayErrorG(run, 15,
+                  "RIN #" + NumText(wanted) + " is above 'MAX INDIVIDUAL SIZE =" + NumText(limit) + "', " + roleText +
+                      " Not Added");
   } else if (run.merge.Aut0 == 1 || run.settings.CompareMode == 1) {
     yes = true;
   } else {
     const std::string where = "Source #2, RIN #" + NumText(rec2.Rin) + ", To: Source #1, MRIN #" + NumText(marr1.Mrin);
-    yes = Decide(run, {DecisionKind::AddPerson, rec2.Rin, marr1.Mrin, false, PersonPrint(run, rec2), 0, name},
-                 [&] {
-                   return askYesNo(run, row, " Add " + roleText + " in Marriage ",
-                                   {"Add: " + name, "To: " + std::string(couple), "Add: " + where});
-                 },
-                 "Add " + roleText + ": " + where + ": " + name)
+    yes = Decide(
+              run, {DecisionKind::AddPerson, rec2.Rin, marr1.Mrin, false, PersonPrint(run, rec2), 0, name},
+              [&] {
+                return askYesNo(run, row, " Add " + roleText + " in Marriage ",
+                                {"Add: " + name, "To: " + std::string(couple), "Add: " + where});
+              },
+              "Add " + roleText + ": " + where + ": " + name)
               .yes;
   }
 
@@ -216,20 +225,18 @@ bool AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
   return true;
 }
 
-bool AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple) {
+bool AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1, std::string_view couple) {
   Trace trace(run, "AddFather");
   return addParent(run, kFather, row, newRec, rec2, marr1, couple);
 }
 
-bool AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple) {
+bool AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1, std::string_view couple) {
   Trace trace(run, "AddMother");
   return addParent(run, kMother, row, newRec, rec2, marr1, couple);
 }
 
-bool AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-              std::string_view couple, int16_t youngerSibling) {
+bool AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1, std::string_view couple,
+              int16_t youngerSibling) {
   Trace trace(run, "AddChild");
   if (rec2.Sex == 'Z') {
     DisplayWarning(run, 15, "Tried to Add a Child with no information, continue at own risk");
@@ -326,11 +333,14 @@ AddedFamily AddFamily(Run& run, int16_t row, const MarrRec& marr2, std::string_v
   }
   const std::string what = "Add: Source #2, MRIN #" + NumText(marr2.Mrin) + ", To: Source #1";
   const bool yes = run.merge.Aut0 == 1 || run.settings.CompareMode == 1 ||
-                   Decide(run,
-                          {DecisionKind::AddFamily, marr2.Mrin, 0, false, PersonPrint(run, members2.father),
-                           PersonPrint(run, members2.mother), coupleText},
-                          [&] { return askYesNo(run, row, " Add Family ", {coupleText, what}); },
-                          "Add Family: " + coupleText + ": " + what)
+                   Decide(
+                       run,
+                       {DecisionKind::AddFamily, marr2.Mrin, 0, false, PersonPrint(run, members2.father),
+                        PersonPrint(run, members2.mother), coupleText},
+                       [&] {
+                         return askYesNo(run, row, " Add Family ", {coupleText, what});
+                       },
+                       "Add Family: " + coupleText + ": " + what)
                        .yes;
   if (!yes) {
     declineFamily(run, marr2.Mrin, coupleText + " to Source #1");
@@ -349,14 +359,12 @@ AddedFamily AddFamily(Run& run, int16_t row, const MarrRec& marr2, std::string_v
   if (CounterpartInSource1(run, members2.father, false, members1.father))
     linkExistingParent(run, kFather, 12, "Father #1 is already in another Marriage, Add to Marriage anyway?",
                        members1.father, newMarr, marr2.Mrin);
-  else
-    AddFather(run, 19, members1.father, members2.father, newMarr, couple);
+  else AddFather(run, 19, members1.father, members2.father, newMarr, couple);
 
   if (CounterpartInSource1(run, members2.mother, false, members1.mother))
     linkExistingParent(run, kMother, 15, "Mother #1 is already in another Marriage, Add to Marriage anyway?",
                        members1.mother, newMarr, marr2.Mrin);
-  else
-    AddMother(run, row, members1.mother, members2.mother, newMarr, couple);
+  else AddMother(run, row, members1.mother, members2.mother, newMarr, couple);
 
   addChildren(run, newMarr, couple, members2.kids, members1.kids);
 

@@ -27,15 +27,13 @@ bool AddIndividual(Run& run, int16_t row, std::string_view role, IndivRec& newRe
 // Rec2 as the husband (wife) of Marr1; the new individual is written, Marr1 is
 // changed in memory only (WriteFamily writes it).
 // True when the parent was added.
-bool AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple);
-bool AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-               std::string_view couple);
+bool AddFather(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1, std::string_view couple);
+bool AddMother(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1, std::string_view couple);
 
 // Rec2 as a child of Marr1 at the place LinkChild gives it (written; Marr1 changed
 // in memory only). True when the child was added.
-bool AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1,
-              std::string_view couple, int16_t youngerSibling = 0);
+bool AddChild(Run& run, int16_t row, IndivRec& newRec, const IndivRec& rec2, MarrRec& marr1, std::string_view couple,
+              int16_t youngerSibling = 0);
 
 // Puts the Source #1 individual Child into the chain of Marr1's children and writes
 // it: just older than the child YoungerSibling (a Source #1 RIN), whose record is

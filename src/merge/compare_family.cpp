@@ -10,8 +10,8 @@
 #include "match/manual_match.h"
 #include "match/match_state.h"
 #include "merge/add_records.h"
-#include "merge/compare_indiv.h"
 #include "merge/change_notes.h"
+#include "merge/compare_indiv.h"
 #include "merge/compare_marriage.h"
 #include "paf/files.h"
 #include "paf/indiv.h"
@@ -20,9 +20,9 @@
 #include "report/doc.h"
 #include "report/format.h"
 #include "report/log.h"
+#include "screens/record_screens.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
-#include "screens/record_screens.h"
 #include "ui/toolkit.h"
 
 namespace kl {
@@ -30,7 +30,6 @@ namespace kl {
 namespace {
 
 constexpr size_t kNameCut = 70;
-
 
 void familyScreen(Run& run, std::string_view dirct) {
   FamilyScreenFrame(run, dirct, run.settings.ColText);
@@ -134,7 +133,8 @@ void keepChild(Run& run, int16_t& n1, std::vector<IndivRec>& kids1, const IndivR
   }
   DisplayWarning(run, 10,
                  " The Number of children in this marriages is larger than 'NUMBER OF CHILDREN WITH MARRIAGE' "
-                 "in the 'VARK.DEF' file; " + name2 + " was " + what + " but is not compared with the other children ");
+                 "in the 'VARK.DEF' file; " +
+                     name2 + " was " + what + " but is not compared with the other children ");
 }
 
 // One spouse is known in Source #1 and the other is not, by the exact tests (a person
@@ -144,10 +144,8 @@ void keepChild(Run& run, int16_t& n1, std::vector<IndivRec>& kids1, const IndivR
 int16_t marriageWithSpouseOf(Run& run, const IndivRec& known1, bool knownIsHusband, const IndivRec& other2) {
   std::vector<MarrRec> marriages;
   int16_t count = 0;
-  if (knownIsHusband)
-    HusbandsOther(run, known1, kMarr1, kIndiv1, count, marriages);
-  else
-    WifesOther(run, known1, kMarr1, kIndiv1, count, marriages);
+  if (knownIsHusband) HusbandsOther(run, known1, kMarr1, kIndiv1, count, marriages);
+  else WifesOther(run, known1, kMarr1, kIndiv1, count, marriages);
   std::vector<IndivRec> spouses;
   std::vector<int16_t> mrins;
   for (size_t k = 0; k < std::min<size_t>(static_cast<size_t>(std::max<int16_t>(count, 0)), marriages.size()); ++k) {
@@ -236,10 +234,8 @@ void findCoupleMarriage(Run& run, int16_t marr2, Family& f) {
   int16_t existing = 0;
   if ((haveHusband || haveWife) && haveHusband == (husband2.Rin > 0) && haveWife == (wife2.Rin > 0))
     existing = MarriageOfCouple(run, husband1, wife1);
-  else if (haveHusband && wife2.Rin > 0 && !haveWife)
-    existing = marriageWithSpouseOf(run, husband1, true, wife2);
-  else if (haveWife && husband2.Rin > 0 && !haveHusband)
-    existing = marriageWithSpouseOf(run, wife1, false, husband2);
+  else if (haveHusband && wife2.Rin > 0 && !haveWife) existing = marriageWithSpouseOf(run, husband1, true, wife2);
+  else if (haveWife && husband2.Rin > 0 && !haveHusband) existing = marriageWithSpouseOf(run, wife1, false, husband2);
   if (existing > 0) {
     ReadMarrg(run, kMarr1, existing, f.marr1);
     std::string text = "  Source #2, MRIN #" + NumText(marr2) + ": " + f.name +
@@ -314,8 +310,9 @@ void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t mar
   // record, and a Source #1 one would then be written past the file's last record.
   if (marr2 > run.paf.NumMarr2 || marr1 > run.paf.NumMarr1) {
     NoteDamage(run);
-    DisplayErrorG(run, 15, "MRIN's Source #1:" + NumText(marr1) + " & Source #2:" + NumText(marr2) +
-                               " beyond the end of MARR2.DAT in CompMergFamily");
+    DisplayErrorG(run, 15,
+                  "MRIN's Source #1:" + NumText(marr1) + " & Source #2:" + NumText(marr2) +
+                      " beyond the end of MARR2.DAT in CompMergFamily");
     return;
   }
 
@@ -329,10 +326,8 @@ void CompMergFamily(Run& run, std::string_view dirct, int16_t marr1, int16_t mar
 
   ReadMarrg(run, kMarr1, marr1, f.marr1);
   if (f.marr1.Mrin <= 0) findCoupleMarriage(run, marr2, f);
-  if (f.marr1.Mrin > 0)
-    compareFamily(run, f);
-  else
-    addFamily(run, f);
+  if (f.marr1.Mrin > 0) compareFamily(run, f);
+  else addFamily(run, f);
 }
 
 }  // namespace kl

@@ -16,9 +16,9 @@
 #include "paf/notes.h"
 #include "report/format.h"
 #include "report/log.h"
-#include "ui/help.h"
 #include "screens/notes_screen.h"
 #include "screens/record_screens.h"
+#include "ui/help.h"
 #include "ui/toolkit.h"
 #include "ui/windows.h"
 
@@ -69,9 +69,7 @@ void mergeField(Run& run, IndivField field, IndivRec& i1, const IndivRec& i2, Me
     case IndivField::DeathPlace: MergeDeathPlace(run, 13, i1, i2, o); break;
     case IndivField::BurialDate: MergeDates4(run, 14, i1.BurialDate, i2.BurialDate, "Burial Date", o); break;
     case IndivField::BurialPlace: MergeBurialPlace(run, 15, i1, i2, o); break;
-    case IndivField::SealParDate:
-      MergeDates3(run, 15, i1.SealParDate, i2.SealParDate, "Parent Sealing Date", o);
-      break;
+    case IndivField::SealParDate: MergeDates3(run, 15, i1.SealParDate, i2.SealParDate, "Parent Sealing Date", o); break;
     case IndivField::SealParTemple:
       MergeNames(run, 15, i1.SealParTemple, i2.SealParTemple, "Parent Sealing Temple", o);
       break;
@@ -107,12 +105,9 @@ struct IndivNotes {
 // their merge choice.
 void compareNotes(Run& run, ComparePass& screen, const std::string& name2, IndivNotes& notes, MergeOutcome& o) {
   bool differ = false;
-  if (notes.one.n == notes.two.n)
-    differ = notes.two.n > 0 && !sameTexts(notes.one, notes.two);
-  else if (notes.two.n > 0)
-    differ = true;
-  else
-    o.differences += "Notes, ";
+  if (notes.one.n == notes.two.n) differ = notes.two.n > 0 && !sameTexts(notes.one, notes.two);
+  else if (notes.two.n > 0) differ = true;
+  else o.differences += "Notes, ";
   if (!differ) return;
   const int16_t before = o.doc.NDoc();
   screen.Draw();
@@ -143,9 +138,9 @@ void saveIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, IndivNotes& n
   if (!notes.shown) notes.toLinesBoth(run);
   PresentNote note{std::move(notes.one.lines), notes.one.count, notes.one.n, notes.lastNote1,
                    ChainReadInPart(notes.one.recs) || LinesReadInPart(run, notes.one.recs)};
-  const size_t count2 = notes.add2 ? std::min<size_t>(static_cast<size_t>(std::max<int16_t>(notes.two.count, 0)),
-                                                      notes.two.lines.size())
-                                   : 0;
+  const size_t count2 =
+      notes.add2 ? std::min<size_t>(static_cast<size_t>(std::max<int16_t>(notes.two.count, 0)), notes.two.lines.size())
+                 : 0;
   AppendNotes(run, indiv1, note, {std::span<const std::string>(notes.two.lines).first(count2), o.doc.lines});
   WriteIndiv(run, kIndiv1, indiv1.Rin, indiv1);
 }
@@ -170,10 +165,13 @@ void CompMergeIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, const st
   const IndivRec backup1 = indiv1;
 
   auto show1 = [&] { DisplayIndiv1(run, 4, kIndiv1, indiv1); };
-  ComparePass screen(run, "INDIVIDUAL INFORMATION", [&] {
-    show1();
-    DisplayIndiv2(run, 4, kIndiv2, indiv2);
-  }, show1);
+  ComparePass screen(
+      run, "INDIVIDUAL INFORMATION",
+      [&] {
+        show1();
+        DisplayIndiv2(run, 4, kIndiv2, indiv2);
+      },
+      show1);
   MergeOutcome out(kIndivDocRoom);
   auto pass = [&] {
     out.doc.clear();
@@ -182,8 +180,7 @@ void CompMergeIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, const st
     out.changes.clear();
     notes.shown = false;
     notes.add2 = s.CompareNotes != 1 && notes.two.n > 0 && !sameTexts(notes.one, notes.two);
-    screen.Walk(out, IndivDifferences(indiv1, indiv2),
-                [&](IndivField f) { mergeField(run, f, indiv1, indiv2, out); });
+    screen.Walk(out, IndivDifferences(indiv1, indiv2), [&](IndivField f) { mergeField(run, f, indiv1, indiv2, out); });
     if (out.changed != -1 && s.CompareNotes == 1) compareNotes(run, screen, name2, notes, out);
   };
   auto undo = [&] {

@@ -15,9 +15,9 @@
 #include "paf/notes.h"
 #include "report/format.h"
 #include "report/log.h"
+#include "screens/record_screens.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
-#include "screens/record_screens.h"
 #include "ui/toolkit.h"
 #include "ui/windows.h"
 
@@ -84,10 +84,13 @@ void CompMergeMarriage(Run& run, MarrRec& marr1, IndivRec& husband1, IndivRec& w
   const MarrRec backup1 = marr1;
 
   auto show1 = [&] { DisplayMarr1(run, 4, kMarr1, kIndiv1, marr1); };
-  ComparePass screen(run, "MARRIAGE INFORMATION", [&] {
-    show1();
-    DisplayMarr2(run, 4, kMarr2, kIndiv2, marr2);
-  }, show1);
+  ComparePass screen(
+      run, "MARRIAGE INFORMATION",
+      [&] {
+        show1();
+        DisplayMarr2(run, 4, kMarr2, kIndiv2, marr2);
+      },
+      show1);
   MergeOutcome out(kMarrDocRoom);
   auto pass = [&] {
     out.doc.clear();

@@ -63,10 +63,8 @@ std::vector<IndivField> IndivDifferences(const IndivRec& a, const IndivRec& b) {
 std::vector<MarrField> MarrDifferences(const MarrRec& a, const MarrRec& b) {
   using F = MarrField;
   const std::pair<F, bool> fields[] = {
-      {F::MarrDate, differs(a.MarrDate, b.MarrDate)},
-      {F::MarrPlace, differs(a.MarrPlace, b.MarrPlace)},
-      {F::SealDate, differs(a.SealDate, b.SealDate)},
-      {F::SealTemple, differs(a.SealTemple, b.SealTemple)},
+      {F::MarrDate, differs(a.MarrDate, b.MarrDate)}, {F::MarrPlace, differs(a.MarrPlace, b.MarrPlace)},
+      {F::SealDate, differs(a.SealDate, b.SealDate)}, {F::SealTemple, differs(a.SealTemple, b.SealTemple)},
       {F::Divorced, differs(a.Divorced, b.Divorced)},
   };
   return differing(fields);

@@ -10,8 +10,23 @@ namespace kl {
 
 // The compared fields of an individual, in the order they are asked about.
 enum class IndivField {
-  Name, Sex, Id, BirthDate, BirthPlace, ChrDate, ChrPlace, DeathDate, DeathPlace, BurialDate, BurialPlace,
-  SealParDate, SealParTemple, BaptDate, BaptTemple, EndowDate, EndowTemple
+  Name,
+  Sex,
+  Id,
+  BirthDate,
+  BirthPlace,
+  ChrDate,
+  ChrPlace,
+  DeathDate,
+  DeathPlace,
+  BurialDate,
+  BurialPlace,
+  SealParDate,
+  SealParTemple,
+  BaptDate,
+  BaptTemple,
+  EndowDate,
+  EndowTemple
 };
 
 // The compared fields of a marriage, in the order they are asked about.

@@ -53,43 +53,48 @@ void appendItem(std::string& list, std::string_view item) {
 
 // What tells the place and name routines apart.
 struct PartsMerge {
-  const char* label;        // Differences item
-  const char* title;        // information window title
-  const char* documentAs;   // first documentation line of Document
-  const char* replaceAs;    // first documentation line of Replace and of the second menu
-  size_t minShown;          // the menu comes only when the quoted Source #2 value is longer
+  const char* label;       // Differences item
+  const char* title;       // information window title
+  const char* documentAs;  // first documentation line of Document
+  const char* replaceAs;   // first documentation line of Replace and of the second menu
+  size_t minShown;         // the menu comes only when the quoted Source #2 value is longer
   std::array<std::string, 5> partLabels;
-  size_t parts;             // 4 place levels, 5 name parts
+  size_t parts;  // 4 place levels, 5 name parts
   size_t privateRoom;
 };
 
-const PartsMerge kName{"Individual's Name", " Individual's Name ", "Conflicting Name: ", "Name changed from; ",
-                       3, {"Last Name", "Name #1", "Name #2", "Name #3", "Title"}, 5, kNamePartDocRoom};
+const PartsMerge kName{"Individual's Name",
+                       " Individual's Name ",
+                       "Conflicting Name: ",
+                       "Name changed from; ",
+                       3,
+                       {"Last Name", "Name #1", "Name #2", "Name #3", "Title"},
+                       5,
+                       kNamePartDocRoom};
 
 PartsMerge placeMerge(const char* label, const char* title, const char* documentAs, const char* replaceAs) {
   std::string l(label);
-  return PartsMerge{label, title, documentAs, replaceAs, 8,
-                    {l + " #1", l + " #2", l + " #3", l + " #4", ""}, 4, kPlaceLevelDocRoom};
+  return PartsMerge{
+      label, title, documentAs, replaceAs, 8, {l + " #1", l + " #2", l + " #3", l + " #4", ""}, 4, kPlaceLevelDocRoom};
 }
 
-const PartsMerge kBirth = placeMerge("Birth Place", " Birth Place ", "Conflicting Birth Place: ",
-                                     "Birth Place changed from; ");
+const PartsMerge kBirth =
+    placeMerge("Birth Place", " Birth Place ", "Conflicting Birth Place: ", "Birth Place changed from; ");
 const PartsMerge kChristening = placeMerge("Christening Place", " Christening Place ",
                                            "Conflicting Christening Place: ", "Christening Place changed from; ");
-const PartsMerge kDeath = placeMerge("Death Place", " Death Place ", "Conflicting Death Place: ",
-                                     "Death Place changed from; ");
-const PartsMerge kBurial = placeMerge("Burial Place", " Burial Place ", "Conflicting Burial Place: ",
-                                      "Burial Place changed from; ");
-const PartsMerge kMarriage = placeMerge("Marriage Place", " Marriage Place ", "Conflicting Marriage Place: ",
-                                        "Marriage Place changed from; ");
+const PartsMerge kDeath =
+    placeMerge("Death Place", " Death Place ", "Conflicting Death Place: ", "Death Place changed from; ");
+const PartsMerge kBurial =
+    placeMerge("Burial Place", " Burial Place ", "Conflicting Burial Place: ", "Burial Place changed from; ");
+const PartsMerge kMarriage =
+    placeMerge("Marriage Place", " Marriage Place ", "Conflicting Marriage Place: ", "Marriage Place changed from; ");
 
 // The second menu: part by part, with bookkeeping of its own. The replacements are
 // documented as one change of the whole value, the parts the user documented each by
 // its own line, so that a Document choice here is not lost either.
 template <size_t N, typename TextOf>
 void mergeEachPart(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, N>& parts1,
-                   const std::array<int16_t, N>& parts2, TextOf textOf, const std::string& oldText,
-                   MergeOutcome& out) {
+                   const std::array<int16_t, N>& parts2, TextOf textOf, const std::string& oldText, MergeOutcome& out) {
   MergeOutcome own(m.privateRoom);
   std::vector<std::string> documented;
   int16_t outcome = 0;
@@ -137,9 +142,7 @@ void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, 
   DisplayWindow(run, row, m.title, lines({shown(" Source #1: " + oldText), shown(" Source #2: " + newText)}), "", 0);
   const int16_t choice = DisplayWindow(run, static_cast<int16_t>(row + 3), "", kMenu, " Press d/r/n/2/<ESC>", 2);
   switch (choice) {
-    case -1:
-      out.changed = -1;
-      break;
+    case -1: out.changed = -1; break;
     case 1: {
       const std::string first = m.documentAs + oldText, second = " vs. " + newText;
       AddDocLine(run, out.doc, first);
@@ -156,11 +159,8 @@ void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, 
       out.changes += first + second + ", ";
       break;
     }
-    case 3:
-      mergeEachPart(run, m, row, parts1, parts2, textOf, oldText, out);
-      break;
-    default:
-      break;
+    case 3: mergeEachPart(run, m, row, parts1, parts2, textOf, oldText, out); break;
+    default: break;
   }
   RestoreScreen(run);  // the information window
 }
@@ -203,11 +203,11 @@ void MergeChoice(Run& run, int16_t row, std::string_view label, std::string& val
   if (value2.size() <= 2 || !mergeMode(run)) return;
   const std::string lab(label);
   const HelpFileFor help(run, kMergeHelp);
-  const int16_t choice = DisplayWindow(
-      run, row, " Merge " + lab + " Information ",
-      lines({shown("Document " + value1 + " is different from " + value2 + " "),
-             shown("Replace " + value1 + " with " + value2 + " "), "No change or Documentation "}),
-      "  d/r/[n]/<ESC>  ", 2);
+  const int16_t choice =
+      DisplayWindow(run, row, " Merge " + lab + " Information ",
+                    lines({shown("Document " + value1 + " is different from " + value2 + " "),
+                           shown("Replace " + value1 + " with " + value2 + " "), "No change or Documentation "}),
+                    "  d/r/[n]/<ESC>  ", 2);
   if (choice == -1) {
     result = -1;
   } else if (choice == 1) {
@@ -223,8 +223,7 @@ void MergeChoice(Run& run, int16_t row, std::string_view label, std::string& val
   }
 }
 
-void MergeDates4(Run& run, int16_t row, Date4& date1, const Date4& date2, std::string_view label,
-                 MergeOutcome& out) {
+void MergeDates4(Run& run, int16_t row, Date4& date1, const Date4& date2, std::string_view label, MergeOutcome& out) {
   Trace t(run, "MergeDates4");
   auto text = [&run](const Date4& d) {
     int16_t year = 0;
@@ -233,8 +232,7 @@ void MergeDates4(Run& run, int16_t row, Date4& date1, const Date4& date2, std::s
   mergeDate(run, row, date1, date2, label, text, out);
 }
 
-void MergeDates3(Run& run, int16_t row, Date3& date1, const Date3& date2, std::string_view label,
-                 MergeOutcome& out) {
+void MergeDates3(Run& run, int16_t row, Date3& date1, const Date3& date2, std::string_view label, MergeOutcome& out) {
   Trace t(run, "MergeDates3");
   auto text = [&run](const Date3& d) { return DATE3(run, DateBytes(d)); };
   mergeDate(run, row, date1, date2, label, text, out);

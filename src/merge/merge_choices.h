@@ -20,10 +20,10 @@ namespace kl {
 struct Run;
 
 // Rooms of the documentation lists.
-constexpr size_t kIndivDocRoom = 36;     // one pass of an individual compare
-constexpr size_t kMarrDocRoom = 8;       // one pass of a marriage compare
-constexpr size_t kPlaceLevelDocRoom = 4; // the second menu of a place
-constexpr size_t kNamePartDocRoom = 5;   // the second menu of a name
+constexpr size_t kIndivDocRoom = 36;      // one pass of an individual compare
+constexpr size_t kMarrDocRoom = 8;        // one pass of a marriage compare
+constexpr size_t kPlaceLevelDocRoom = 4;  // the second menu of a place
+constexpr size_t kNamePartDocRoom = 5;    // the second menu of a name
 
 // A documentation list with a fixed room. A line that does not fit is refused:
 // the first refusal of a list is reported through a counted warning, later ones
@@ -79,10 +79,8 @@ void MergeValue(Run& run, int16_t row, std::string_view label, std::string value
 }
 
 // Date1 (in/out) receives Date2 whole on a replacement.
-void MergeDates4(Run& run, int16_t row, Date4& date1, const Date4& date2, std::string_view label,
-                 MergeOutcome& out);
-void MergeDates3(Run& run, int16_t row, Date3& date1, const Date3& date2, std::string_view label,
-                 MergeOutcome& out);
+void MergeDates4(Run& run, int16_t row, Date4& date1, const Date4& date2, std::string_view label, MergeOutcome& out);
+void MergeDates3(Run& run, int16_t row, Date3& date1, const Date3& date2, std::string_view label, MergeOutcome& out);
 
 // Ref1 and Ref2 are Source #1 name numbers; Ref1 (in/out) receives Ref2 on a replacement.
 void MergeNames(Run& run, int16_t row, int16_t& ref1, int16_t ref2, std::string_view label, MergeOutcome& out);

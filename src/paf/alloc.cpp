@@ -44,16 +44,15 @@ constexpr int16_t kMostRecords = 32767;
 
 // The files are closed before the program ends, so nothing half-allocated is written.
 [[noreturn]] void endBeforeWriting(Run& run, std::string why) {
-  if (run.hooks.closeAllFiles)
-    run.hooks.closeAllFiles();
-  else
-    CloseDataFiles(run);
+  if (run.hooks.closeAllFiles) run.hooks.closeAllFiles();
+  else CloseDataFiles(run);
   throw ProgramEnd{kExitFailure, std::move(why)};
 }
 
 [[noreturn]] void FileFull(Run& run, const char* file, const char* what) {
-  DisplayErrorG(run, 15, std::string(" ") + file + " holds" + NumText(kMostRecords) +
-                             " records, the most a PAF file can hold: no " + what + " can be added. ");
+  DisplayErrorG(run, 15,
+                std::string(" ") + file + " holds" + NumText(kMostRecords) +
+                    " records, the most a PAF file can hold: no " + what + " can be added. ");
   endBeforeWriting(run, std::string(file) + " is full (32767 records); the run ended before writing past it.");
 }
 
@@ -61,8 +60,9 @@ constexpr int16_t kMostRecords = 32767;
 // chain is let go and new records go at the end of the file.
 void dropDamagedChain(Run& run, int16_t fileNo, const std::string& file, const std::string& recNo, int16_t head,
                       const std::string& what) {
-  DisplayErrorG(run, 15, "Deleted record chain of " + file + " is damaged at " + recNo + " #" + NumText(head) +
-                             "; new " + what + " are added at the end");
+  DisplayErrorG(run, 15,
+                "Deleted record chain of " + file + " is damaged at " + recNo + " #" + NumText(head) + "; new " + what +
+                    " are added at the end");
   run.paf.FirstDeleted[fileNo] = 0;
 }
 
@@ -88,14 +88,16 @@ int16_t IndivRecNumber(Run& run) {
     if (p.NumIndiv1 >= kMostRecords) FileFull(run, "INDIV2.DAT", "individual");
     if (run.settings.MaxIndivSize > 0 && p.NumIndiv1 >= run.settings.MaxIndivSize) {
       // A larger RIN would not fit the tables indexed by Source #1 RIN.
-      DisplayErrorG(run, 15, " Number of Individuals is larger than 'MAX INDIVIDUAL SIZE =" +
-                                 NumText(run.settings.MaxIndivSize) + "' in VARK.DEF file; Can't Continue ");
+      DisplayErrorG(run, 15,
+                    " Number of Individuals is larger than 'MAX INDIVIDUAL SIZE =" +
+                        NumText(run.settings.MaxIndivSize) + "' in VARK.DEF file; Can't Continue ");
       endBeforeWriting(run, "More individuals than MAX INDIVIDUAL SIZE.");
     }
     ++p.NumIndiv1;
     if (p.NumIndiv1 == run.settings.MaxIndivSize - 1)
-      DisplayErrorG(run, 15, " Number of Individuals to small Change 'ISize =" + NumText(run.settings.MaxIndivSize) +
-                                 " in VARK.DEF file");
+      DisplayErrorG(
+          run, 15,
+          " Number of Individuals to small Change 'ISize =" + NumText(run.settings.MaxIndivSize) + " in VARK.DEF file");
     n = p.NumIndiv1;
     p.FirstDeleted[kIndiv1] = 0;
     WriteFile(run, kIndiv1, p.NumIndiv1, 0);
@@ -156,8 +158,9 @@ int16_t NoteRecNumber(Run& run, int16_t& next) {
     ReadNotes(run, kNotes1, f, rec);
     next = rec.NoteLink;
     if (next != 0 && (!reusable(run, kNotes1, next, 2, p.NumNote1) || next == f)) {
-      DisplayErrorG(run, 15, "Free note chain of NOTES2.DAT is damaged after Note #" + NumText(f) +
-                                 "; new notes are added at the end");
+      DisplayErrorG(
+          run, 15,
+          "Free note chain of NOTES2.DAT is damaged after Note #" + NumText(f) + "; new notes are added at the end");
       next = 0;
     }
     WriteNotes(run, kNotes1, 1, MakeNote(1, next, ""));
@@ -166,8 +169,9 @@ int16_t NoteRecNumber(Run& run, int16_t& next) {
     return f;
   }
   if (f > 0) {
-    DisplayErrorG(run, 15, "Free note chain of NOTES2.DAT is damaged at Note #" + NumText(f) +
-                               "; new notes are added at the end");
+    DisplayErrorG(
+        run, 15,
+        "Free note chain of NOTES2.DAT is damaged at Note #" + NumText(f) + "; new notes are added at the end");
     WriteNotes(run, kNotes1, 1, MakeNote(1, 0, ""));
   }
   if (p.NumNote1 >= kMostRecords) FileFull(run, "NOTES2.DAT", "note record");

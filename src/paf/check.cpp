@@ -18,7 +18,8 @@ std::span<const uint8_t, N> RecordAt(const std::vector<uint8_t>& file, int32_t n
   buf.fill(0);
   if (no >= 0) {
     const size_t off = static_cast<size_t>(no) * N;
-    if (off < file.size()) std::copy_n(file.begin() + static_cast<long>(off), std::min<size_t>(N, file.size() - off), buf.begin());
+    if (off < file.size())
+      std::copy_n(file.begin() + static_cast<long>(off), std::min<size_t>(N, file.size() - off), buf.begin());
   }
   return std::span<const uint8_t, N>(buf);
 }
@@ -67,8 +68,8 @@ class Checker {
   std::vector<IndivRec> indiv_;
   std::vector<MarrRec> marr_;
   std::vector<std::vector<int16_t>> chainOf_;  // per RIN: the MRINs its marriage chain reached
-  std::vector<int16_t> childOf_;              // per RIN: the MRIN whose child chain holds it
-  std::vector<int32_t> noteOwner_;            // per note: 0 none, -1 free chain, else the RIN
+  std::vector<int16_t> childOf_;               // per RIN: the MRIN whose child chain holds it
+  std::vector<int32_t> noteOwner_;             // per note: 0 none, -1 free chain, else the RIN
 };
 
 void Checker::headers() {
@@ -99,8 +100,9 @@ void Checker::headers() {
     *f.count = count;
     const size_t held = f.bytes->size() / static_cast<size_t>(f.len);
     if (held < static_cast<size_t>(count) + 1)
-      add(Area::FileSet, 0, std::string(f.name) + " holds " + Num(static_cast<int32_t>(held ? held - 1 : 0)) +
-                                " records, but its header counts " + Num(count));
+      add(Area::FileSet, 0,
+          std::string(f.name) + " holds " + Num(static_cast<int32_t>(held ? held - 1 : 0)) +
+              " records, but its header counts " + Num(count));
   }
   if (img_.hasNames && img_.namesHeader().FirstDeleted != 0)
     add(Area::FileSet, 0, "NAME2.DAT has deleted records (first " + Num(img_.namesHeader().FirstDeleted) + ")");
@@ -210,7 +212,8 @@ void Checker::individuals() {
       if (mr.Husband == r) m = mr.HusbNextMrin;
       else if (mr.Wife == r) m = mr.WifeNextMrin;
       else {
-        add(Area::Indiv, r, "the marriage chain reaches MRIN " + Num(m) + ", which names neither as husband nor as wife");
+        add(Area::Indiv, r,
+            "the marriage chain reaches MRIN " + Num(m) + ", which names neither as husband nor as wife");
         break;
       }
     }
@@ -224,7 +227,8 @@ void Checker::marriages() {
     const MarrRec& mr = marr_[static_cast<size_t>(m)];
     for (int k = 0; k < 4; ++k) checkNameNo(Area::Marr, m, mr.MarrPlace[k], "marriage place level " + Num(k + 1));
     checkNameNo(Area::Marr, m, mr.SealTemple, "sealing temple");
-    if (mr.Husband != 0 && mr.Husband == mr.Wife) add(Area::Marr, m, "husband and wife are both RIN " + Num(mr.Husband));
+    if (mr.Husband != 0 && mr.Husband == mr.Wife)
+      add(Area::Marr, m, "husband and wife are both RIN " + Num(mr.Husband));
     for (int s = 0; s < 2; ++s) {
       const int16_t sp = s == 0 ? mr.Husband : mr.Wife;
       const char* role = s == 0 ? "husband" : "wife";
@@ -262,7 +266,8 @@ void Checker::marriages() {
       }
       const IndivRec& child = indiv_[static_cast<size_t>(c)];
       if (childOf_[static_cast<size_t>(c)] != 0) {
-        add(Area::Marr, m, "RIN " + Num(c) + " is also in the child chain of MRIN " + Num(childOf_[static_cast<size_t>(c)]));
+        add(Area::Marr, m,
+            "RIN " + Num(c) + " is also in the child chain of MRIN " + Num(childOf_[static_cast<size_t>(c)]));
         break;
       }
       childOf_[static_cast<size_t>(c)] = m;
@@ -276,9 +281,11 @@ void Checker::marriages() {
     if (indivDeleted_[static_cast<size_t>(r)]) continue;
     const IndivRec& p = indiv_[static_cast<size_t>(r)];
     const int16_t in = childOf_[static_cast<size_t>(r)];
-    if (p.ParentMrin > 0 && p.ParentMrin <= nMarr_ && !marrDeleted_[static_cast<size_t>(p.ParentMrin)] && in != p.ParentMrin)
+    if (p.ParentMrin > 0 && p.ParentMrin <= nMarr_ && !marrDeleted_[static_cast<size_t>(p.ParentMrin)] &&
+        in != p.ParentMrin)
       add(Area::Indiv, r, "names MRIN " + Num(p.ParentMrin) + " as its parents, but is not in its child chain");
-    if (in == 0 && p.NextOlder != 0) add(Area::Indiv, r, "has a next older RIN " + Num(p.NextOlder) + ", but is in no child chain");
+    if (in == 0 && p.NextOlder != 0)
+      add(Area::Indiv, r, "has a next older RIN " + Num(p.NextOlder) + ", but is in no child chain");
   }
 }
 
@@ -287,7 +294,8 @@ void Checker::notes() {
   if (nNotes_ < 1) {
     for (int r = 1; r <= nIndiv_; ++r)
       if (!indivDeleted_[static_cast<size_t>(r)] && indiv_[static_cast<size_t>(r)].NotePtr != 0)
-        add(Area::Indiv, r, "note record " + Num(indiv_[static_cast<size_t>(r)].NotePtr) + ", but NOTES2.DAT holds none");
+        add(Area::Indiv, r,
+            "note record " + Num(indiv_[static_cast<size_t>(r)].NotePtr) + ", but NOTES2.DAT holds none");
     return;
   }
   // The free chain, headed by note record 1.
@@ -322,8 +330,9 @@ void Checker::notes() {
         break;
       }
       if (owner != 0) {
-        add(Area::Indiv, r, "the note chain reaches note record " + Num(n) + ", which is " +
-                                (owner < 0 ? std::string("on the free chain") : "in the notes of RIN " + Num(owner)));
+        add(Area::Indiv, r,
+            "the note chain reaches note record " + Num(n) + ", which is " +
+                (owner < 0 ? std::string("on the free chain") : "in the notes of RIN " + Num(owner)));
         break;
       }
       noteOwner_[static_cast<size_t>(n)] = r;
@@ -364,7 +373,8 @@ void Checker::names() {
     const NameRec rec = img_.nameRec(it.node);
     const std::string key = TableKey(rec);
     if ((it.low && key < *it.low) || (it.high && !(key < *it.high))) {
-      add(Area::Name, it.node, "\"" + UpToNul(rec.NameText) + "\" is out of order in the tree under name " + Num(it.parent));
+      add(Area::Name, it.node,
+          "\"" + UpToNul(rec.NameText) + "\" is out of order in the tree under name " + Num(it.parent));
       out_.back().nameOrder = true;
     }
     if (rec.GreaterLink != 0) stack.push_back({rec.GreaterLink, it.node, key, it.high});
@@ -466,16 +476,14 @@ std::vector<LinkProblem> CheckFileSetLinks(const FileSetImage& image) { return C
 
 std::string LinkProblemText(const LinkProblem& p) {
   switch (p.area) {
-    case LinkProblem::Area::FileSet:
-      return p.text;
+    case LinkProblem::Area::FileSet: return p.text;
     case LinkProblem::Area::Indiv:
       return (p.record ? "RIN " + Num(p.record) : std::string("INDIV2.DAT")) + ": " + p.text;
     case LinkProblem::Area::Marr:
       return (p.record ? "MRIN " + Num(p.record) : std::string("MARR2.DAT")) + ": " + p.text;
     case LinkProblem::Area::Name:
       return (p.record ? "name " + Num(p.record) : std::string("NAME2.DAT")) + ": " + p.text;
-    case LinkProblem::Area::Note:
-      return "note record " + Num(p.record) + ": " + p.text;
+    case LinkProblem::Area::Note: return "note record " + Num(p.record) + ": " + p.text;
   }
   return p.text;
 }

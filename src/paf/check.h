@@ -16,8 +16,7 @@ namespace kl {
 struct FileSetImage {
   std::string dir;
   std::vector<uint8_t> indiv, marr, names, notes, title, submitter;
-  bool hasIndiv = false, hasMarr = false, hasNames = false, hasNotes = false, hasTitle = false,
-       hasSubmitter = false;
+  bool hasIndiv = false, hasMarr = false, hasNames = false, hasNotes = false, hasTitle = false, hasSubmitter = false;
 
   HeaderFields indivHeader() const;
   HeaderFields marrHeader() const;
@@ -29,7 +28,7 @@ struct FileSetImage {
   NoteRec noteRec(int16_t no) const;
   // Record 1 of REPTITL2.DAT and NAMADD2.DAT.
   std::string titleText() const;
-  int16_t titleInt(int offset) const;  // the integer at 80, 84 (base RIN) or 88 (base MRIN)
+  int16_t titleInt(int offset) const;          // the integer at 80, 84 (base RIN) or 88 (base MRIN)
   std::string submitterText(int field) const;  // field 0 = the name, 1..5 the further lines
 };
 

@@ -11,11 +11,10 @@ namespace kl {
 const std::array<std::string_view, 4> DateQual = {"Before", " About", "      ", " After"};
 
 const std::array<std::string_view, 25> MonthOrd = {
-    "   ",         "Jan",         "Feb",         "Mar",         "Apr",         "May",
-    "Jun",         "Jul",         "Aug",         "Sep",         "Oct",         "Nov",
-    "Dec",         " See notes ", " Submitted ", "  Cleared  ", " Uncleared ", " Completed ",
-    " Cancelled ", " Stillborn ", "  Infant   ", "  DNS/CAN  ", "Do not seal", "   BIC     ",
-    "  Child    "};
+    "   ",         "Jan",         "Feb",         "Mar",         "Apr",         "May",         "Jun",
+    "Jul",         "Aug",         "Sep",         "Oct",         "Nov",         "Dec",         " See notes ",
+    " Submitted ", "  Cleared  ", " Uncleared ", " Completed ", " Cancelled ", " Stillborn ", "  Infant   ",
+    "  DNS/CAN  ", "Do not seal", "   BIC     ", "  Child    "};
 
 namespace {
 
@@ -47,20 +46,16 @@ std::string dateText(std::string_view d, size_t width, int16_t& year) {
     t += DateQual[p.qualifier];
     t += ' ';
   }
-  if (p.day == 0 || p.day > 31)
-    t += "  ";
-  else
-    appendNum(t, p.day);
+  if (p.day == 0 || p.day > 31) t += "  ";
+  else appendNum(t, p.day);
   if (p.month <= 12) {
     t += ' ';
     t += MonthOrd[p.month];
   } else {
     t += "   ";
   }
-  if (p.year == 0)
-    t += "  ";
-  else
-    appendNum(t, p.year);
+  if (p.year == 0) t += "  ";
+  else appendNum(t, p.year);
   if (width == 4 && byteAt(d, 3) != 0) {
     t += '/';
     appendNum(t, p.year + byteAt(d, 3));

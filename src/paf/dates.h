@@ -21,9 +21,8 @@ extern const std::array<std::string_view, 25> MonthOrd;
 
 // Ordinance status codes held in the month bits of a 3-byte date.
 namespace ord {
-constexpr int SeeNotes = 13, Submitted = 14, Cleared = 15, Uncleared = 16, Completed = 17,
-              Cancelled = 18, Stillborn = 19, Infant = 20, DnsCan = 21, DoNotSeal = 22, Bic = 23,
-              Child = 24;
+constexpr int SeeNotes = 13, Submitted = 14, Cleared = 15, Uncleared = 16, Completed = 17, Cancelled = 18,
+              Stillborn = 19, Infant = 20, DnsCan = 21, DoNotSeal = 22, Bic = 23, Child = 24;
 }
 
 namespace qual {

@@ -18,16 +18,14 @@ std::string DATE4(Run& run, std::string_view date, int16_t& year) {
 
 std::string DATE3(Run& run, std::string_view date) {
   if (date.size() != 3)
-    DisplayErrorG(run, 15,
-                  "Length= " + NumText(static_cast<int32_t>(date.size())) + " out of range in DATE3");
+    DisplayErrorG(run, 15, "Length= " + NumText(static_cast<int32_t>(date.size())) + " out of range in DATE3");
   return Date3Text(date);
 }
 
 int32_t Str2LngInt(Run& run, std::string_view date) {
   Trace t(run, "Str2LngInt&");
   if (date.size() != 3 && date.size() != 4)
-    DisplayErrorG(run, 15,
-                  "LEN(X$)= " + NumText(static_cast<int32_t>(date.size())) + " out of range in Str2LngInt");
+    DisplayErrorG(run, 15, "LEN(X$)= " + NumText(static_cast<int32_t>(date.size())) + " out of range in Str2LngInt");
   return Str2LngIntCore(date);
 }
 

@@ -140,8 +140,8 @@ void openMainFile(Run& run, int kind, int16_t fileNo, const std::string& dir, co
 
 // Record 1 of a descriptive file (REPTITL2.DAT, NAMADD2.DAT): read-only, and an
 // absent file reads as zeros.
-std::vector<uint8_t> readDescriptiveRecord(Run& run, const std::string& dir, const char* lower,
-                                           const char* upper, size_t len) {
+std::vector<uint8_t> readDescriptiveRecord(Run& run, const std::string& dir, const char* lower, const char* upper,
+                                           size_t len) {
   run.CurrentFile = dir + upper;
   std::vector<uint8_t> rec(len, 0);
   RecordFile f;
@@ -169,7 +169,7 @@ RoutineName::~RoutineName() { run_.CurrentRoutine = caller_; }
 
 int RecordLength(int16_t fileNo) {
   if (!IsDataFileNo(fileNo)) return 0;
-  static constexpr int kLen[] = {0, kMarrRecLen, kMarrRecLen, kIndivRecLen, kIndivRecLen,
+  static constexpr int kLen[] = {0,           kMarrRecLen, kMarrRecLen, kIndivRecLen, kIndivRecLen,
                                  kNoteRecLen, kNoteRecLen, kNameRecLen, kNameRecLen};
   return kLen[fileNo];
 }
@@ -201,10 +201,8 @@ void HostFailure(Run& run, const IoResult& result) {
 }
 
 void EndAfterRecord0(Run& run) {
-  if (run.hooks.closeAllFiles)
-    run.hooks.closeAllFiles();
-  else
-    CloseDataFiles(run);
+  if (run.hooks.closeAllFiles) run.hooks.closeAllFiles();
+  else CloseDataFiles(run);
   throw ProgramEnd{kExitFailure, "A record 0 write was refused; the program ends."};
 }
 
@@ -271,10 +269,8 @@ bool WriteRecord(Run& run, int16_t fileNo, int32_t recNo, std::span<const uint8_
   ReadCache& oc = run.paf.cache[other];
   if (anyBlock(oc)) {
     const int8_t same = run.paf.files[other].isOpen() ? sameFile(run, fileNo, other) : int8_t{-1};
-    if (!r || same < 0)
-      forgetBlocks(oc, off, static_cast<int64_t>(in.size()));
-    else if (same == 1)
-      patchCache(oc, off, in);
+    if (!r || same < 0) forgetBlocks(oc, off, static_cast<int64_t>(in.size()));
+    else if (same == 1) patchCache(oc, off, in);
   }
   ReadCache& c = run.paf.cache[fileNo];
   if (!r) {
@@ -324,8 +320,9 @@ bool CleanCountField(std::span<const uint8_t> rec0) {
   size_t i = 0;
   const size_t w = std::min<size_t>(rec0.size(), kRecordCountWidth);
   while (i < w && rec0[i] == ' ') ++i;
-  if (i == w || rec0[i] == 0) return std::all_of(rec0.begin() + static_cast<long>(i), rec0.begin() + static_cast<long>(w),
-                                                [](uint8_t b) { return b == 0 || b == ' '; });
+  if (i == w || rec0[i] == 0)
+    return std::all_of(rec0.begin() + static_cast<long>(i), rec0.begin() + static_cast<long>(w),
+                       [](uint8_t b) { return b == 0 || b == ' '; });
   if (rec0[i] == '-' || rec0[i] == '+') ++i;
   const size_t digits = i;
   while (i < w && rec0[i] >= '0' && rec0[i] <= '9') ++i;
@@ -354,7 +351,8 @@ void RdFileHeader(Run& run, int16_t fileNo, int16_t& count) {
   if (negative) count = 0;
   run.paf.FirstDeleted[fileNo] = h.FirstDeleted;
   CountOf(run.paf, fileNo) = count;
-  if (count == 0 && !negative && CleanCountField(rec0)) DisplayErrorG(run, 15, "Missing data files or incorrect path statement");
+  if (count == 0 && !negative && CleanCountField(rec0))
+    DisplayErrorG(run, 15, "Missing data files or incorrect path statement");
 }
 
 void WriteFile(Run& run, int16_t fileNo, int16_t count, int16_t firstDel) {
@@ -363,24 +361,24 @@ void WriteFile(Run& run, int16_t fileNo, int16_t count, int16_t firstDel) {
     DisplayErrorG(run, 15, "NUM= " + NumText(fileNo) + " out of range in WriteFile");
     return;
   }
-  static constexpr const char* kLabel[] = {
-      nullptr,
-      "DeBug:  Write Header #OrigMarrige ",
-      "ERROR - Write Header #MergMarrige ",
-      "DeBug:  Write Header #OrigIndiv ",
-      "ERROR - Write Header #MergIndiv ",
-      "DeBug:  Write Header #OrigNotes ",
-      "ERROR - Write Header #MergNotes ",
-      nullptr,
-      nullptr};
+  static constexpr const char* kLabel[] = {nullptr,
+                                           "DeBug:  Write Header #OrigMarrige ",
+                                           "ERROR - Write Header #MergMarrige ",
+                                           "DeBug:  Write Header #OrigIndiv ",
+                                           "ERROR - Write Header #MergIndiv ",
+                                           "DeBug:  Write Header #OrigNotes ",
+                                           "ERROR - Write Header #MergNotes ",
+                                           nullptr,
+                                           nullptr};
   auto debugLine = [&] {
     if (run.settings.DebugFlag == 1 && kLabel[fileNo])
       LogLine(run, std::string(kLabel[fileNo]) + LogNum(count) + LogNum(firstDel));
   };
   if (IsSource2(fileNo)) {
     debugLine();
-    DisplayErrorG(run, 15, "Source #2 is never written: the header of " + std::string(kindOf(fileNo).upper) +
-                               " was left as it is");
+    DisplayErrorG(
+        run, 15,
+        "Source #2 is never written: the header of " + std::string(kindOf(fileNo).upper) + " was left as it is");
     return;
   }
   // Written for every name added: no allocation.
@@ -392,8 +390,7 @@ void WriteFile(Run& run, int16_t fileNo, int16_t count, int16_t firstDel) {
   debugLine();
 }
 
-std::string ReadReportTitle(Run& run, const std::string& dir, int16_t& extra, int16_t& baseRin,
-                            int16_t& baseMrin) {
+std::string ReadReportTitle(Run& run, const std::string& dir, int16_t& extra, int16_t& baseRin, int16_t& baseMrin) {
   const std::vector<uint8_t> rec = readDescriptiveRecord(run, dir, "reptitl2.dat", "REPTITL2.DAT", kTitleRecLen);
   const std::string title = textField(rec, 0, 80);
   extra = GetInt16(rec, 80);
@@ -404,8 +401,8 @@ std::string ReadReportTitle(Run& run, const std::string& dir, int16_t& extra, in
   return title;
 }
 
-std::string ReadSubmitter(Run& run, const std::string& dir, std::string& line1, std::string& line2,
-                          std::string& line3, std::string& line4, std::string& line5) {
+std::string ReadSubmitter(Run& run, const std::string& dir, std::string& line1, std::string& line2, std::string& line3,
+                          std::string& line4, std::string& line5) {
   const std::vector<uint8_t> rec = readDescriptiveRecord(run, dir, "namadd2.dat", "NAMADD2.DAT", kSubmitterRecLen);
   line1 = textField(rec, 41, 41);
   line2 = textField(rec, 82, 41);
@@ -433,11 +430,10 @@ std::vector<std::string> CheckHeaderCounts(Run& run) {
     const std::string name = std::string(kSource[IsSource2(f) ? 1 : 0]) + " " + kindOf(f).upper;
     std::string why;
     // Short enough for an error box: the numbers are what matter.
-    const std::string holds = ", the file holds" + NumText(static_cast<int16_t>(std::min<int64_t>(held, 32767))) + " records";
-    if (!CleanCountField(rec0))
-      why = name + ": header count is no number" + holds;
-    else if (raw < 0 || raw > held)
-      why = name + ": header counts" + NumText(raw) + holds;
+    const std::string holds =
+        ", the file holds" + NumText(static_cast<int16_t>(std::min<int64_t>(held, 32767))) + " records";
+    if (!CleanCountField(rec0)) why = name + ": header count is no number" + holds;
+    else if (raw < 0 || raw > held) why = name + ": header counts" + NumText(raw) + holds;
     if (why.empty()) continue;
     DisplayErrorG(run, 15, why);
     p.HeaderMisfits.push_back(why);
@@ -454,8 +450,9 @@ bool CheckSource2Sizes(Run& run) {
   bool ok = true;
   auto check = [&](int16_t count2, int16_t max, const char* file, const char* key) {
     if (count2 > max) {
-      DisplayErrorG(run, 15, std::string("Source #2 ") + file + " holds" + NumText(count2) + " records: increase '" +
-                                 key + "' in VARK.DEF to at least" + NumText(count2));
+      DisplayErrorG(run, 15,
+                    std::string("Source #2 ") + file + " holds" + NumText(count2) + " records: increase '" + key +
+                        "' in VARK.DEF to at least" + NumText(count2));
       ok = false;
     }
   };

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fs.h"
 #include "paf/paf_state.h"
 #include "paf/records.h"
+#include "platform/fs.h"
 
 namespace kl {
 
@@ -39,10 +39,9 @@ void CloseDataFiles(Run& run);
 void RdFileHeader(Run& run, int16_t fileNo, int16_t& count);
 void WriteFile(Run& run, int16_t fileNo, int16_t count, int16_t firstDel);
 
-std::string ReadReportTitle(Run& run, const std::string& dir, int16_t& extra, int16_t& baseRin,
-                            int16_t& baseMrin);
-std::string ReadSubmitter(Run& run, const std::string& dir, std::string& line1, std::string& line2,
-                          std::string& line3, std::string& line4, std::string& line5);
+std::string ReadReportTitle(Run& run, const std::string& dir, int16_t& extra, int16_t& baseRin, int16_t& baseMrin);
+std::string ReadSubmitter(Run& run, const std::string& dir, std::string& line1, std::string& line2, std::string& line3,
+                          std::string& line4, std::string& line5);
 
 // Compares every open file's header count with the records the file holds (its size
 // and record length): a count that is no number, negative, or larger than the file is

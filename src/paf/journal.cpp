@@ -113,8 +113,8 @@ Recovery rollBack(const std::string& dir, const std::string& journalPath, std::s
     }
     if (j.header.size[k] > 0 && DecodeHeader(rec0).RecordCount < j.header.count[k]) {
       why = "the journal " + journalPath + " does not fit " + ResolvePath(path) + " (record count " +
-            std::to_string(DecodeHeader(rec0).RecordCount) + ", the journal says " +
-            std::to_string(j.header.count[k]) + ")";
+            std::to_string(DecodeHeader(rec0).RecordCount) + ", the journal says " + std::to_string(j.header.count[k]) +
+            ")";
       return Recovery::Refused;
     }
   }
@@ -157,8 +157,7 @@ Recovery rollBack(const std::string& dir, const std::string& journalPath, std::s
     if (!files[k].isOpen()) continue;
     int64_t size = 0;
     IoResult r;
-    if (j.header.size[k] >= static_cast<int64_t>(kHead))
-      r = files[k].writeAt(0, j.header.head[k].data(), kHead);
+    if (j.header.size[k] >= static_cast<int64_t>(kHead)) r = files[k].writeAt(0, j.header.head[k].data(), kHead);
     if (r) r = files[k].size(size);
     if (r && size > j.header.size[k]) r = files[k].truncate(j.header.size[k]);
     if (r) r = files[k].syncData();
@@ -366,8 +365,8 @@ std::vector<uint8_t> EncodeJournalHeader(const JournalHeader& h) {
   return out;
 }
 
-std::vector<uint8_t> EncodeJournalEntry(uint8_t kind, int16_t fileNo, int64_t offset, const uint8_t* bytes,
-                                        size_t len, uint32_t seed) {
+std::vector<uint8_t> EncodeJournalEntry(uint8_t kind, int16_t fileNo, int64_t offset, const uint8_t* bytes, size_t len,
+                                        uint32_t seed) {
   std::vector<uint8_t> out;
   out.push_back(kind);
   out.push_back(static_cast<uint8_t>(fileNo));

@@ -39,15 +39,14 @@ constexpr std::array<int16_t, 4> kJournalFiles = {kMarr1, kIndiv1, kNotes1, kNam
 
 uint32_t Crc32(const uint8_t* data, size_t len, uint32_t crc = 0);
 
-
 struct JournalHeader {
-  std::array<int64_t, 4> size{};     // by kJournalFiles order
+  std::array<int64_t, 4> size{};  // by kJournalFiles order
   std::array<int16_t, 4> count{};
   std::array<std::array<uint8_t, kHeaderFieldsLen>, 4> head{};  // bytes 0-20 of record 0
-  uint32_t identity = 0;             // title and submitter records
-  int64_t restartSize = -1;          // the restart state the family started from
+  uint32_t identity = 0;                                        // title and submitter records
+  int64_t restartSize = -1;                                     // the restart state the family started from
   uint32_t restartCrc = 0;
-  uint32_t sequence = 0;             // the family's number in the run
+  uint32_t sequence = 0;  // the family's number in the run
   std::string restartPath;
 };
 
@@ -68,8 +67,8 @@ std::vector<uint8_t> EncodeJournalHeader(const JournalHeader& h);
 // Kind 1 (old image) or 2 (commit, no bytes).
 // Seed: the CRC-32 of the header body of the family, so that entries left from an
 // earlier family in the reused file do not pass as this one's.
-std::vector<uint8_t> EncodeJournalEntry(uint8_t kind, int16_t fileNo, int64_t offset, const uint8_t* bytes,
-                                        size_t len, uint32_t seed = 0);
+std::vector<uint8_t> EncodeJournalEntry(uint8_t kind, int16_t fileNo, int64_t offset, const uint8_t* bytes, size_t len,
+                                        uint32_t seed = 0);
 
 enum class JournalParse {
   Ok,

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "core/run.h"
 #include "paf/files.h"
@@ -105,8 +105,7 @@ std::string NameText(Run& run, int16_t nameNo) { return std::string(nameView(run
 int16_t CrossName(Run& run, int16_t name2) {
   const PafState& p = run.paf;
   if (name2 == 0) return 0;
-  if (name2 > 0 && name2 <= p.NumNames2 && static_cast<size_t>(name2) < p.NameCross.size())
-    return p.NameCross[name2];
+  if (name2 > 0 && name2 <= p.NumNames2 && static_cast<size_t>(name2) < p.NameCross.size()) return p.NameCross[name2];
   DisplayErrorG(run, 15, "Source #2 Name #" + NumText(name2) + " out of range in NameCross");
   return 0;
 }
@@ -397,10 +396,8 @@ bool NameTree::index(int16_t count) {
         break;
       }
       __builtin_prefetch(&nodes_[static_cast<size_t>(c)]);
-      if (greater)
-        queue.push_back({nd.key, v.high, c, v.name, true, v.hasHigh, false});
-      else
-        queue.push_back({v.low, nd.key, c, v.name, v.hasLow, true, true});
+      if (greater) queue.push_back({nd.key, v.high, c, v.name, true, v.hasHigh, false});
+      else queue.push_back({v.low, nd.key, c, v.name, v.hasLow, true, true});
     }
   }
   if (!ok) {
@@ -497,10 +494,8 @@ void SearchNameTree(const NameTree& tree, int16_t count, std::span<const std::st
         side[j] = greater;
         const int16_t next = nd.link[greater];
         cur[j] = next;
-        if (next == 0)
-          stop(j);
-        else if (next > 0 && static_cast<size_t>(next) < size)
-          __builtin_prefetch(&nodes[next]);
+        if (next == 0) stop(j);
+        else if (next > 0 && static_cast<size_t>(next) < size) __builtin_prefetch(&nodes[next]);
       }
     }
   }

@@ -56,11 +56,11 @@ void NameCrossMarriag(Run& run, MarrRec& rec);
 std::string NameKey(std::string_view text);
 
 struct NameSearch {
-  int16_t found = 0;      // the name number with an equal key; 0 = not found
-  int16_t parent = 0;     // not found: the last node visited (0 when the tree is empty)
-  bool onLess = false;    // not found: the new text belongs on the parent's less side
-  bool damaged = false;   // a link out of 1..count, or more steps than nodes (a loop)
-  int16_t badNode = 0;    // damaged: the node whose link could not be followed
+  int16_t found = 0;     // the name number with an equal key; 0 = not found
+  int16_t parent = 0;    // not found: the last node visited (0 when the tree is empty)
+  bool onLess = false;   // not found: the new text belongs on the parent's less side
+  bool damaged = false;  // a link out of 1..count, or more steps than nodes (a loop)
+  int16_t badNode = 0;   // damaged: the node whose link could not be followed
 };
 // Searches the tree rooted at name 1 over Texts (NameTable entries), Less and
 // Greater (the links), for names 1..Count. Only the first 16 bytes of each entry
@@ -118,7 +118,7 @@ class NameTree {
   std::vector<uint32_t> slots_;
   std::vector<int16_t> parent_;  // of each indexed name, and whether it is its less child
   std::vector<uint8_t> onLess_;
-  int16_t indexCount_ = 0;       // the names indexed (1..it); 0 = no index
+  int16_t indexCount_ = 0;  // the names indexed (1..it); 0 = no index
 };
 // The names by their key alone, for a tree that is out of order: a walk down such a
 // tree misses a text held on the wrong side of a node, and the text would then be

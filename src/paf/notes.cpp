@@ -36,8 +36,7 @@ void ReadNotes(Run& run, int16_t fileNo, int16_t noteNo, NoteRec& rec) {
   NoteImage img{};
   if (fileNo != kNotes1 && fileNo != kNotes2)
     DisplayError(run, 15, "File number" + NumText(fileNo) + " out of range in ReadNotes");
-  else
-    ReadRecord(run, fileNo, noteNo, img);
+  else ReadRecord(run, fileNo, noteNo, img);
   rec = DecodeNote(noteNo, img);
 }
 
@@ -95,7 +94,8 @@ void NotesToString(Run& run, std::span<const NoteRec> notes, int16_t& count, std
   joined.reserve(notes.size() * kNoteTextLen);
   for (const NoteRec& n : notes) joined.append(n.text());
   UnpackedNote u = UnpackNoteText(TrimNote(run, joined), run.settings.NoteLines);
-  if (u.longLineAt > 0) DisplayErrorG(run, 15, "TextLth = " + NumText(u.longLineAt) + "  Out of range in NotesToString");
+  if (u.longLineAt > 0)
+    DisplayErrorG(run, 15, "TextLth = " + NumText(u.longLineAt) + "  Out of range in NotesToString");
   if (u.tooManyLines) DisplayWarning(run, 10, kTooManyLines);
   lines = std::move(u.lines);
   count = static_cast<int16_t>(lines.size());

@@ -14,10 +14,14 @@ namespace kl {
 // The file numbers: odd for Source #1, even for Source #2. Call sites name them
 // instead of writing the digits.
 enum FileNo : int16_t {
-  kMarr1 = 1, kMarr2 = 2,
-  kIndiv1 = 3, kIndiv2 = 4,
-  kNotes1 = 5, kNotes2 = 6,
-  kNames1 = 7, kNames2 = 8,
+  kMarr1 = 1,
+  kMarr2 = 2,
+  kIndiv1 = 3,
+  kIndiv2 = 4,
+  kNotes1 = 5,
+  kNotes2 = 6,
+  kNames1 = 7,
+  kNames2 = 8,
 };
 
 // Blocks of a data file read lately: records are mostly read in file order or near
@@ -30,7 +34,7 @@ struct CacheBlock {
 };
 struct ReadCache {
   std::vector<CacheBlock> blocks;
-  size_t last = 0;     // the block of the last read, tried first
+  size_t last = 0;  // the block of the last read, tried first
   uint64_t clock = 0;
   // Whether the other database's file of this kind is this same file on disk, as
   // found for the two paths held here; -1 = could not be told.
@@ -46,10 +50,10 @@ struct JournalState {
   std::string path;         // the journal file
   std::string restartPath;  // the run's restart file
   RecordFile file;
-  bool begun = false;       // the current family has written its header
-  bool unsynced = false;    // entries added since the last sync
-  bool failing = false;     // ending after a failure: no second rollback
-  int64_t end = 0;          // bytes in the journal
+  bool begun = false;                  // the current family has written its header
+  bool unsynced = false;               // entries added since the last sync
+  bool failing = false;                // ending after a failure: no second rollback
+  int64_t end = 0;                     // bytes in the journal
   std::array<int64_t, 9> startSize{};  // by file number, when the family began
   // Each file's length and header count as the run's writes left them (every
   // Source #1 write passes the journal), so a family begins without asking the disk.
@@ -58,9 +62,9 @@ struct JournalState {
   std::array<std::array<uint8_t, 21>, 9> head{};  // bytes 0-20 of record 0 (the header fields)
   std::array<bool, 9> sizeKnown{};
   uint32_t identity = 0;
-  uint32_t sequence = 0;  // families begun in this run
-  uint32_t seed = 0;      // the current family's header checksum
-  std::vector<uint8_t> pending;  // the family's header, written with its first entry
+  uint32_t sequence = 0;                   // families begun in this run
+  uint32_t seed = 0;                       // the current family's header checksum
+  std::vector<uint8_t> pending;            // the family's header, written with its first entry
   std::array<std::set<int64_t>, 9> saved;  // offsets whose old image is journalled
   std::array<bool, 9> written{};
   int64_t restartSize = -1;  // the restart state the current family started from

@@ -10,8 +10,7 @@
 namespace kl {
 
 int16_t GetInt16(std::span<const uint8_t> bytes, size_t offset) {
-  return static_cast<int16_t>(static_cast<uint16_t>(bytes[offset]) |
-                              static_cast<uint16_t>(bytes[offset + 1]) << 8);
+  return static_cast<int16_t>(static_cast<uint16_t>(bytes[offset]) | static_cast<uint16_t>(bytes[offset + 1]) << 8);
 }
 
 void PutInt16(std::span<uint8_t> bytes, size_t offset, int16_t value) {
@@ -192,7 +191,10 @@ NoteRec MakeNote(int16_t noteNo, int16_t link, std::string_view piece) {
 }
 
 NoteRec EmptyNote(int16_t noteNo) {
-  return MakeNote(noteNo, 0, std::string_view("\x01" "Empty Note", 11));
+  return MakeNote(noteNo, 0,
+                  std::string_view("\x01"
+                                   "Empty Note",
+                                   11));
 }
 
 // ---- Header ----
@@ -211,8 +213,8 @@ int16_t HeaderNumber(std::string_view field) {
     if (v > 100000) v = 100000;  // far beyond 16 bits already; stop growing
   }
   if (negative) v = -v;
-  return static_cast<int16_t>(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
-                                                  std::numeric_limits<int16_t>::max()));
+  return static_cast<int16_t>(
+      std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 HeaderFields DecodeHeader(std::span<const uint8_t> rec0) {
@@ -256,7 +258,9 @@ std::string TrimNoteCore(std::string_view text) {
 }
 
 std::string PackNoteLines(std::span<const std::string> lines, size_t count) {
-  auto at = [&](size_t i) -> std::string_view { return i < lines.size() ? std::string_view(lines[i]) : std::string_view(); };
+  auto at = [&](size_t i) -> std::string_view {
+    return i < lines.size() ? std::string_view(lines[i]) : std::string_view();
+  };
   std::string packed;
   bool opening = true;
   for (size_t i = 0; i < count; ++i) {

@@ -20,8 +20,8 @@ constexpr int kMarrRecLen = 28;
 constexpr int kIndivRecLen = 92;
 constexpr int kNoteRecLen = 256;
 constexpr int kNameRecLen = 21;
-constexpr int kTitleRecLen = 92;      // REPTITL2.DAT
-constexpr int kSubmitterRecLen = 224; // NAMADD2.DAT
+constexpr int kTitleRecLen = 92;       // REPTITL2.DAT
+constexpr int kSubmitterRecLen = 224;  // NAMADD2.DAT
 
 constexpr int kNoteTextLen = 254;  // bytes of packed note text per note record
 constexpr int kNameTextLen = 17;   // bytes of NameText in a name record
@@ -54,9 +54,9 @@ void PutInt16(std::span<uint8_t> bytes, size_t offset, int16_t value);
 // ---- Individuals (INDIV2.DAT) ----------------------------------------------
 
 struct IndivRec {
-  int16_t Rin = 0;  // in memory only: the record's position
+  int16_t Rin = 0;                  // in memory only: the record's position
   std::array<int16_t, 5> NameNo{};  // [0] surname (next deleted RIN in a deleted record), [1..3] given names, [4] title
-  char Sex = 0;     // 'M', 'F', other = unknown; 'D' deleted; 'Z' the empty individual
+  char Sex = 0;                     // 'M', 'F', other = unknown; 'D' deleted; 'Z' the empty individual
   Date4 BirthDate{};
   Place BirthPlace{};
   Date4 ChrDate{};
@@ -82,10 +82,10 @@ struct IndivRec {
 
 // Field offsets in the 92-byte image.
 namespace indiv_off {
-constexpr int NameNo = 0, Sex = 10, BirthDate = 11, BirthPlace = 15, ChrDate = 23, ChrPlace = 27,
-              DeathDate = 35, DeathPlace = 39, BurialDate = 47, BurialPlace = 51, BaptDate = 59,
-              BaptTemple = 62, EndowDate = 64, EndowTemple = 67, SealParDate = 69, SealParTemple = 72,
-              NextOlder = 74, OwnMrin = 76, ParentMrin = 78, IdNumber = 80, NotePtr = 90;
+constexpr int NameNo = 0, Sex = 10, BirthDate = 11, BirthPlace = 15, ChrDate = 23, ChrPlace = 27, DeathDate = 35,
+              DeathPlace = 39, BurialDate = 47, BurialPlace = 51, BaptDate = 59, BaptTemple = 62, EndowDate = 64,
+              EndowTemple = 67, SealParDate = 69, SealParTemple = 72, NextOlder = 74, OwnMrin = 76, ParentMrin = 78,
+              IdNumber = 80, NotePtr = 90;
 }
 
 // Decodes an image; Sex is upper-cased.
@@ -99,7 +99,7 @@ IndivRec EmptyIndiv(int16_t rin);
 // ---- Marriages (MARR2.DAT) -------------------------------------------------
 
 struct MarrRec {
-  int16_t Mrin = 0;  // in memory only
+  int16_t Mrin = 0;     // in memory only
   int16_t Husband = 0;  // next deleted MRIN in a deleted record
   int16_t Wife = 0;
   int16_t LastChild = 0;
@@ -115,8 +115,8 @@ struct MarrRec {
 };
 
 namespace marr_off {
-constexpr int Husband = 0, Wife = 2, LastChild = 4, MarrDate = 6, MarrPlace = 10, SealDate = 18,
-              SealTemple = 21, HusbNextMrin = 23, WifeNextMrin = 25, Divorced = 27;
+constexpr int Husband = 0, Wife = 2, LastChild = 4, MarrDate = 6, MarrPlace = 10, SealDate = 18, SealTemple = 21,
+              HusbNextMrin = 23, WifeNextMrin = 25, Divorced = 27;
 }
 
 MarrRec DecodeMarr(int16_t mrin, std::span<const uint8_t, kMarrRecLen> image);

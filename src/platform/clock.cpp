@@ -12,8 +12,7 @@ ClockTime Clock::now() const {
   std::time_t secs = std::chrono::system_clock::to_time_t(tp);
   std::tm lt{};
   localtime_r(&secs, &lt);
-  auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(tp.time_since_epoch()).count() % 1000000;
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(tp.time_since_epoch()).count() % 1000000;
   if (micros < 0) micros += 1000000;
   ClockTime t;
   t.year = lt.tm_year + 1900;

@@ -15,10 +15,10 @@ struct ClockTime {
 struct Clock {
   std::optional<ClockTime> fixed;  // when set, the clock stands still at this moment
 
-  ClockTime now() const;           // local time
-  double timer() const;            // seconds since midnight, with the fraction
-  std::string date() const;        // "MM-DD-YYYY"
-  std::string time() const;        // "HH:MM:SS"
+  ClockTime now() const;     // local time
+  double timer() const;      // seconds since midnight, with the fraction
+  std::string date() const;  // "MM-DD-YYYY"
+  std::string time() const;  // "HH:MM:SS"
 };
 
 // The texts for one moment.

@@ -8,15 +8,15 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -39,7 +39,7 @@ struct Emergency {
   struct termios saved {};
   char reset[512] = {};
   size_t resetLen = 0;
-  struct sigaction old[7] {};  // as they were before the terminal library came
+  struct sigaction old[7]{};  // as they were before the terminal library came
   std::terminate_handler oldTerminate = nullptr;
 };
 Emergency gEmergency;  // one terminal per process; a signal handler has no other way in
@@ -138,16 +138,22 @@ char asciiLookAlike(uint8_t b) {
     return '+';
   }
   if (u >= 0x2580 && u <= 0x2593) return u == 0x2591 ? ':' : '#';  // blocks and shades
-  static const char kAccented[] =  // 128..165
+  static const char kAccented[] =                                  // 128..165
       "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao";
   if (b >= 128 && b < 128 + sizeof kAccented - 1) return kAccented[b - 128];
   switch (u) {
-    case 0x25BA: case 0x2192: return '>';
+    case 0x25BA:
+    case 0x2192: return '>';
     case 0x25B2: return '^';
-    case 0x25C4: case 0x2190: return '<';
+    case 0x25C4:
+    case 0x2190: return '<';
     case 0x2191: return '^';
-    case 0x2193: case 0x25BC: return 'v';
-    case 0x00B0: case 0x2219: case 0x00B7: case 0x2022: return '.';
+    case 0x2193:
+    case 0x25BC: return 'v';
+    case 0x00B0:
+    case 0x2219:
+    case 0x00B7:
+    case 0x2022: return '.';
     case 0x00B1: return '+';
     case 0x00F7: return '/';
     case 0x00A0: return ' ';
@@ -313,10 +319,8 @@ bool CursesTerminal::start(std::string& error) {
     } else {
       int cfg = swapRedBlue(fg & 7);
       if (fg & 8) {
-        if (colours16_)
-          cfg += 8;
-        else
-          useBold = true;  // eight-colour terminals show bright as bold
+        if (colours16_) cfg += 8;
+        else useBold = true;  // eight-colour terminals show bright as bold
       }
       im.attrFg[a] = param(setaf, cfg);
       im.attrBg[a] = param(setab, swapRedBlue(bg));
@@ -354,7 +358,8 @@ bool CursesTerminal::start(std::string& error) {
     std::memcpy(glyph_[b].bytes, glyph.data(), glyph.size());
   }
   size_t longestAttr = 0;
-  for (int a = 0; a < 256; ++a) longestAttr = std::max(longestAttr, im.attrFull[a].size() + im.attrFg[a].size() + im.attrBg[a].size());
+  for (int a = 0; a < 256; ++a)
+    longestAttr = std::max(longestAttr, im.attrFull[a].size() + im.attrFg[a].size() + im.attrBg[a].size());
   im.cellRoom = longestAttr + sizeof glyph_[0].bytes;
 
   // The emergency way back, for signals and std::terminate.
@@ -470,10 +475,8 @@ void CursesTerminal::present(const Page& page, int border) {
   border_ = border & 15;
   havePage_ = true;
   if (!open_ || suspended_) return;
-  if (tooSmall_)
-    drawNotice();
-  else
-    draw();
+  if (tooSmall_) drawNotice();
+  else draw();
 }
 
 void CursesTerminal::send(std::string_view bytes) {

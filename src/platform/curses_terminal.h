@@ -76,17 +76,17 @@ class CursesTerminal : public Terminal {
   bool tooSmall_ = false;
   bool havePage_ = false;
   int rowOrigin_ = 0, colOrigin_ = 0;
-  int cursorMode_ = -1;  // cursor last made 0 hidden, 1 normal, 2 very visible
-  int cursorStyle_ = -1; // last DECSCUSR style given
+  int cursorMode_ = -1;                   // cursor last made 0 hidden, 1 normal, 2 very visible
+  int cursorStyle_ = -1;                  // last DECSCUSR style given
   int layoutLines_ = 0, layoutCols_ = 0;  // the window size the origins were made for
   // What the terminal shows now, so that a frame sends only the cells that changed.
   std::array<Cell, kRows * kCols> onScreen_{};
   bool screenKnown_ = false;
   int shownBorder_ = -1;
-  int termAttr_ = -1;           // attribute in force on the terminal, -1 unknown
-  int atRow_ = -1, atCol_ = -1; // where the terminal's cursor is (0-based), -1 unknown
-  std::string frame_;           // the bytes of one frame, sent in one write; it only grows
-  size_t frameLen_ = 0;         // how much of it the frame being built uses
+  int termAttr_ = -1;            // attribute in force on the terminal, -1 unknown
+  int atRow_ = -1, atCol_ = -1;  // where the terminal's cursor is (0-based), -1 unknown
+  std::string frame_;            // the bytes of one frame, sent in one write; it only grows
+  size_t frameLen_ = 0;          // how much of it the frame being built uses
   Page page_;
   int border_ = 0;
   std::string pending_;  // raw bytes of a sequence still coming

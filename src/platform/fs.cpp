@@ -148,9 +148,16 @@ int ErrorNumber(const IoResult& r) {
     case IoStatus::Error: break;
   }
   switch (r.errnum) {
-    case ENOSPC: case EDQUOT: case EFBIG: return err::DiskFull;
-    case EACCES: case EPERM: case EEXIST: case EROFS: case EISDIR: case EBUSY: case ENOTEMPTY:
-      return err::PathFileAccess;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return err::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EEXIST:
+    case EROFS:
+    case EISDIR:
+    case EBUSY:
+    case ENOTEMPTY: return err::PathFileAccess;
     default: return err::DeviceIO;
   }
 }
@@ -180,7 +187,7 @@ std::string ResolvePath(std::string path) {
   }
 
   auto resolve = [&](bool fresh, std::string& existing) {
-    std::string out;  // below base
+    std::string out;       // below base
     bool missing = false;  // from here on nothing exists, so names stay as given
     for (size_t k = 0; k < parts.size(); ++k) {
       std::string comp = parts[k];
@@ -188,10 +195,8 @@ std::string ResolvePath(std::string path) {
         std::string dir = base + out;
         if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
         std::string found = listings().find(dir, comp, fresh);
-        if (found.empty())
-          missing = true;
-        else
-          comp = found;
+        if (found.empty()) missing = true;
+        else comp = found;
       }
       out += comp;
       if (!missing) existing = out;
@@ -331,7 +336,8 @@ IoResult SyncDirectory(const std::string& dir) {
 RecordFile::~RecordFile() { close(); }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), written_(std::exchange(other.written_, false)),
+    : fd_(std::exchange(other.fd_, -1)),
+      written_(std::exchange(other.written_, false)),
       path_(std::move(other.path_)) {}
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
@@ -404,8 +410,7 @@ IoResult RecordFile::writeAt(int64_t offset, const void* data, size_t len) {
   if (n < 0) return failure(errno, path_);
   written_ = true;
   if (static_cast<size_t>(n) != len)
-    return failureText(ENOSPC, path_,
-                       "short write (" + std::to_string(n) + " of " + std::to_string(len) + " bytes)");
+    return failureText(ENOSPC, path_, "short write (" + std::to_string(n) + " of " + std::to_string(len) + " bytes)");
   return {};
 }
 

@@ -54,7 +54,7 @@ std::string ResolvePath(std::string path);
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
 // All of these resolve their paths with ResolvePath first.
-bool FileExists(const std::string& path);       // an ordinary file (symbolic links followed)
+bool FileExists(const std::string& path);  // an ordinary file (symbolic links followed)
 bool DirectoryExists(const std::string& path);
 IoResult FileSize(const std::string& path, int64_t& size);
 IoResult FreeDiskSpace(const std::string& path, int64_t& bytes);  // space free for this user

@@ -28,8 +28,8 @@ bool hasCtrl(int m) { return m >= 2 && ((m - 1) & 4); }
 // What one escape sequence at the start of a buffer turned out to be.
 struct Parsed {
   enum class State { Done, Incomplete, Invalid } state = State::Done;
-  size_t length = 0;                 // bytes used (Done, Invalid)
-  std::optional<InputEvent> event;   // Done: may be empty for sequences that mean nothing here
+  size_t length = 0;                // bytes used (Done, Invalid)
+  std::optional<InputEvent> event;  // Done: may be empty for sequences that mean nothing here
 };
 
 Parsed done(size_t len, int16_t key) {
@@ -72,9 +72,7 @@ std::vector<int> numbers(std::string_view params) {
   return out;
 }
 
-int param(const std::vector<int>& p, size_t i, int dflt) {
-  return i < p.size() && p[i] >= 0 ? p[i] : dflt;
-}
+int param(const std::vector<int>& p, size_t i, int dflt) { return i < p.size() && p[i] >= 0 ? p[i] : dflt; }
 
 // Final byte of a cursor or F1-F4 key (CSI or SS3 form) with a modifier.
 int16_t letterKey(char final, int mod) {
@@ -96,15 +94,26 @@ int16_t letterKey(char final, int mod) {
 // "CSI n ~" keys (VT220 style), with the modifier; rxvt's $ ^ @ finals name it instead.
 int16_t tildeKey(int n, int mod) {
   switch (n) {
-    case 1: case 7: return NavKeyCode(NavKey::Home, mod);
+    case 1:
+    case 7: return NavKeyCode(NavKey::Home, mod);
     case 2: return NavKeyCode(NavKey::Ins, mod);
     case 3: return NavKeyCode(NavKey::Del, mod);
-    case 4: case 8: return NavKeyCode(NavKey::End, mod);
+    case 4:
+    case 8: return NavKeyCode(NavKey::End, mod);
     case 5: return NavKeyCode(NavKey::PgUp, mod);
     case 6: return NavKeyCode(NavKey::PgDn, mod);
-    case 11: case 12: case 13: case 14: case 15: return FunctionKeyCode(n - 10, mod);
-    case 17: case 18: case 19: case 20: case 21: return FunctionKeyCode(n - 11, mod);
-    case 23: case 24: return FunctionKeyCode(n - 12, mod);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return FunctionKeyCode(n - 10, mod);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return FunctionKeyCode(n - 11, mod);
+    case 23:
+    case 24: return FunctionKeyCode(n - 12, mod);
     default: return 0;  // bracketed paste marks (200, 201) and the like
   }
 }
@@ -150,7 +159,10 @@ Parsed parseCsi(std::string_view b) {
     case '^': return done(len, tildeKey(param(p, 0, 0), 5));
     case '@': return done(len, tildeKey(param(p, 0, 0), 6));
     case 'Z': return done(len, scan(0x0F));  // Shift+Tab
-    case 'a': case 'b': case 'c': case 'd':   // rxvt Shift+arrows
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt Shift+arrows
       return done(len, letterKey(static_cast<char>(final - 'a' + 'A'), 2));
     default: return done(len, letterKey(final, param(p, 1, 1)));
   }
@@ -164,7 +176,7 @@ Parsed parseSs3(std::string_view b) {
   int mod = i > 2 ? std::atoi(std::string(b.substr(2, i - 2)).c_str()) : 1;
   char c = b[i];
   size_t len = i + 1;
-  if (c == 'M') return done(len, 13);  // keypad Enter
+  if (c == 'M') return done(len, 13);                                                          // keypad Enter
   if (c >= 'a' && c <= 'd') return done(len, letterKey(static_cast<char>(c - 'a' + 'A'), 5));  // rxvt Ctrl+arrows
   // Keypad in application mode: j..y are * + , - . / 0..9, X is =.
   static constexpr std::string_view kPad = "*+,-./0123456789";
@@ -206,7 +218,7 @@ int16_t charKey(char32_t u) {
 int16_t controlKey(uint8_t c) {
   if (c == 127 || c == 8) return 8;  // both Backspace conventions
   if (c == 3) return key::CtrlBreak;
-  if (c == 0) return scan(0x03);     // Ctrl+@ / Ctrl+Space
+  if (c == 0) return scan(0x03);  // Ctrl+@ / Ctrl+Space
   return c;
 }
 
@@ -292,11 +304,12 @@ DecodeResult DecodeKeys(std::string_view b, int idleMs, int escTimeoutMs, bool u
 
 int16_t NavKeyCode(NavKey k, int mod) {
   // Plain, Ctrl and Alt scan codes of each key on a PC keyboard.
-  struct Codes { uint8_t plain, ctrl, alt; };
-  static constexpr Codes kCodes[] = {
-      {0x48, 0x8D, 0x98}, {0x50, 0x91, 0xA0}, {0x4B, 0x73, 0x9B}, {0x4D, 0x74, 0x9D},
-      {0x47, 0x77, 0x97}, {0x4F, 0x75, 0x9F}, {0x49, 0x84, 0x99}, {0x51, 0x76, 0xA1},
-      {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3}};
+  struct Codes {
+    uint8_t plain, ctrl, alt;
+  };
+  static constexpr Codes kCodes[] = {{0x48, 0x8D, 0x98}, {0x50, 0x91, 0xA0}, {0x4B, 0x73, 0x9B}, {0x4D, 0x74, 0x9D},
+                                     {0x47, 0x77, 0x97}, {0x4F, 0x75, 0x9F}, {0x49, 0x84, 0x99}, {0x51, 0x76, 0xA1},
+                                     {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3}};
   const Codes& c = kCodes[static_cast<int>(k)];
   if (k == NavKey::Del && hasCtrl(mod) && hasAlt(mod)) return key::CtrlAltDel;
   if (hasCtrl(mod)) return scan(c.ctrl);
@@ -315,21 +328,37 @@ int16_t FunctionKeyCode(int n, int mod) {
 }
 
 int16_t KeyFromCursesName(std::string_view name) {
-  struct Named { std::string_view name; int16_t code; };
+  struct Named {
+    std::string_view name;
+    int16_t code;
+  };
   static const Named kNamed[] = {
-      {"KEY_UP", NavKeyCode(NavKey::Up, 1)},       {"KEY_DOWN", NavKeyCode(NavKey::Down, 1)},
-      {"KEY_LEFT", NavKeyCode(NavKey::Left, 1)},   {"KEY_RIGHT", NavKeyCode(NavKey::Right, 1)},
-      {"KEY_HOME", NavKeyCode(NavKey::Home, 1)},   {"KEY_END", NavKeyCode(NavKey::End, 1)},
-      {"KEY_PPAGE", NavKeyCode(NavKey::PgUp, 1)},  {"KEY_NPAGE", NavKeyCode(NavKey::PgDn, 1)},
-      {"KEY_IC", NavKeyCode(NavKey::Ins, 1)},      {"KEY_DC", NavKeyCode(NavKey::Del, 1)},
-      {"KEY_SR", NavKeyCode(NavKey::Up, 1)},       {"KEY_SF", NavKeyCode(NavKey::Down, 1)},
-      {"KEY_SLEFT", NavKeyCode(NavKey::Left, 1)},  {"KEY_SRIGHT", NavKeyCode(NavKey::Right, 1)},
-      {"KEY_SHOME", NavKeyCode(NavKey::Home, 1)},  {"KEY_SEND", NavKeyCode(NavKey::End, 1)},
-      {"KEY_SPREVIOUS", NavKeyCode(NavKey::PgUp, 1)}, {"KEY_SNEXT", NavKeyCode(NavKey::PgDn, 1)},
-      {"KEY_SIC", NavKeyCode(NavKey::Ins, 1)},     {"KEY_SDC", NavKeyCode(NavKey::Del, 1)},
-      {"KEY_A1", NavKeyCode(NavKey::Home, 1)},     {"KEY_A3", NavKeyCode(NavKey::PgUp, 1)},
-      {"KEY_C1", NavKeyCode(NavKey::End, 1)},      {"KEY_C3", NavKeyCode(NavKey::PgDn, 1)},
-      {"KEY_BACKSPACE", 8},                        {"KEY_ENTER", 13},
+      {"KEY_UP", NavKeyCode(NavKey::Up, 1)},
+      {"KEY_DOWN", NavKeyCode(NavKey::Down, 1)},
+      {"KEY_LEFT", NavKeyCode(NavKey::Left, 1)},
+      {"KEY_RIGHT", NavKeyCode(NavKey::Right, 1)},
+      {"KEY_HOME", NavKeyCode(NavKey::Home, 1)},
+      {"KEY_END", NavKeyCode(NavKey::End, 1)},
+      {"KEY_PPAGE", NavKeyCode(NavKey::PgUp, 1)},
+      {"KEY_NPAGE", NavKeyCode(NavKey::PgDn, 1)},
+      {"KEY_IC", NavKeyCode(NavKey::Ins, 1)},
+      {"KEY_DC", NavKeyCode(NavKey::Del, 1)},
+      {"KEY_SR", NavKeyCode(NavKey::Up, 1)},
+      {"KEY_SF", NavKeyCode(NavKey::Down, 1)},
+      {"KEY_SLEFT", NavKeyCode(NavKey::Left, 1)},
+      {"KEY_SRIGHT", NavKeyCode(NavKey::Right, 1)},
+      {"KEY_SHOME", NavKeyCode(NavKey::Home, 1)},
+      {"KEY_SEND", NavKeyCode(NavKey::End, 1)},
+      {"KEY_SPREVIOUS", NavKeyCode(NavKey::PgUp, 1)},
+      {"KEY_SNEXT", NavKeyCode(NavKey::PgDn, 1)},
+      {"KEY_SIC", NavKeyCode(NavKey::Ins, 1)},
+      {"KEY_SDC", NavKeyCode(NavKey::Del, 1)},
+      {"KEY_A1", NavKeyCode(NavKey::Home, 1)},
+      {"KEY_A3", NavKeyCode(NavKey::PgUp, 1)},
+      {"KEY_C1", NavKeyCode(NavKey::End, 1)},
+      {"KEY_C3", NavKeyCode(NavKey::PgDn, 1)},
+      {"KEY_BACKSPACE", 8},
+      {"KEY_ENTER", 13},
       {"KEY_BTAB", scan(0x0F)},
   };
   for (const Named& n : kNamed)
@@ -345,10 +374,13 @@ int16_t KeyFromCursesName(std::string_view name) {
   }
 
   // Extended names for modified keys: kLFT5 = Ctrl+Left, kDC7 = Ctrl+Alt+Del, ...
-  struct Ext { std::string_view base; NavKey k; };
-  static constexpr Ext kExt[] = {{"kUP", NavKey::Up},   {"kDN", NavKey::Down}, {"kLFT", NavKey::Left},
+  struct Ext {
+    std::string_view base;
+    NavKey k;
+  };
+  static constexpr Ext kExt[] = {{"kUP", NavKey::Up},     {"kDN", NavKey::Down},  {"kLFT", NavKey::Left},
                                  {"kRIT", NavKey::Right}, {"kHOM", NavKey::Home}, {"kEND", NavKey::End},
-                                 {"kPRV", NavKey::PgUp}, {"kNXT", NavKey::PgDn}, {"kIC", NavKey::Ins},
+                                 {"kPRV", NavKey::PgUp},  {"kNXT", NavKey::PgDn}, {"kIC", NavKey::Ins},
                                  {"kDC", NavKey::Del}};
   for (const Ext& e : kExt) {
     if (name.size() == e.base.size() + 1 && name.substr(0, e.base.size()) == e.base) {

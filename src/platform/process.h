@@ -25,7 +25,7 @@ std::string ExecutableDirectory();
 // second (the signal then ends the program as it would have). The terminal's signal
 // handler asks DeferStopSignal (async-signal-safe) whether to keep the signal.
 void AllowStopRequests(bool allow);
-int StopRequested();  // the kept signal number, 0 = none
+int StopRequested();         // the kept signal number, 0 = none
 void StopRequestHonoured();  // the safe point was reached: no more limit, nothing kept
 bool DeferStopSignal(int sig);
 // SIGTERM and SIGHUP while the program may end at once without harm (a Compare run,

@@ -11,13 +11,13 @@ constexpr int kRows = 25;
 constexpr int kCols = 80;
 
 struct Cell {
-  uint8_t ch = ' ';    // code page 437 byte
-  uint8_t attr = 0x07; // PC attribute: foreground in bits 0-3, background in bits 4-6
+  uint8_t ch = ' ';     // code page 437 byte
+  uint8_t attr = 0x07;  // PC attribute: foreground in bits 0-3, background in bits 4-6
 };
 
 struct Page {
   std::array<Cell, kRows * kCols> cells{};
-  int row = 1, col = 1;          // cursor, 1-based
+  int row = 1, col = 1;  // cursor, 1-based
   bool cursorVisible = false;
   int cursorStart = 6, cursorEnd = 7;
   Cell& at(int r, int c) { return cells[(r - 1) * kCols + (c - 1)]; }

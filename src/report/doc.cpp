@@ -11,9 +11,18 @@ namespace kl {
 
 namespace {
 
-const char kSkipPerforation[] = "\x1B" "N" "\x04";
-const char kUnderlineOn[] = "\x1B" "-" "\x01";
-const char kUnderlineOff[] = "\x1B" "-" "\x00";  // its last byte is 0: sent with its size
+const char kSkipPerforation[] =
+    "\x1B"
+    "N"
+    "\x04";
+const char kUnderlineOn[] =
+    "\x1B"
+    "-"
+    "\x01";
+const char kUnderlineOff[] =
+    "\x1B"
+    "-"
+    "\x00";  // its last byte is 0: sent with its size
 
 void TwoColumns(Run& run, const char* format, const FormatArg& a, const FormatArg& b) {
   LogLine(run, FormatUsing(format, {a, b}));

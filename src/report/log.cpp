@@ -120,8 +120,7 @@ void Emit(Run& run, std::string_view bytes, bool endLine, bool held = false) {
   LogState& st = run.log;
   switch (st.kind) {
     case LogKind::Closed:
-    case LogKind::Null:
-      return;
+    case LogKind::Null: return;
     case LogKind::Printer:
       if (st.printerMissing) return;
       st.printerJob.append(bytes);
@@ -159,8 +158,7 @@ void OpenLogFile(Run& run, std::string_view name, bool append) {
   if (!st.file.is_open()) {
     int err = errno ? errno : ENOENT;
     st.kind = LogKind::Closed;
-    throw ProgramEnd{kExitLogFailure,
-                     "Cannot open the log file \"" + std::string(name) + "\": " + std::strerror(err)};
+    throw ProgramEnd{kExitLogFailure, "Cannot open the log file \"" + std::string(name) + "\": " + std::strerror(err)};
   }
   st.kind = LogKind::File;
 }

@@ -47,7 +47,8 @@ bool SumFile(const fs::path& p, FileSum& out) {
   while (in) {
     in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
     const std::streamsize got = in.gcount();
-    for (std::streamsize i = 0; i < got; ++i) h = (h ^ static_cast<uint8_t>(buf[static_cast<size_t>(i)])) * 1099511628211ull;
+    for (std::streamsize i = 0; i < got; ++i)
+      h = (h ^ static_cast<uint8_t>(buf[static_cast<size_t>(i)])) * 1099511628211ull;
     n += static_cast<uint64_t>(got);
   }
   if (in.bad()) return false;
@@ -63,9 +64,7 @@ std::string Hex(uint64_t v) {
 
 // The Source #1 file of a name as it is spelt on disk (any letter case), or the name
 // as given when it is absent.
-fs::path DataFile(const fs::path& dir, const std::string& name) {
-  return fs::path(ResolvePath((dir / name).string()));
-}
+fs::path DataFile(const fs::path& dir, const std::string& name) { return fs::path(ResolvePath((dir / name).string())); }
 
 std::string Two(int v) {
   char b[8];
@@ -233,7 +232,8 @@ bool MakeBackup(const fs::path& source1, int keep, const ClockTime& now, const F
   {
     std::ofstream out(dir / (std::string(kBackupListName) + ".new"), std::ios::binary | std::ios::trunc);
     for (const auto& [file, sum] : list)
-      out << file << ' ' << (sum.present ? std::to_string(sum.size) + ' ' + Hex(sum.sum) : std::string("absent")) << "\r\n";
+      out << file << ' ' << (sum.present ? std::to_string(sum.size) + ' ' + Hex(sum.sum) : std::string("absent"))
+          << "\r\n";
     out << "END\r\n";
     out.close();
     if (!out) return fail("cannot write the list of the backup in " + dir.string());
@@ -329,7 +329,8 @@ void BackupBeforeMerge(Run& run) {
     throw ProgramEnd{kExitError, "the Merge run did not start, nothing was written: " + why};
   }
   ctl.BackupMade = made.dir.string();
-  ctl.GuardLog.push_back("Source #1 was backed up to " + ctl.BackupMade + " (six files, sizes and check sums verified).");
+  ctl.GuardLog.push_back("Source #1 was backed up to " + ctl.BackupMade +
+                         " (six files, sizes and check sums verified).");
 }
 
 void ShowBackupOnRunScreen(Run& run) {
@@ -350,8 +351,8 @@ void RollbackFromMenu(Run& run) {
     return;
   }
   const BackupInfo& b = backups.front();
-  const int16_t k = GetResponse(run, 15, " Roll Source #1 back to its backup of " + b.date + " " + b.time + "? ",
-                                " y/[n] ");
+  const int16_t k =
+      GetResponse(run, 15, " Roll Source #1 back to its backup of " + b.date + " " + b.time + "? ", " y/[n] ");
   if (k != 'y' && k != 'Y') return;
   std::vector<std::string> restored;
   std::string why;
@@ -407,8 +408,8 @@ int RollbackCommand(Run& run, std::string_view defFile, std::istream& in, std::o
     return 1;
   }
   const BackupInfo& b = backups.front();
-  out << "Roll Source #1 (" << source1 << ") back to its backup of " << b.date << " " << b.time << " ("
-      << LogLineOf(b) << ")?\nThis replaces its six data files with the backup's copies. y/[n] " << std::flush;
+  out << "Roll Source #1 (" << source1 << ") back to its backup of " << b.date << " " << b.time << " (" << LogLineOf(b)
+      << ")?\nThis replaces its six data files with the backup's copies. y/[n] " << std::flush;
   std::string answer;
   std::getline(in, answer);
   if (answer != "y" && answer != "Y") {

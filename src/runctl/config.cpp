@@ -36,9 +36,9 @@ enum class Written { Always, WhenSet, Never };
 struct Key {
   std::string_view name;
   Type type;
-  int16_t Settings::*number;      // Number, Flag, Colour
-  std::string Settings::*text;    // Text, UpperText
-  int callerSlot;                 // 1..5: one of the caller's five values, 0: Settings
+  int16_t Settings::*number;    // Number, Flag, Colour
+  std::string Settings::*text;  // Text, UpperText
+  int callerSlot;               // 1..5: one of the caller's five values, 0: Settings
   Written written = Written::Always;
 };
 
@@ -106,8 +106,7 @@ Slot SlotOf(const DefTargets& to, const Key& k) {
     case 3: return {nullptr, &to.Dirct};
     case 4: return {nullptr, &to.VetckPath};
     case 5: return {nullptr, &to.RestartFile};
-    default:
-      return {k.number ? &(to.settings.*(k.number)) : nullptr, k.text ? &(to.settings.*(k.text)) : nullptr};
+    default: return {k.number ? &(to.settings.*(k.number)) : nullptr, k.text ? &(to.settings.*(k.text)) : nullptr};
   }
 }
 
@@ -309,12 +308,12 @@ bool OfferLocalConfig(Run& run) {
   const std::string installed = ctl.ConfigFileToEdit();
   std::string shown = installed;
   if (shown.size() > 66) shown = "..." + shown.substr(shown.size() - 63);
-  const int16_t k = DisplayWindow(run, 8, " No VARK.DEF here ",
-                                  {" There is no " + ctl.DefaultFile + " in this folder.  The installed one is ",
-                                   "   " + shown + " ",
-                                   " and Kinloom never changes it.  Make " + ctl.DefaultFile + " here ",
-                                   " from it, to use and to edit with menu E? "},
-                                  " y/[n] ", 1);
+  const int16_t k =
+      DisplayWindow(run, 8, " No VARK.DEF here ",
+                    {" There is no " + ctl.DefaultFile + " in this folder.  The installed one is ", "   " + shown + " ",
+                     " and Kinloom never changes it.  Make " + ctl.DefaultFile + " here ",
+                     " from it, to use and to edit with menu E? "},
+                    " y/[n] ", 1);
   if (!IsYes(k)) return false;
   const fs::path here = (ctl.StartDir.empty() ? fs::current_path() : ctl.StartDir) / ctl.DefaultFile;
   std::error_code ec;
@@ -331,7 +330,8 @@ bool OfferLocalConfig(Run& run) {
 std::string EditableConfigFile(Run& run) {
   if (!IsInstalledFile(run, ResolveDosPath(run.ctl.ConfigFileToEdit()))) return run.ctl.ConfigFileToEdit();
   if (OfferLocalConfig(run)) return run.ctl.ConfigFileToEdit();
-  GetResponse(run, 12, " The installed " + run.ctl.DefaultFile + " is left as it is: nothing to edit. ", " Press a key ");
+  GetResponse(run, 12, " The installed " + run.ctl.DefaultFile + " is left as it is: nothing to edit. ",
+              " Press a key ");
   return "";
 }
 

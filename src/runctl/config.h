@@ -6,9 +6,9 @@
 // The line-level work is pure (SplitDefLine, ReadDefNumber, ApplyDefLine, the block
 // writer); ReadDefFile and ColorNumber add the messages.
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>

@@ -9,8 +9,8 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
-#include "pafmake/convert.h"
 #include "paf/files.h"
+#include "pafmake/convert.h"
 #include "platform/cp437.h"
 #include "platform/fs.h"
 #include "platform/text.h"
@@ -91,7 +91,7 @@ bool MakeConversionFolder(fs::path& dir, std::string& why) {
 // Errors in the file, or a set that cannot be written: shown, then the end of the
 // program; nothing of the run has been written yet.
 [[noreturn]] void RefuseGedcom(Run& run, const std::string& file, const std::vector<std::string>& msgs,
-                              const std::string& heading) {
+                               const std::string& heading) {
   std::vector<std::string> lines = WindowLines(heading, msgs, "(all printed when Kinloom ends)");
   lines.insert(lines.end(), {"", " Nothing was written. Kinloom ends; correct the file and start it again. "});
   DisplayWindow(run, 4, " GEDCOM file not used ", lines, " Press a key ", 1);

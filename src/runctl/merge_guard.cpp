@@ -50,12 +50,13 @@ GuardChoice Offer(Run& run, const std::string& title, const std::vector<std::str
       LogGuardNotes(run);
       CloseLog(run);
       MouseHide(run);
-      throw ProgramEnd{kExitDone, title.substr(1, title.size() - 2) + ": the run was not started; nothing was written."};
+      throw ProgramEnd{kExitDone,
+                       title.substr(1, title.size() - 2) + ": the run was not started; nothing was written."};
     }
     if (r == 2) return GuardChoice::Compare;
     if (r == 3 && allowMerge) {
-      const int16_t k = GetResponse(run, 15, " Merge into these damaged files anyway? It may make the damage worse. ",
-                                    " y/[n] ");
+      const int16_t k =
+          GetResponse(run, 15, " Merge into these damaged files anyway? It may make the damage worse. ", " y/[n] ");
       if (IsYes(k)) return GuardChoice::Go;
       continue;
     }
@@ -71,7 +72,8 @@ std::vector<std::string> NameOrderHeads(const std::vector<LinkProblem>& problems
     if (p.nameOrder) names.push_back(p.record);
   if (names.empty()) return {};
   constexpr size_t kNamed = 5;
-  std::string line = "The name tree is out of order at" + NumText(static_cast<int16_t>(std::min<size_t>(names.size(), 32767))) +
+  std::string line = "The name tree is out of order at" +
+                     NumText(static_cast<int16_t>(std::min<size_t>(names.size(), 32767))) +
                      (names.size() == 1 ? " name:" : " names:");
   for (size_t i = 0; i < names.size() && i < kNamed; ++i) line += (i ? ", " : " ") + std::to_string(names[i]);
   if (names.size() > kNamed) line += ", ...";
@@ -161,8 +163,10 @@ GuardChoice CheckBeforeMerge(Run& run) {
     if (!error.empty()) found.push_back(error);
     if (found.empty()) continue;
     const std::vector<std::string> heads = NameOrderHeads(problems, side.dir == &s.PATH1);
-    Remember(run, std::string("The link check found") + NumText(static_cast<int16_t>(std::min<size_t>(found.size(), 32767))) +
-                      " problems in " + side.name + " (" + *side.dir + "):",
+    Remember(run,
+             std::string("The link check found") +
+                 NumText(static_cast<int16_t>(std::min<size_t>(found.size(), 32767))) + " problems in " + side.name +
+                 " (" + *side.dir + "):",
              found, heads);
     const GuardChoice c = Offer(run, std::string(" ") + side.name + " is damaged ", found, true, heads);
     if (c != GuardChoice::Go) return c;

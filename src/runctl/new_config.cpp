@@ -99,7 +99,8 @@ bool ReadDatabaseCounts(const std::string& dir, DatabaseCounts& counts, std::str
     return true;
   };
   if (!count("indiv2.dat", counts.indivs) || !count("marr2.dat", counts.marrs) || !count("name2.dat", counts.names)) {
-    why = "the folder " + dir + " holds no PAF 2.x data files (INDIV2.DAT, MARR2.DAT, NAME2.DAT); pafmake makes them "
+    why = "the folder " + dir +
+          " holds no PAF 2.x data files (INDIV2.DAT, MARR2.DAT, NAME2.DAT); pafmake makes them "
           "from a GEDCOM file";
     return false;
   }
@@ -139,21 +140,24 @@ Settings NewConfigSettings(const std::string& dir1, const std::string& dir2, con
 std::vector<std::string> NewConfigLines(const Settings& s) {
   // Remarks (lines without an equals sign) before the keys they explain.
   const std::map<std::string, std::vector<std::string>> remarks = {
-      {"PATH1$", {"Kinloom configuration, made by kinloom --new-config.  Lines without an equals",
-                  "sign are remarks; keys may be written in any case, but the blanks inside count.", "",
-                  "Where the two databases are: Source #1 is kept and changed, Source #2 is read."}},
+      {"PATH1$",
+       {"Kinloom configuration, made by kinloom --new-config.  Lines without an equals",
+        "sign are remarks; keys may be written in any case, but the blanks inside count.", "",
+        "Where the two databases are: Source #1 is kept and changed, Source #2 is read."}},
       {"LOG FILE", {"The log of the run: NUL, PRN or a file name."}},
       {"VETCK PATH", {"Folder of the data-check program vetck; empty: the one installed with Kinloom."}},
       {"SOURCE#1 FIRST RIN #", {"", "The person in each database where the comparison starts."}},
       {"MAX NAME SIZE", {"", "Table sizes: room for every record of both databases together."}},
       {"DOCDEBUG", {"", "Switches, Y for yes (only Y counts)."}},
-      {"COMPARE / MERGE", {"Y: Compare mode, the run works on copies and only reports.  Run it first,",
-                           "read the log, then set N (Merge) to change Source #1."}},
+      {"COMPARE / MERGE",
+       {"Y: Compare mode, the run works on copies and only reports.  Run it first,",
+        "read the log, then set N (Merge) to change Source #1."}},
       {"LINES TO COMPARE", {"The lines followed: Ancestors, Descendants or Back."}},
-      {"PAIR IDENTICAL RECORDS", {"Y: the one candidate equal in names, sex, every date and place is paired",
-                                  "without asking."}},
-      {"BACKGROUND", {"", "Colours: black blue green cyan red magenta brown white grey yellow,",
-                      "light blue, light green, light cyan, light red, light magenta, bright white."}},
+      {"PAIR IDENTICAL RECORDS",
+       {"Y: the one candidate equal in names, sex, every date and place is paired", "without asking."}},
+      {"BACKGROUND",
+       {"", "Colours: black blue green cyan red magenta brown white grey yellow,",
+        "light blue, light green, light cyan, light red, light magenta, bright white."}},
   };
   std::vector<std::string> out;
   for (const std::string& line : SettingsBlockLines(s, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, s.RestartFile)) {
@@ -175,11 +179,14 @@ int WriteNewConfig(std::string_view dir1, std::string_view dir2, std::string_vie
   }
   const fs::path target = file.empty() ? fs::path("VARK.DEF") : fs::path(std::string(file));
   if (fs::exists(ResolvePath(target.string()), ec)) {
-    message = "kinloom: " + target.string() + " exists already and is left as it is; name another file: "
+    message = "kinloom: " + target.string() +
+              " exists already and is left as it is; name another file: "
               "kinloom --new-config DIR1 DIR2 FILE";
     return kExitError;
   }
-  auto absolute = [](std::string_view d) { return fs::absolute(fs::path(ResolvePath(std::string(d)))).lexically_normal().string(); };
+  auto absolute = [](std::string_view d) {
+    return fs::absolute(fs::path(ResolvePath(std::string(d)))).lexically_normal().string();
+  };
   const Settings s = NewConfigSettings(absolute(dir1), absolute(dir2), c1, c2);
   {
     std::ofstream out(target, std::ios::binary | std::ios::trunc);

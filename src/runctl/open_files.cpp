@@ -7,10 +7,10 @@
 #include "core/run.h"
 #include "paf/files.h"
 #include "paf/journal.h"
-#include "report/format.h"
-#include "report/log.h"
 #include "platform/fs.h"
 #include "platform/text.h"
+#include "report/format.h"
+#include "report/log.h"
 #include "runctl/config.h"
 #include "runctl/paths.h"
 #include "runctl/work_copies.h"
@@ -35,7 +35,8 @@ void FailedCheck(Run& run, const std::string& msg) {
 }
 
 // The six files of a PAF 2.x data-file set.
-constexpr const char* kSetFiles[] = {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT", "REPTITL2.DAT", "NAMADD2.DAT"};
+constexpr const char* kSetFiles[] = {"INDIV2.DAT", "MARR2.DAT",    "NAME2.DAT",
+                                     "NOTES2.DAT", "REPTITL2.DAT", "NAMADD2.DAT"};
 
 // Whether the files of a source are to be opened from Dir. An empty path names no
 // folder; a folder without any of the six files is no database, and opening Source #1
@@ -58,9 +59,9 @@ bool FolderToOpen(Run& run, int source, const std::string& dir) {
     DisplayError(run, 15, " Source #1 holds no PAF data files: " + shown.substr(0, 38) + " ");
     return false;
   }
-  return IsYes(DisplayWindow(run, 14, " No database ",
-                             {" Source #1 " + shown + " ", " holds no PAF data files.  Make a new empty database there? "},
-                             " y/[n] ", 1));
+  return IsYes(DisplayWindow(
+      run, 14, " No database ",
+      {" Source #1 " + shown + " ", " holds no PAF data files.  Make a new empty database there? "}, " y/[n] ", 1));
 }
 
 // The four main files of one database, in the order they are opened.
@@ -94,10 +95,10 @@ void NotOpened(Run& run, const SourceFiles& files) {
 void RecoverSource1(Run& run, const std::string& dir, bool copies) {
   std::string why;
   switch (RecoverJournal(dir, why)) {
-    case Recovery::None:
-      return;
+    case Recovery::None: return;
     case Recovery::Committed:
-      run.paf.journal.notice = "The last Merge run into Source #1 stopped right after a family was saved; nothing was undone";
+      run.paf.journal.notice =
+          "The last Merge run into Source #1 stopped right after a family was saved; nothing was undone";
       return;
     case Recovery::RolledBack:
       if (copies) {
@@ -120,7 +121,8 @@ void RecoverSource1(Run& run, const std::string& dir, bool copies) {
       RestoreScreen(run);
       return;
     case Recovery::Refused:
-      DisplayWindow(run, 12, " Error: ", {" The journal in Source #1 was refused; nothing was written: ", " " + why.substr(0, 68)},
+      DisplayWindow(run, 12, " Error: ",
+                    {" The journal in Source #1 was refused; nothing was written: ", " " + why.substr(0, 68)},
                     " Press a key ", 1);
       RestoreScreen(run);
       throw ProgramEnd{1, "The journal in Source #1 was refused, nothing was written: " + why};
@@ -166,10 +168,8 @@ void OpenDataFiles(Run& run) {
   } else {
     NotOpened(run, kSource1Files);
   }
-  if (use2)
-    OpenSourceFiles(run, kSource2Files, s.PATH2);
-  else
-    NotOpened(run, kSource2Files);
+  if (use2) OpenSourceFiles(run, kSource2Files, s.PATH2);
+  else NotOpened(run, kSource2Files);
   if (!use1 || !use2) paf.Title1 = paf.Title2 = "Files Not Open";
   CheckHeaderCounts(run);
 

@@ -61,7 +61,8 @@ void RunProgram(Run& run, std::string_view argv0, std::string_view cmdArg) {
     throw ProgramEnd{kExitDone, run.ctl.EndMessage};
   }
   if (!run.ctl.RestartWritten) throw ProgramEnd{kExitError, run.ctl.EndMessage};
-  throw ProgramEnd{kExitStopped, run.ctl.EndMessage + "\nStart Kinloom again and choose R in the menu to continue the run."};
+  throw ProgramEnd{kExitStopped,
+                   run.ctl.EndMessage + "\nStart Kinloom again and choose R in the menu to continue the run."};
 }
 
 }  // namespace kl

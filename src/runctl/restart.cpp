@@ -11,8 +11,8 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "paf/files.h"
-#include "report/format.h"
 #include "platform/text.h"
+#include "report/format.h"
 #include "report/log.h"
 #include "runctl/config.h"
 #include "runctl/paths.h"
@@ -64,7 +64,9 @@ struct StateLine {
 constexpr StateLine Num(std::string_view label, int16_t& (*f)(Run&), LineKind kind = LineKind::Number) {
   return {label, kind, f, nullptr};
 }
-constexpr StateLine Text(std::string_view label, std::string& (*f)(Run&)) { return {label, LineKind::Text, nullptr, f}; }
+constexpr StateLine Text(std::string_view label, std::string& (*f)(Run&)) {
+  return {label, LineKind::Text, nullptr, f};
+}
 constexpr StateLine OlderNum(std::string_view label, int16_t& (*f)(Run&)) {
   return {label, LineKind::Number, f, nullptr, false};
 }
@@ -85,15 +87,23 @@ constexpr StateLine kStateLines[] = {
     Num("NumNoteCompared2", [](Run& r) -> int16_t& { return r.counters.NumNoteCompared2; }),
     {kVersionKey, LineKind::Version},
     Num("Aut0", [](Run& r) -> int16_t& { return r.merge.Aut0; }),
-    Num("NumNames1", [](Run& r) -> int16_t& { return r.paf.NumNames1; }, LineKind::Count1),
-    Num("NumIndiv1", [](Run& r) -> int16_t& { return r.paf.NumIndiv1; }, LineKind::Count1),
-    Num("NumMarr1", [](Run& r) -> int16_t& { return r.paf.NumMarr1; }, LineKind::Count1),
-    Num("NumNote1", [](Run& r) -> int16_t& { return r.paf.NumNote1; }, LineKind::Count1),
+    Num(
+        "NumNames1", [](Run& r) -> int16_t& { return r.paf.NumNames1; }, LineKind::Count1),
+    Num(
+        "NumIndiv1", [](Run& r) -> int16_t& { return r.paf.NumIndiv1; }, LineKind::Count1),
+    Num(
+        "NumMarr1", [](Run& r) -> int16_t& { return r.paf.NumMarr1; }, LineKind::Count1),
+    Num(
+        "NumNote1", [](Run& r) -> int16_t& { return r.paf.NumNote1; }, LineKind::Count1),
     {"ANote", LineKind::Retired},
-    Num("NumNames2", [](Run& r) -> int16_t& { return r.paf.NumNames2; }, LineKind::Count2),
-    Num("NumIndiv2", [](Run& r) -> int16_t& { return r.paf.NumIndiv2; }, LineKind::Count2),
-    Num("NumMarr2", [](Run& r) -> int16_t& { return r.paf.NumMarr2; }, LineKind::Count2),
-    Num("NumNote2", [](Run& r) -> int16_t& { return r.paf.NumNote2; }, LineKind::Count2),
+    Num(
+        "NumNames2", [](Run& r) -> int16_t& { return r.paf.NumNames2; }, LineKind::Count2),
+    Num(
+        "NumIndiv2", [](Run& r) -> int16_t& { return r.paf.NumIndiv2; }, LineKind::Count2),
+    Num(
+        "NumMarr2", [](Run& r) -> int16_t& { return r.paf.NumMarr2; }, LineKind::Count2),
+    Num(
+        "NumNote2", [](Run& r) -> int16_t& { return r.paf.NumNote2; }, LineKind::Count2),
     Num("RINChangeCtr", [](Run& r) -> int16_t& { return r.counters.RINChangeCtr; }),
     Num("MRINChangeCtr", [](Run& r) -> int16_t& { return r.counters.MRINChangeCtr; }),
     Num("NameAddedCtr", [](Run& r) -> int16_t& { return r.counters.NameAddedCtr; }),
@@ -236,16 +246,16 @@ struct PairTable {
 struct Recalled {
   std::vector<std::pair<const StateLine*, std::string>> texts;  // Text and DefaultFile
   std::vector<std::pair<const StateLine*, int16_t>> numbers;
-  std::array<std::optional<int16_t>, kStateLineCount> counts;     // by the line's place
-  std::optional<std::array<int16_t, 8>> firstDeleted;  // files 1..8
-  std::optional<std::vector<int16_t>> nameCross;       // entries 1..n
+  std::array<std::optional<int16_t>, kStateLineCount> counts;  // by the line's place
+  std::optional<std::array<int16_t, 8>> firstDeleted;          // files 1..8
+  std::optional<std::vector<int16_t>> nameCross;               // entries 1..n
   PairTable indivCmpd, indiv1To2Ptr, marrCmpd;
-  PairTable marrCross;  // older files have none: only the stack's families count as pushed
+  PairTable marrCross;                           // older files have none: only the stack's families count as pushed
   std::optional<std::vector<FamilyPair>> stack;  // entries 1..n
 
   bool versionDiffers = false;
   bool checksumSeen = false;
-  int16_t layout = 1;  // 1: the older layout, without check sum
+  int16_t layout = 1;        // 1: the older layout, without check sum
   std::string unknownLabel;  // reading stopped here
   std::string refusal;       // damaged, or does not fit the tables
 };
@@ -285,8 +295,7 @@ bool ReadPairs(NumberReader& r, std::string_view label, int32_t last, int32_t va
         return false;
       }
       if (valueLast >= 0 && value != kDeclined && (value > valueLast || value < -valueLast)) {
-        why = std::string(label) + " entry" + NumText(index) + " names record" + NumText(value) +
-              ", beyond the tables";
+        why = std::string(label) + " entry" + NumText(index) + " names record" + NumText(value) + ", beyond the tables";
         return false;
       }
       if (++count > last) {
@@ -414,7 +423,8 @@ std::string ForeignPair(const Run& run, const Recalled& s) {
     if (const auto& saved = s.counts[IndexOf(l)]; l.kind == LineKind::Count2 && saved && NumberOf(run, l) != *saved)
       add(std::string(l.label) + NumText(NumberOf(run, l)) + ", restart file" + NumText(*saved));
   for (const auto& [l, v] : s.texts)
-    if (l->label == kTitle1Key && v != run.paf.Title1) add("Source #1 is titled \"" + run.paf.Title1 + "\", the restart file names \"" + v + "\"");
+    if (l->label == kTitle1Key && v != run.paf.Title1)
+      add("Source #1 is titled \"" + run.paf.Title1 + "\", the restart file names \"" + v + "\"");
   return why;
 }
 
@@ -463,8 +473,7 @@ std::string CountDifferences(const Run& run, const Recalled& s) {
 std::vector<std::string> RestartFileLines(const Run& run, std::string_view restartFile, std::string_view defaultFile,
                                           int16_t startRin1, int16_t startRin2, std::string_view dirct,
                                           std::string_view vetckPath) {
-  std::vector<std::string> out =
-      SettingsBlockLines(run.settings, startRin1, startRin2, dirct, vetckPath, restartFile);
+  std::vector<std::string> out = SettingsBlockLines(run.settings, startRin1, startRin2, dirct, vetckPath, restartFile);
   const size_t stateFrom = out.empty() ? 0 : out.size() - 1;
   auto text = [&out](std::string_view k, std::string_view v) { out.push_back(std::string(k) + " =" + std::string(v)); };
   auto number = [&out](std::string_view k, int32_t v) { out.push_back(std::string(k) + " =" + LogNum(v)); };
@@ -577,7 +586,6 @@ std::string RestartFileProblem(std::string_view restartFile) {
   }
   return "No stopped run to continue: the restart file \"" + name + "\" ends inside its settings.";
 }
-
 
 void RecallCommonArrays(Run& run, std::istream& file, std::string& defaultFile, const std::string& restartFile) {
   Recalled s = ReadState(run, file);

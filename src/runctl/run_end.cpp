@@ -4,8 +4,8 @@
 
 #include "core/run.h"
 #include "gedcom/export.h"
-#include "platform/text.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "runctl/backup.h"
@@ -156,9 +156,7 @@ double ExecutionMinutes(double startTime, double now) {
   return (now - startTime) / 60;
 }
 
-std::string ExecutionTimeText(double minutes) {
-  return FormatUsing("Execution time was ###.# minutes ", {minutes});
-}
+std::string ExecutionTimeText(double minutes) { return FormatUsing("Execution time was ###.# minutes ", {minutes}); }
 
 std::filesystem::path GedcomExportPath(const std::filesystem::path& source1, std::string_view name) {
   const std::filesystem::path file(HostPath(name));
@@ -206,8 +204,8 @@ void RunEnd(Run& run) {
   LogLine(run, time);
   std::string last = time;
   if (run.QuitFlag == 0) {
-    const char* sentence =
-        c.XError == 0 ? "Successfully completed Comparing data." : " Errors were found examine data closely before using it! ";
+    const char* sentence = c.XError == 0 ? "Successfully completed Comparing data."
+                                         : " Errors were found examine data closely before using it! ";
     PrintAfter(con, sentence);
     LogLine(run, sentence);
     last += sentence;

@@ -8,10 +8,10 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "core/version.h"
-#include "report/format.h"
 #include "match/match_tables.h"
 #include "paf/names.h"
 #include "platform/text.h"
+#include "report/format.h"
 #include "runctl/backup.h"
 #include "runctl/config.h"
 #include "runctl/ged_source.h"
@@ -62,8 +62,8 @@ bool ReadConfiguration(Run& run, const std::string& name, std::unique_ptr<std::i
     CommonErrorTrap(run, code);
     return false;
   }
-  ReadDefFile(run, *in, run.settings.StartRin1, run.settings.StartRin2, run.settings.Dirct,
-              run.settings.VetckPath, run.settings.RestartFile);
+  ReadDefFile(run, *in, run.settings.StartRin1, run.settings.StartRin2, run.settings.Dirct, run.settings.VetckPath,
+              run.settings.RestartFile);
   keepOpen = std::move(in);
   return true;
 }
@@ -237,10 +237,8 @@ std::vector<MenuEntry> OptionsMenuEntries(const Run& run) {
   for (MenuEntry& e : entries) {
     std::string& l = e.text;
     if (l.size() <= kMenuWidest) continue;
-    if (e.value)
-      l = l.substr(0, 5) + "..." + l.substr(l.size() - (kMenuWidest - 8));
-    else
-      l.resize(kMenuWidest);
+    if (e.value) l = l.substr(0, 5) + "..." + l.substr(l.size() - (kMenuWidest - 8));
+    else l.resize(kMenuWidest);
   }
   return entries;
 }
@@ -397,8 +395,7 @@ namespace {
 void QuitKeyHandler(Run& run) {
   if (run.ctl.QuitKeysStopSafely)
     DisplayWarning(run, 10, "         YOU Tried to QUIT the Program           ", BoxFor::UserQuit);
-  else
-    DisplayError(run, 10, "           YOU Tried to QUIT the Program         ", BoxFor::UserQuit);
+  else DisplayError(run, 10, "           YOU Tried to QUIT the Program         ", BoxFor::UserQuit);
 }
 
 void FamilyPageHandler(Run& run) {
@@ -466,9 +463,10 @@ void StartUp(Run& run, std::string_view cmdArg) {
       break;
     }
     if (code != err::FileNotFound && code != err::PathNotFound)
-      throw ProgramEnd{kExitError, "Error" + NumText(static_cast<int16_t>(code)) + ": the configuration file \"" + name +
-                              "\" cannot be read (" + (code == err::PathFileAccess ? "a directory or no access" : "device error") +
-                              ")"};
+      throw ProgramEnd{kExitError, "Error" + NumText(static_cast<int16_t>(code)) + ": the configuration file \"" +
+                                       name + "\" cannot be read (" +
+                                       (code == err::PathFileAccess ? "a directory or no access" : "device error") +
+                                       ")"};
     ChangeValue(run, 12, " Can't find default File,  Enter new file ", ctl.DefaultFile);
     ctl.DefaultFile = std::string(TrimRight(ctl.DefaultFile));
     int16_t k = GetResponse(run, 16, " Do you want to quit? ", " y/n ");
@@ -499,8 +497,7 @@ void StartUp(Run& run, std::string_view cmdArg) {
     if (s.CompareMode && !ctl.RestartRequested && !s.PATH1.empty()) UseWorkingCopies(run);
     if (ctl.Answer != 0) CloseAllFiles(run);
     OpenDataFiles(run);
-    if (run.paf.Title2.empty())
-      ChangeValue(run, 15, "Warning!  Please add new 'Title' for PAF data; ", run.paf.Title2);
+    if (run.paf.Title2.empty()) ChangeValue(run, 15, "Warning!  Please add new 'Title' for PAF data; ", run.paf.Title2);
     if (run.paf.Submitter2.empty())
       ChangeValue(run, 15, "Warning!  Please add 'Submitters name' for PAF data; ", run.paf.Submitter2);
     TitleBox(run);

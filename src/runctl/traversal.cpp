@@ -28,16 +28,15 @@
 #include "runctl/paths.h"
 #include "runctl/progress.h"
 #include "runctl/restart.h"
+#include "screens/record_screens.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
-#include "screens/record_screens.h"
 #include "ui/toolkit.h"
 #include "ui/windows.h"
 
 namespace kl {
 
 namespace {
-
 
 // Before each family in debug mode: a run that ends abnormally can go on from the
 // family it was working on.
@@ -140,10 +139,8 @@ void NextFamily(Run& run, int16_t descend) {
     // Missing files and paths met while a family runs are reported and the failed
     // step skipped instead of ending the program.
     const ScopedValue trap(run.ctl.ErrorTrapActive, true);
-    if (run.ctl.FamilyStep)
-      run.ctl.FamilyStep(run, run.settings.Dirct, marr1, marr2, descend);
-    else
-      CompMergFamily(run, run.settings.Dirct, marr1, marr2, descend);
+    if (run.ctl.FamilyStep) run.ctl.FamilyStep(run, run.settings.Dirct, marr1, marr2, descend);
+    else CompMergFamily(run, run.settings.Dirct, marr1, marr2, descend);
   }
   if (DamageMet(run)) UndoDamagedFamily(run, marr1, marr2);
 }
@@ -238,10 +235,8 @@ void FreshRun(Run& run, SearchLine line) {
   const IndivRec indiv2 = list2[0];
   int16_t result = 0;
   CrossRefIndiv(run, indiv2, name2, 1, list1, result, 1);
-  if (result > 0)
-    CompMergeIndiv(run, list1[0], indiv2, name2);
-  else
-    DisplayErrorG(run, 15, "Not valid first person to start comparison, No Comparable individual ");
+  if (result > 0) CompMergeIndiv(run, list1[0], indiv2, name2);
+  else DisplayErrorG(run, 15, "Not valid first person to start comparison, No Comparable individual ");
 
   if (indiv2.ParentMrin > 0) {
     Push(run, list1[0].ParentMrin, indiv2.ParentMrin);

@@ -16,14 +16,13 @@
 #include "runctl/paths.h"
 #include "runctl/restart.h"
 #include "ui/dialogs.h"
-#include "ui/help.h"
 #include "ui/file_errors.h"
+#include "ui/help.h"
 #include "ui/windows.h"
 
 namespace kl {
 
 namespace {
-
 
 // Size of the named file in dir (any letter case); a missing one adds nothing.
 std::uintmax_t sizeIn(const std::string& dir, std::string_view name) {

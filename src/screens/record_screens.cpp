@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "core/run.h"
-#include "platform/text.h"
 #include "paf/dates.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
+#include "platform/text.h"
 #include "report/format.h"
 #include "report/log.h"
 #include "ui/dialogs.h"
@@ -47,10 +47,8 @@ void TextColours(Run& run) { run.console.color(run.settings.ColText, run.setting
 std::string RecordNumber(int16_t n) {
   const std::string digits = std::to_string(n);
   std::string out = " #";
-  if (digits.size() > 5)
-    out += '%';
-  else
-    out.append(5 - digits.size(), ' ');
+  if (digits.size() > 5) out += '%';
+  else out.append(5 - digits.size(), ' ');
   return out + digits;
 }
 
@@ -79,8 +77,7 @@ Place ValuePlace(std::string_view label, const Columns& c, int col2, int width) 
 }
 
 // The same with the value cut or padded to Width.
-void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value,
-         size_t width) {
+void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value, size_t width) {
   CenterTitle(run, row, label);
   const Place at = ValuePlace(label, c, col2, static_cast<int>(width));
   PutAt(run, row, at.col, value, static_cast<size_t>(at.width));
@@ -107,8 +104,7 @@ void DisplayIndiv(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec,
   Row(run, row, "RIN", c, 70, RecordNumber(rec.Rin));
   Row(run, row + 1, "NAME", c, 43, IndivName(run, rec, 1), 35);
   // Shown as a PC screen shows the stored field: what follows its ending zero byte is blank.
-  Row(run, row + 2, "ID #", c, 44,
-      UpToNul(std::string_view(rec.IdNumber.data(), rec.IdNumber.size())), kIdNumberLen);
+  Row(run, row + 2, "ID #", c, 44, UpToNul(std::string_view(rec.IdNumber.data(), rec.IdNumber.size())), kIdNumberLen);
   Date4Row(run, row + 3, "BIRTH DATE", c, 46, rec.BirthDate);
   Row(run, row + 4, "PLACE", c, 44, BirthPlace(run, rec), 35);
   Date4Row(run, row + 5, "CHRISTENING DATE", c, 50, rec.ChrDate);
@@ -131,8 +127,7 @@ void DisplayIndiv(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec,
   Row(run, row + 13, "FATHER", c, 44, ReadIndivName(run, indivFile, parents.Husband), 35);
 }
 
-void DisplayMarr(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec,
-                 const Columns& c) {
+void DisplayMarr(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec, const Columns& c) {
   TextColours(run);
   DisplayDivider(run, row);
   Row(run, row, "MRIN", c, 70, RecordNumber(rec.Mrin));
@@ -168,8 +163,8 @@ void FamilyScreenFrame(Run& run, std::string_view dirct, int16_t textFg) {
   CenterTitle(run, 7, "CHILDREN");
 }
 
-void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const IndivRec& father,
-                   const IndivRec& mother, int16_t numChildren, const std::vector<IndivRec>& children) {
+void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const IndivRec& father, const IndivRec& mother,
+                   int16_t numChildren, const std::vector<IndivRec>& children) {
   if (line < 1 || line > 19) {
     DisplayErrorG(run, 15, " Line Number =" + NumText(line) + ", out of range in DisplayFamily ");
     return;
@@ -190,8 +185,7 @@ void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const Indi
   const int n = std::clamp<int>(numChildren, 0, static_cast<int>(children.size()));
   const int perColumn = 20 - line;  // rows Line + 4 .. 23
   if (n <= perColumn) {
-    for (int k = 0; k < n; ++k)
-      PutAt(run, line + 4 + k, col + 1, IndivName(run, children[n - 1 - k], 1), 36);
+    for (int k = 0; k < n; ++k) PutAt(run, line + 4 + k, col + 1, IndivName(run, children[n - 1 - k], 1), 36);
     return;
   }
   if (numChildren > 40 - 2 * line)

@@ -21,8 +21,8 @@ void FamilyScreenFrame(Run& run, std::string_view dirct, int16_t textFg);
 // Line + 2, the children (Children[0] is entry 1, the youngest) from Line + 4, oldest
 // first, in one column or two. Col is 1 for Source #1, 40 for Source #2. Mrin is only
 // for the log lines written when PRINT FAMILY TO DOC or the debug trace is on.
-void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const IndivRec& father,
-                   const IndivRec& mother, int16_t numChildren, const std::vector<IndivRec>& children);
+void DisplayFamily(Run& run, int16_t line, int16_t col, int16_t mrin, const IndivRec& father, const IndivRec& mother,
+                   int16_t numChildren, const std::vector<IndivRec>& children);
 
 // One individual from row Row: Source #1 (IndivFile kIndiv1) from column 1, Source #2
 // (IndivFile kIndiv2, names already in Source #1 numbers) in the right half.

@@ -11,8 +11,8 @@
 namespace kl {
 
 namespace {
-constexpr int16_t kTrapKeys[kTrapCount] = {key::F1, key::F3, key::F5, key::F7, key::F9,
-                                           key::CtrlBreak, key::CtrlAltDel};
+constexpr int16_t kTrapKeys[kTrapCount] = {key::F1, key::F3,        key::F5,        key::F7,
+                                           key::F9, key::CtrlBreak, key::CtrlAltDel};
 constexpr size_t kTypeaheadMax = 16;  // like the keyboard buffer: extra presses are dropped
 constexpr auto kPresentEvery = std::chrono::milliseconds(30);
 
@@ -154,10 +154,8 @@ void Console::present() {
 bool Console::dispatch(int16_t k) {
   for (int i = 0; i < kTrapCount; ++i) {
     if (kTrapKeys[i] != k || !traps_[i].handler) continue;
-    if (traps_[i].enabled && !traps_[i].running)
-      runTrap(i);
-    else
-      traps_[i].pending = true;
+    if (traps_[i].enabled && !traps_[i].running) runTrap(i);
+    else traps_[i].pending = true;
     return true;
   }
   return false;

@@ -91,7 +91,7 @@ class Console {
 
   // Traps
   void installTrap(Trap t, std::function<void()> handler);
-  void enableTrap(Trap t);   // a press kept while suspended runs at the next key read or step point
+  void enableTrap(Trap t);  // a press kept while suspended runs at the next key read or step point
   void suspendTrap(Trap t);
   bool trapEnabled(Trap t) const { return traps_[int(t)].enabled; }
 
@@ -118,11 +118,13 @@ class Console {
     bool pending = false;
     bool running = false;
   };
-  bool dispatch(int16_t k);   // true when k was a trap key (consumed)
+  bool dispatch(int16_t k);  // true when k was a trap key (consumed)
   int16_t readTerminal(int timeoutMs);
   void runPending();
   void runTrap(int i);
-  void touch(int page) { if (page == shown_) dirty_ = true; }
+  void touch(int page) {
+    if (page == shown_) dirty_ = true;
+  }
   void scrollViewport();
 
   Terminal* term_ = nullptr;

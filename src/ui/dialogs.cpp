@@ -40,9 +40,7 @@ int16_t askInBox(Run& run, int16_t row, const std::vector<std::string>& lines, s
 
 bool askScramble(Run& run) { return AskYesNo(run, 10, " Are you sure you want to SCRAMBLE your data files?"); }
 
-void showWillStop(Run& run) {
-  GetResponse(run, 10, "Program will stop at the end of this family!", " Press any key ");
-}
+void showWillStop(Run& run) { GetResponse(run, 10, "Program will stop at the end of this family!", " Press any key "); }
 
 [[noreturn]] void stopImmediately(Run& run, BoxFor why) {
   if (run.hooks.closeAllFiles) run.hooks.closeAllFiles();
@@ -50,7 +48,6 @@ void showWillStop(Run& run) {
   if (why == BoxFor::UserQuit) throw ProgramEnd{kExitDone, "Kinloom stopped at once at your request."};
   throw ProgramEnd{kExitError, kStopMessage};
 }
-
 
 // The number at the start of a text the way a typed number is read: blanks are
 // ignored, then an optional sign, digits and a decimal part; anything else ends it.
@@ -230,8 +227,12 @@ void EditLine(Run& run, std::string& text, int16_t& key, int16_t maxLen) {
           text += ' ';
         }
         break;
-      case key::Left: if (p > 0) --p; break;
-      case key::Right: if (p < len) ++p; break;
+      case key::Left:
+        if (p > 0) --p;
+        break;
+      case key::Right:
+        if (p < len) ++p;
+        break;
       case key::Home: p = 0; break;
       case key::End: p = len; break;
       case key::CtrlRight:
@@ -297,8 +298,7 @@ void ChangeValue(Run& run, int16_t row, std::string_view prompt, std::string& va
   w.SelectFg = 15, w.SelectBg = 1;
   w.TitleFg = w.BottomFg = 14;
   w.TitleBg = w.BottomBg = 5;
-  Windows(run, w, lines, "  Change this Value  ",
-          " No changes \xC4\xD9 or Replace value then \xC4\xD9 ");
+  Windows(run, w, lines, "  Change this Value  ", " No changes \xC4\xD9 or Replace value then \xC4\xD9 ");
   run.console.locate(w.Row + 3, w.Col + 2);
   run.console.setCursorVisible(true);
   run.console.color(15, 1);

@@ -39,15 +39,13 @@ void FunKey(Run& run, int16_t keyNumber, int16_t on) {
   Console& con = run.console;
   const int row = con.row(), col = con.col();
   const Settings& s = run.settings;
-  auto it = std::find_if(std::begin(kLegends), std::end(kLegends),
-                         [&](const Legend& l) { return l.keyNumber == keyNumber; });
+  auto it =
+      std::find_if(std::begin(kLegends), std::end(kLegends), [&](const Legend& l) { return l.keyNumber == keyNumber; });
   if (it == std::end(kLegends)) {
     DisplayError(run, 12, " FUNCTION Key #" + NumText(keyNumber) + " not defined in 'FunKey' ");
   } else if (on == 1) {
-    if (it->stopKey)
-      con.color(s.ColText, s.ColError, s.ColBorder);
-    else
-      con.color(s.ColBackground, s.ColTitles, s.ColBorder);
+    if (it->stopKey) con.color(s.ColText, s.ColError, s.ColBorder);
+    else con.color(s.ColBackground, s.ColTitles, s.ColBorder);
     con.locate(kLegendRow, it->col);
     con.print(it->text);
     con.enableTrap(it->trap);

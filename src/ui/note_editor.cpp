@@ -33,7 +33,6 @@ int16_t lineLimit(const std::string& line) {
 
 bool isBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
-
 // Text typed below the last counted line belongs to the text: without this it
 // would be dropped by every caller that keeps only lines 1..count.
 void raiseCountToText(int16_t& count, const std::vector<std::string>& lines) {
@@ -119,12 +118,8 @@ void NoteEditor(Run& run, std::string_view title, int16_t topRow, int16_t bottom
         if (row < bottomRow) ++row;
         else if (top < n - span) ++top;
         break;
-      case key::PgUp:
-        top = top > span ? top - span : 1;
-        break;
-      case key::PgDn:
-        top = top < n - 2 * span ? top + span : n - span;
-        break;
+      case key::PgUp: top = top > span ? top - span : 1; break;
+      case key::PgDn: top = top < n - 2 * span ? top + span : n - span; break;
       case kCtrlHome:
         top = 1;
         row = topRow;
@@ -133,13 +128,9 @@ void NoteEditor(Run& run, std::string_view title, int16_t topRow, int16_t bottom
         top = n - span;
         row = bottomRow;
         break;
-      case key::Enter:
-        InsertALine(run, count, static_cast<int16_t>(cur), lines, "");
-        break;
+      case key::Enter: InsertALine(run, count, static_cast<int16_t>(cur), lines, ""); break;
       case kCtrlBackspace:
-      case key::ctrl('D'):
-        DeleteALine(run, count, static_cast<int16_t>(cur), lines, cut);
-        break;
+      case key::ctrl('D'): DeleteALine(run, count, static_cast<int16_t>(cur), lines, cut); break;
       case key::ctrl('R'):
         if (!cut.empty()) InsertALine(run, count, static_cast<int16_t>(cur), lines, cut);
         break;
@@ -151,9 +142,7 @@ void NoteEditor(Run& run, std::string_view title, int16_t topRow, int16_t bottom
         finished = true;
         saved = 0;
         break;
-      default:
-        con.tone999();
-        break;
+      default: con.tone999(); break;
     }
     // Keep the shown rows and the cursor inside the list.
     const int size = lastIndex(lines);

@@ -214,8 +214,7 @@ int16_t KeyOrClick(Run& run, int16_t left, int16_t right, int16_t top, int16_t b
     MouseStatus(run, l, r, x, y);
     if (l) {
       int col = x / 8 + 1, row = y / 8 + 1;
-      if (strictlyInside(col, row, left, right, top, bottom) && row >= 1 && row <= kRows && col >= 1 &&
-          col <= kCols)
+      if (strictlyInside(col, row, left, right, top, bottom) && row >= 1 && row <= kRows && col >= 1 && col <= kCols)
         return run.console.page(run.console.shownPage()).at(row, col).ch;
       // A press elsewhere chooses nothing. Still read the keyboard: that is where the
       // terminal learns of the release, and it keeps the wait from spinning.
@@ -288,8 +287,8 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
   if (w.Mode == 1 || w.Mode == 2) needTerminal(run);
   if (w.Mode == 1) {
     int16_t k = 0;
-    while ((k = KeyOrClick(run, static_cast<int16_t>(g.col), static_cast<int16_t>(g.right),
-                           static_cast<int16_t>(g.row), static_cast<int16_t>(g.bottom + 1))) == 0) {
+    while ((k = KeyOrClick(run, static_cast<int16_t>(g.col), static_cast<int16_t>(g.right), static_cast<int16_t>(g.row),
+                           static_cast<int16_t>(g.bottom + 1))) == 0) {
     }
     w.Result = k;
   } else if (w.Mode == 2) {
@@ -337,8 +336,12 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
       if (w.Result == 0) {
         int16_t k = upperKey(KeyCode(run));
         switch (k) {
-          case key::Up: if (sel > 1) --sel; break;
-          case key::Down: if (sel < n) ++sel; break;
+          case key::Up:
+            if (sel > 1) --sel;
+            break;
+          case key::Down:
+            if (sel < n) ++sel;
+            break;
           case key::PgUp:
           case key::Home: sel = 1; break;
           case key::PgDn:
@@ -392,9 +395,7 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
   int offset = 0;
   int16_t& h = run.ui.SelectLineLarge;
   if (h < 1 || h > visible) h = 1;
-  auto drawLine = [&](int r, uint8_t attr) {
-    putPadded(con, g.row + r, g.col + 2, text[offset + r - 1], width, attr);
-  };
+  auto drawLine = [&](int r, uint8_t attr) { putPadded(con, g.row + r, g.col + 2, text[offset + r - 1], width, attr); };
   auto drawRows = [&] {
     for (int r = 1; r <= visible; ++r) {
       int y = g.row + r;
@@ -472,8 +473,14 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
           if (h != visible) h = static_cast<int16_t>(visible);
           else offset = offset < n - 2 * visible ? offset + visible : lastOffset;
           break;
-        case key::Home: offset = 0; h = 1; break;
-        case key::End: offset = lastOffset; h = static_cast<int16_t>(visible); break;
+        case key::Home:
+          offset = 0;
+          h = 1;
+          break;
+        case key::End:
+          offset = lastOffset;
+          h = static_cast<int16_t>(visible);
+          break;
         case key::Enter:
         case 'Q': w.Result = static_cast<int16_t>(offset + h); break;
         case key::Esc: w.Result = -1; break;
@@ -512,8 +519,8 @@ int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::
   // Lines that fit are shown as given (a menu is drawn at every question): only a
   // window with a line too wide has its lines made again.
   std::vector<std::string> folded;
-  const bool fit = std::all_of(given.begin(), given.end(),
-                               [](const std::string& line) { return line.size() <= kWidestBoxLine; });
+  const bool fit =
+      std::all_of(given.begin(), given.end(), [](const std::string& line) { return line.size() <= kWidestBoxLine; });
   for (size_t i = 0; !fit && i < given.size(); ++i) {
     const std::string& line = given[i];
     if (line.size() <= kWidestBoxLine) {

@@ -48,7 +48,9 @@ int main() {
   con.print("Kinloom console demo");
   con.locate(6, 7);
   // M\x81ller \x8Fsa G\x94ran \xA5\xA3\xA4ez: accented letters in PC bytes
-  con.print("M\x81ller \x8Fsa G\x94ran \xA5\xA3\xA4" "ez");
+  con.print(
+      "M\x81ller \x8Fsa G\x94ran \xA5\xA3\xA4"
+      "ez");
   con.color(7, 0);
   con.locate(12, 1);
   con.print("Ready. Press keys; q ends.");

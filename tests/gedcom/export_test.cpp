@@ -82,15 +82,15 @@ TEST(GedcomDate, PackedBytesToGedcomForms) {
       {{0x73, 0xA1, 0x95, 0x00}, "ABT 5 MAR 1850"},
       {{0x73, 0xA1, 0x94, 0x00}, "BEF 5 MAR 1850"},
       {{0x73, 0xA1, 0x97, 0x00}, "AFT 5 MAR 1850"},
-      {{0x73, 0xA1, 0x82, 0x00}, "MAR 1850"},       // no day
-      {{0x73, 0xA0, 0x02, 0x00}, "1850"},           // a year alone
-      {{0x6A, 0x40, 0x02, 0x01}, "1700/01"},        // double date
-      {{0x6A, 0x30, 0x02, 0x01}, "1699/00"},        // into the next century
+      {{0x73, 0xA1, 0x82, 0x00}, "MAR 1850"},  // no day
+      {{0x73, 0xA0, 0x02, 0x00}, "1850"},      // a year alone
+      {{0x6A, 0x40, 0x02, 0x01}, "1700/01"},   // double date
+      {{0x6A, 0x30, 0x02, 0x01}, "1699/00"},   // into the next century
       {{0x75, 0x80, 0x02, 0x05}, "1880/85"},
-      {{0x6A, 0x40, 0x02, 0xC8}, "1700/1900"},      // too far apart for two digits
-      {{0x00, 0x03, 0x9E, 0x00}, "7 JUL"},          // a day and a month without a year
-      {{0x00, 0x00, 0x00, 0x00}, ""},               // no date
-      {{0x73, 0xA1, 0x96}, "5 MAR 1850"},           // a 3-byte ordinance date
+      {{0x6A, 0x40, 0x02, 0xC8}, "1700/1900"},  // too far apart for two digits
+      {{0x00, 0x03, 0x9E, 0x00}, "7 JUL"},      // a day and a month without a year
+      {{0x00, 0x00, 0x00, 0x00}, ""},           // no date
+      {{0x73, 0xA1, 0x96}, "5 MAR 1850"},       // a 3-byte ordinance date
   };
   for (const Case& c : cases) {
     std::string out;
@@ -124,8 +124,8 @@ TEST(ExportGedcom, DeletedRecordsAndBrokenLinksAreLeftOutWithAWarning) {
   const int16_t smith = b.name("Smith");
   IndivRec husband = Person(smith, 'M');
   husband.OwnMrin = 1;
-  b.indiv(husband);                 // RIN 1
-  IndivRec gone = Person(0, 'D');   // RIN 2: deleted
+  b.indiv(husband);                // RIN 1
+  IndivRec gone = Person(0, 'D');  // RIN 2: deleted
   b.indiv(gone);
   IndivRec child = Person(smith, 'F');  // RIN 3, child of 1 whose older sibling is the deleted 2
   child.ParentMrin = 1;
@@ -155,13 +155,18 @@ TEST(ExportGedcom, DeletedRecordsAndBrokenLinksAreLeftOutWithAWarning) {
 
 TEST(ExportGedcom, TextsAreTrimmedAndConvertedFromThePcCharacterSet) {
   SetBuilder b;
-  IndivRec r = Person(b.name("M\x81ller"), 'M');          // blank-padded to 17 bytes as the program writes it
+  IndivRec r = Person(b.name("M\x81ller"), 'M');  // blank-padded to 17 bytes as the program writes it
   r.NameNo[1] = b.name("Jos\x82");
   r.NameNo[4] = b.name("Sir");
-  r.BirthPlace = {b.name("K\x94ln"), 0, b.name("Preu\xE1" "en"), 0};  // an empty level between two
-  r.BirthDate = MakeDate4(0, 0, 5);                       // a day alone: no GEDCOM form
+  r.BirthPlace = {b.name("K\x94ln"), 0,
+                  b.name("Preu\xE1"
+                         "en"),
+                  0};                // an empty level between two
+  r.BirthDate = MakeDate4(0, 0, 5);  // a day alone: no GEDCOM form
   std::copy_n("A-17 ", 5, r.IdNumber.begin());
-  r.NotePtr = b.note(0, std::string("\x01" "\xC9\xCD\xBB \xB3 box\0", 11));
+  r.NotePtr = b.note(0, std::string("\x01"
+                                    "\xC9\xCD\xBB \xB3 box\0",
+                                    11));
   b.indiv(r);
   const FileSetImage img = b.done();
   const ExportResult out = ExportGedcom(img);
@@ -186,8 +191,13 @@ TEST(ExportGedcom, NoteChainsThatLoopOrLeaveTheFileAreWrittenUpToThere) {
   IndivRec looped = Person(b.name("Loop"), 'F');
   looped.NotePtr = 2;
   // The packed text runs on from one record into the next.
-  b.note(3, std::string("\x01" "first\0\0", 8) + std::string(245, 'x') + '\0');  // 2 -> 3
-  b.note(2, std::string("\x00" "second\0", 8));  // 3 -> 2: a loop
+  b.note(3, std::string("\x01"
+                        "first\0\0",
+                        8) +
+                std::string(245, 'x') + '\0');  // 2 -> 3
+  b.note(2, std::string("\x00"
+                        "second\0",
+                        8));  // 3 -> 2: a loop
   b.indiv(looped);
   IndivRec outside = Person(b.name("Out"), 'M');
   outside.NotePtr = 40;

@@ -68,7 +68,12 @@ TEST(CandidateScores, EachAgreementScoresAPoint) {
   const std::vector<Case> cases = {
       {"everything", kSame, 5},  // two given names, identifier, date, sound
       {"a stranger", kStranger, 0},
-      {"given names swapped", With(kStranger, [](PersonKeys& k) { k.nameNo = {6, 9, 7}; }), 2},
+      {"given names swapped",
+       With(kStranger,
+            [](PersonKeys& k) {
+              k.nameNo = {6, 9, 7};
+            }),
+       2},
       {"only the sound", With(kStranger, [](PersonKeys& k) { k.givenSound = "J500"; }), 1},
       {"only the date", With(kStranger, [](PersonKeys& k) { k.date = 1000; }), 1},
       {"paired already", kPaired, 0},
@@ -85,12 +90,15 @@ TEST(CandidateScores, EachAgreementScoresAPoint) {
 
 TEST(CandidateScores, TheListOfferedIsBestFirstAndShowsThoseThatScore) {
   const PersonKeys one = With(kStranger, [](PersonKeys& k) { k.date = 1000; });  // scores 1
-  const PersonKeys three = With(kStranger, [](PersonKeys& k) {                    // scores 3
+  const PersonKeys three = With(kStranger, [](PersonKeys& k) {                   // scores 3
     k.nameNo = {5, 7, 9};
     k.date = 1000;
   });
   const std::vector<ListCase> cases = {
-      {"best first, later before earlier among equals", {one, three, kStranger, three}, false, -1,
+      {"best first, later before earlier among equals",
+       {one, three, kStranger, three},
+       false,
+       -1,
        {true, {3, 1, 0, 2}, 3}},
       {"asked for all: every candidate", {one, kStranger}, true, -1, {true, {0, 1}, 2}},
       {"nothing scores: nothing offered", {kStranger, kPaired}, false},

@@ -51,9 +51,16 @@ struct SearchCase {
 const Person kJohn = P('M', "SMITH", "John", "", 1850);
 
 const SearchCase kSearchCases[] = {
-    {"the one namesake born the same day", {P('F', "SMITH", "John", "", 1850), P('M', "SMITH", "Jon", "", 1850), kJohn},
-     kJohn, {}, 3},
-    {"two equal namesakes: not for the program to choose", {kJohn, P('M', "JONES", "Ann"), kJohn}, kJohn, {}, 0,
+    {"the one namesake born the same day",
+     {P('F', "SMITH", "John", "", 1850), P('M', "SMITH", "Jon", "", 1850), kJohn},
+     kJohn,
+     {},
+     3},
+    {"two equal namesakes: not for the program to choose",
+     {kJohn, P('M', "JONES", "Ann"), kJohn},
+     kJohn,
+     {},
+     0,
      {1, 3}},
     {"another birth date", {P('M', "SMITH", "John", "", 1851)}, kJohn, {}, 0},
     {"a deleted record that once was the person", {P('D', "SMITH", "John", "", 1850)}, kJohn, {}, 0},

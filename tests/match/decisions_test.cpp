@@ -11,8 +11,8 @@
 
 #include "match/manual_match.h"
 #include "match_fixture.h"
-#include "support/temp_dir.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace kl {
 namespace {
@@ -101,8 +101,8 @@ TEST(DecisionsHead, ThePairIsKnownByTitlesAndRecordCounts) {
   };
   const std::vector<Case> cases = {
       {{"Ashgrove", "Hebden", 48, 13, 52, 14}, HeadFit::Same},
-      {{"Ashgrove", "Hebden", 60, 15, 52, 14}, HeadFit::Grown},    // after the Merge run
-      {{"Ashgrove", "Hebden", 60, 15, 70, 20}, HeadFit::Grown},    // an updated Source #2
+      {{"Ashgrove", "Hebden", 60, 15, 52, 14}, HeadFit::Grown},  // after the Merge run
+      {{"Ashgrove", "Hebden", 60, 15, 70, 20}, HeadFit::Grown},  // an updated Source #2
       {{"Ashgrove", "Elsewhere", 48, 13, 52, 14}, HeadFit::Foreign},
       {{"ashgrove", "Hebden", 48, 13, 52, 14}, HeadFit::Foreign},
       {{"Ashgrove", "Hebden", 47, 13, 52, 14}, HeadFit::Foreign},  // fewer people: not the same file
@@ -186,7 +186,7 @@ TEST_F(DecisionsRun, AChangedRecordIsAskedAgainAndTheNewAnswerReplacesTheOld) {
   }
   {
     MatchFixture f;
-    Make(f, "Johnny");  // the remembered "yes" was about SMITH, John
+    Make(f, "Johnny");                      // the remembered "yes" was about SMITH, John
     f.term.type("y").type("nn").type("n");  // use them; both asked; not the list again
     OpenDecisions(f.run, false);
     EXPECT_EQ(Ask(f), 0);
@@ -246,10 +246,10 @@ TEST_F(DecisionsRun, ACrashBetweenTwoAnswersLosesNothingWrittenBefore) {
     OpenDecisions(f.run, false);
     EXPECT_EQ(Ask(f), 2);
     EXPECT_TRUE(f.term.exhausted());
-    EXPECT_NE(f.Log().find(", line " + std::to_string(lines + 1) + ": damaged, ignored"), std::string::npos)
-        << f.Log();
+    EXPECT_NE(f.Log().find(", line " + std::to_string(lines + 1) + ": damaged, ignored"), std::string::npos) << f.Log();
     // A new answer starts a line of its own after the torn one.
-    Decide(f.run, {DecisionKind::AddFamily, 9, 0, false, 5, 6, "next"}, [] { return false; }, "next");
+    Decide(
+        f.run, {DecisionKind::AddFamily, 9, 0, false, 5, 6, "next"}, [] { return false; }, "next");
   }
   const DecisionsText r = ReadDecisionsText(test::ReadText(file_));
   ASSERT_EQ(r.decisions.size(), 3u);
@@ -262,9 +262,12 @@ TEST_F(DecisionsRun, RememberedAnswersAreSafeByDefault) {
   Make(f);
   OpenDecisions(f.run, false);
   // Answers of an earlier run: a "yes" to adding, a "no" to adding, a "yes" to a link.
-  Decide(f.run, {DecisionKind::AddPerson, 1, 4, false, 7, 0, ""}, [] { return true; }, "");
-  Decide(f.run, {DecisionKind::AddFamily, 2, 0, false, 7, 8, ""}, [] { return false; }, "");
-  Decide(f.run, {DecisionKind::LinkParent, 2, 1, false, 7, 0, ""}, [] { return true; }, "");
+  Decide(
+      f.run, {DecisionKind::AddPerson, 1, 4, false, 7, 0, ""}, [] { return true; }, "");
+  Decide(
+      f.run, {DecisionKind::AddFamily, 2, 0, false, 7, 8, ""}, [] { return false; }, "");
+  Decide(
+      f.run, {DecisionKind::LinkParent, 2, 1, false, 7, 0, ""}, [] { return true; }, "");
   MatchFixture g;
   Make(g);
   g.term.type("y");
@@ -300,7 +303,8 @@ TEST_F(DecisionsRun, ARestartedRunTakesItsOwnAnswersAndOnlyThoseItChoseBefore) {
     f.term.type("n");
     OpenDecisions(f.run, false);
     from = f.run.match.decisions.From;
-    Decide(f.run, family, [] { return false; }, "");
+    Decide(
+        f.run, family, [] { return false; }, "");
   }
   MatchFixture f;  // restarted: the restart file brought back Use 0 and From
   Make(f);
@@ -308,7 +312,10 @@ TEST_F(DecisionsRun, ARestartedRunTakesItsOwnAnswersAndOnlyThoseItChoseBefore) {
   f.run.match.decisions.From = from;
   OpenDecisions(f.run, true);
   EXPECT_TRUE(f.term.exhausted()) << "a restarted run asks nothing about the file";
-  EXPECT_TRUE(Decide(f.run, family, [] { return true; }, "").remembered) << "its own answer is not asked twice";
+  EXPECT_TRUE(Decide(
+                  f.run, family, [] { return true; }, "")
+                  .remembered)
+      << "its own answer is not asked twice";
   f.term.type("nnn");  // the earlier run's answer was declined at the start: asked
   EXPECT_EQ(Ask(f), 0);
   EXPECT_TRUE(f.term.exhausted());

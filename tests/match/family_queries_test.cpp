@@ -55,8 +55,7 @@ TEST(GetChildren, OverTheLimitWarnsAndKeepsTheFirstOnes) {
   GetChildren(f.run, 4, f.marr2[0], count, kids);
   EXPECT_EQ(RinsOf(kids, count), (std::vector<int16_t>{7, 6, 5, 4}));
   EXPECT_EQ(f.run.counters.Warning, 1);
-  EXPECT_NE(f.Log().find("The Number of children in this marriages is larger than"),
-            std::string::npos);
+  EXPECT_NE(f.Log().find("The Number of children in this marriages is larger than"), std::string::npos);
 }
 
 TEST(GetChildren, AppendsAfterTheGivenCountAndTranslatesSourceTwoNames) {
@@ -68,8 +67,8 @@ TEST(GetChildren, AppendsAfterTheGivenCountAndTranslatesSourceTwoNames) {
   GetChildren(f.run, 4, f.marr2[0], count, kids);
   ASSERT_EQ(count, 4);
   EXPECT_EQ(RinsOf(kids, count), (std::vector<int16_t>{0, 0, 4, 3}));
-  EXPECT_EQ(kids[3].NameNo[1], f.Name("Smith"));   // RIN 3 is Child0
-  EXPECT_EQ(kids[3].ParentMrin, 1);                 // links stay Source #2 numbers
+  EXPECT_EQ(kids[3].NameNo[1], f.Name("Smith"));  // RIN 3 is Child0
+  EXPECT_EQ(kids[3].ParentMrin, 1);               // links stay Source #2 numbers
 }
 
 TEST(GetChildren, ChainThatLoopsIsReportedAndEnds) {
@@ -138,8 +137,7 @@ TEST(OtherMarriages, SexNeitherMaleNorFemaleWarnsEvenWithoutMarriage) {
   f.term.key(key::Enter);
   EXPECT_EQ(CheckIfOtherMarriages(f.run, f.indiv1[2], 1, 3), 0);
   EXPECT_EQ(f.run.counters.Warning, 1);
-  EXPECT_NE(f.Log().find("Individual is married but isn't Male or Female."),
-            std::string::npos);
+  EXPECT_NE(f.Log().find("Individual is married but isn't Male or Female."), std::string::npos);
 }
 
 // A child of each source, paired (IndivCmpd of the Source #2 child positive), each

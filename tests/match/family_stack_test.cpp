@@ -31,7 +31,6 @@ struct StackFixture : MatchFixture {
   }
 };
 
-
 TEST(Push, RangeAndDuplicateRules) {
   struct Case {
     const char* what;

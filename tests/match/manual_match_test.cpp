@@ -80,7 +80,10 @@ TEST(ManXIndv, OtherKeysAskAgainAndAcceptanceStopsTheOffers) {
 
 TEST(ManXIndv, ListAgainOffersEveryCandidateOnceMore) {
   ManualFixture f;
-  f.term.type("nn" "y" "ny");
+  f.term.type(
+      "nn"
+      "y"
+      "ny");
   int16_t result = 0;
   ManXIndv(f.run, f.indiv2[0], 2, f.indiv1, "SMITH, John   ", result);
   EXPECT_EQ(result, 2);

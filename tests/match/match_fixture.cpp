@@ -19,7 +19,8 @@ void WriteSet(const std::filesystem::path& file, int recLen, const std::vector<I
   EncodeHeader(header, static_cast<int16_t>(records.size()), 0);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
-  for (const Image& r : records) out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+  for (const Image& r : records)
+    out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
 }
 
 void WriteFiles(const std::filesystem::path& dir, const std::vector<IndivRec>& indivs,
@@ -137,8 +138,8 @@ std::vector<int16_t> MatchFixture::OfferedRins() const {
       // The candidate's RIN field, left of the divider on the first row of the record.
       const std::string field = rowText(page, 10, 1, 38);
       const size_t hash = field.find('#');
-      const auto rin = hash == std::string::npos ? int16_t{-1}
-                                                 : static_cast<int16_t>(std::stoi(field.substr(hash + 1)));
+      const auto rin =
+          hash == std::string::npos ? int16_t{-1} : static_cast<int16_t>(std::stoi(field.substr(hash + 1)));
       // The same question asked again (a key other than y or n) is no new offer.
       if (!asking || rins.empty() || rins.back() != rin) rins.push_back(rin);
     }

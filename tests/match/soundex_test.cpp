@@ -16,7 +16,8 @@ TEST(Soundex, CodesOfTheTable) {
   const SoundexCase cases[] = {
       {"Robert", "R163"},
       {"Rupert", "R163"},
-      {"Ashcraft", "A226"},  // the H separates S and C, which share a digit
+      {"Ashcraft", "A226"},  // the H separates S and C, which share a
+                             // digit
       {"Tymczak", "T522"},
       {"Pfister", "P236"},  // F has the first letter's digit
       {"Tate", "T300"},
@@ -24,7 +25,7 @@ TEST(Soundex, CodesOfTheTable) {
       {"", "0000"},
       {"robert", "R163"},  // upper-cased first
       {"Aa", "A000"},
-      {"Bob", "B100"},      // equal digits separated by a vowel both count
+      {"Bob", "B100"},  // equal digits separated by a vowel both count
       {"Washington", "W252"},
       {"Jackson", "J250"},
       {"Lloyd", "L300"},
@@ -42,12 +43,12 @@ TEST(Soundex, FixedWidthFieldWithZeroBytesCodesLikeTheText) {
   std::string field("Robert", 6);
   field.resize(16, '\0');
   EXPECT_EQ(SoundexCode(field), "R163");
-  EXPECT_EQ(SoundexCode(std::string(16, '\0')), std::string("\0" "000", 4));
+  EXPECT_EQ(SoundexCode(std::string(16, '\0')), std::string("\0"
+                                                            "000",
+                                                            4));
 }
 
-TEST(Soundex, StopsAfterThreeDigits) {
-  EXPECT_EQ(SoundexCode("Blackbourne"), "B421");
-}
+TEST(Soundex, StopsAfterThreeDigits) { EXPECT_EQ(SoundexCode("Blackbourne"), "B421"); }
 
 }  // namespace
 }  // namespace kl

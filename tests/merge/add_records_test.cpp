@@ -16,8 +16,8 @@
 #include "paf/indiv.h"
 #include "paf/names.h"
 #include "report/format.h"
-#include "support/temp_dir.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace kl::test {
 namespace {
@@ -26,7 +26,8 @@ std::string Ged(const std::string& title, const std::string& body) {
   return "0 HEAD\n1 TITL " + title + "\n1 SUBM @S1@\n0 @S1@ SUBM\n1 NAME Una Tester\n" + body + "0 TRLR\n";
 }
 
-std::string Person(const std::string& xref, const std::string& name, char sex, int year, const std::string& extra = "") {
+std::string Person(const std::string& xref, const std::string& name, char sex, int year,
+                   const std::string& extra = "") {
   std::string s = "0 @" + xref + "@ INDI\n1 NAME " + name + "\n1 SEX " + std::string(1, sex) + "\n";
   if (year) s += "1 BIRT\n2 DATE " + std::to_string(year) + "\n";
   return s + extra;
@@ -191,10 +192,9 @@ const std::string kFrankMarried =
     Ged("First", Person("I1", "Frank /Hill/", 'M', 1800, "1 FAMS @F12@\n") +
                      Person("I2", "Gail /Moss/", 'F', 1801, "1 FAMS @F12@\n") +
                      "0 @F12@ FAM\n1 _MRIN 12\n1 HUSB @I1@\n1 WIFE @I2@\n" + "0 @F30@ FAM\n1 _MRIN 30\n1 _DEL\n");
-const std::string kFrankSecondWife =
-    Ged("Second", Person("I1", "Frank /Hill/", 'M', 1800, "1 FAMS @F1@\n") +
-                      Person("I2", "Hope /Lane/", 'F', 1810, "1 FAMS @F1@\n") +
-                      "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n");
+const std::string kFrankSecondWife = Ged("Second", Person("I1", "Frank /Hill/", 'M', 1800, "1 FAMS @F1@\n") +
+                                                       Person("I2", "Hope /Lane/", 'F', 1810, "1 FAMS @F1@\n") +
+                                                       "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n");
 
 // Compare mode asks nothing that only protects real data: it links him and logs it.
 TEST_F(AddRecordsTest, MarriedFatherLinkedIntoTheNewMarriageHeadsHisChainWhenTheUserAgrees) {
@@ -237,10 +237,9 @@ TEST_F(AddRecordsTest, MarriedFatherLinkedIntoTheNewMarriageHeadsHisChainWhenThe
 // Kids2 are A (known, no parents in Source #1), B (known, already someone's child)
 // and C (new), oldest first.
 TEST_F(AddRecordsTest, AddFamilyLinksKnownChildrenWithoutParentsAndSkipsTheOthers) {
-  const std::string one = Ged("First", Person("I1", "Anna /Brook/", 'F', 1845) +
-                                           Person("I2", "Ben /Brook/", 'M', 1847, "1 FAMC @F1@\n") +
-                                           Person("I3", "Old /Brook/", 'M', 1800, "1 FAMS @F1@\n") +
-                                           "0 @F1@ FAM\n1 HUSB @I3@\n1 CHIL @I2@\n");
+  const std::string one = Ged(
+      "First", Person("I1", "Anna /Brook/", 'F', 1845) + Person("I2", "Ben /Brook/", 'M', 1847, "1 FAMC @F1@\n") +
+                   Person("I3", "Old /Brook/", 'M', 1800, "1 FAMS @F1@\n") + "0 @F1@ FAM\n1 HUSB @I3@\n1 CHIL @I2@\n");
   sets.Open(one, kFamilyOfThree);
   run.match.IndivCmpd.Set(3, 1);  // Anna
   run.match.IndivCmpd.Set(4, 2);  // Ben
@@ -307,18 +306,18 @@ TEST_F(AddRecordsTest, AddFamilyTakesMembersSourceOneHasWithoutTheFamily) {
 // namesakes that both pass the exact tests the user chooses, and no copy is made of
 // the one chosen.
 TEST_F(AddRecordsTest, AddFamilyOffersNamesakesAndAddsChildrenWithParentsAgain) {
-  const std::string one = Ged(
-      "First", Person("I1", "Zed /Other/", 'M', 1800, "1 FAMS @F1@\n") +
-                   Person("I2", "Anna /Brook/", 'F', 1845, "1 FAMC @F1@\n") +
-                   "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n" + Person("I3", "Ben /Brook/", 'M', 1847) +
-                   Person("I4", "Ben /Brook/", 'M', 1847) + Person("I5", "Adam /Brook/", 'M', 1821));
+  const std::string one =
+      Ged("First", Person("I1", "Zed /Other/", 'M', 1800, "1 FAMS @F1@\n") +
+                       Person("I2", "Anna /Brook/", 'F', 1845, "1 FAMC @F1@\n") +
+                       "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n" + Person("I3", "Ben /Brook/", 'M', 1847) +
+                       Person("I4", "Ben /Brook/", 'M', 1847) + Person("I5", "Adam /Brook/", 'M', 1821));
   struct Case {
     const char* what;
     std::initializer_list<int16_t> answers;  // after the family's yes
     int16_t ben;                             // Source #1 RIN of Ben afterwards; 0 = a new one
   };
-  for (const Case& c : {Case{"the second namesake taken", {'n', 'y'}, 4},
-                        Case{"both refused: a new Ben", {'n', 'n', 'n'}, 0}}) {
+  for (const Case& c :
+       {Case{"the second namesake taken", {'n', 'y'}, 4}, Case{"both refused: a new Ben", {'n', 'n', 'n'}, 0}}) {
     SCOPED_TRACE(c.what);
     AnsweringTerminal t;
     FamilySets s(&t);

@@ -199,9 +199,9 @@ TEST_F(ChangeNotesTest, DocInsertIndivDocumentsTheLinkInTheFileAndInTheNotes) {
   EXPECT_EQ(name, "ASHGROVE, Leonard   ");
   // The line as written before it was folded to the width of the file.
   const std::string log = std::regex_replace(Log(), std::regex(" *\n  "), " ");
-  EXPECT_NE(log.find("* Inserted Father:  Source #1, RIN # 1: ASHGROVE, Leonard    into Source #1, MRIN # 1: " +
-                     couple),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("* Inserted Father:  Source #1, RIN # 1: ASHGROVE, Leonard    into Source #1, MRIN # 1: " + couple),
+      std::string::npos)
       << log;
   EXPECT_EQ(Notes1(1), Today({"Inserted as a Father in Marriage # 1;", "  " + couple}));
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "match/match_tables.h"
 #include "paf/files.h"
 #include "paf/indiv.h"
@@ -74,8 +73,13 @@ int16_t AnswerEverything(const std::vector<std::string>& rows) {
 
 FamilySets::FamilySets(Terminal* terminal) : run(terminal) {
   Settings& s = run.settings;
-  UseTables(s, {.names = 1000, .indivs = 400, .marrs = 400, .noteLines = 100,
-                .marriagesPerIndiv = 4, .childrenWithMarriage = 12, .noteRecsPerIndiv = 20});
+  UseTables(s, {.names = 1000,
+                .indivs = 400,
+                .marrs = 400,
+                .noteLines = 100,
+                .marriagesPerIndiv = 4,
+                .childrenWithMarriage = 12,
+                .noteRecsPerIndiv = 20});
   s.UseIdNumber = 1;
   s.DocInNotes = 1;
   s.CompareNotes = 1;

@@ -73,20 +73,19 @@ class CompareFamilyTest : public ::testing::Test {
 
 // Hal and Ivy with their son Jo in both sources; Source #2 also knows their younger
 // daughter Kit and her own family, and both know Hal's parents and Jo's family.
-const std::string kWards1 = Ged("First", Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n1 FAMC @F2@\n") +
-                                             Person("I2", "Ivy /Ward/", 'F', 1802, "1 FAMS @F1@\n") +
-                                             Person("I3", "Jo /Ward/", 'M', 1825, "1 FAMC @F1@\n1 FAMS @F3@\n") +
-                                             Person("I4", "Old /Ward/", 'M', 1770, "1 FAMS @F2@\n") +
-                                             Fam("F1", "I1", "I2", {"I3"}) + Fam("F2", "I4", "", {"I1"}) +
-                                             Fam("F3", "I3", ""));
-const std::string kWards2 =
-    Ged("Second", Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n1 FAMC @F2@\n") +
-                      Person("I2", "Ivy /Ward/", 'F', 1802, "1 FAMS @F1@\n") +
-                      Person("I3", "Jo /Ward/", 'M', 1825, "1 FAMC @F1@\n1 FAMS @F3@\n") +
-                      Person("I4", "Old /Ward/", 'M', 1770, "1 FAMS @F2@\n") +
-                      Person("I5", "Kit /Ward/", 'F', 1828, "1 FAMC @F1@\n1 FAMS @F4@\n") +
-                      Fam("F1", "I1", "I2", {"I3", "I5"}) + Fam("F2", "I4", "", {"I1"}) + Fam("F3", "I3", "") +
-                      Fam("F4", "", "I5"));
+const std::string kWards1 =
+    Ged("First", Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n1 FAMC @F2@\n") +
+                     Person("I2", "Ivy /Ward/", 'F', 1802, "1 FAMS @F1@\n") +
+                     Person("I3", "Jo /Ward/", 'M', 1825, "1 FAMC @F1@\n1 FAMS @F3@\n") +
+                     Person("I4", "Old /Ward/", 'M', 1770, "1 FAMS @F2@\n") + Fam("F1", "I1", "I2", {"I3"}) +
+                     Fam("F2", "I4", "", {"I1"}) + Fam("F3", "I3", ""));
+const std::string kWards2 = Ged("Second", Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n1 FAMC @F2@\n") +
+                                              Person("I2", "Ivy /Ward/", 'F', 1802, "1 FAMS @F1@\n") +
+                                              Person("I3", "Jo /Ward/", 'M', 1825, "1 FAMC @F1@\n1 FAMS @F3@\n") +
+                                              Person("I4", "Old /Ward/", 'M', 1770, "1 FAMS @F2@\n") +
+                                              Person("I5", "Kit /Ward/", 'F', 1828, "1 FAMC @F1@\n1 FAMS @F4@\n") +
+                                              Fam("F1", "I1", "I2", {"I3", "I5"}) + Fam("F2", "I4", "", {"I1"}) +
+                                              Fam("F3", "I3", "") + Fam("F4", "", "I5"));
 
 TEST_F(CompareFamilyTest, FamilyInBothComparesMotherFatherChildrenThenTheMarriageAndPushesTheNeighbours) {
   sets.Open(kWards1, kWards2);
@@ -95,9 +94,9 @@ TEST_F(CompareFamilyTest, FamilyInBothComparesMotherFatherChildrenThenTheMarriag
   EXPECT_EQ(term.pending(), 0u);
 
   const std::string log = sets.Log();
-  EXPECT_EQ(Compared(log), (std::vector<std::string>{"RIN # 2 <Comp> 2: WARD, Ivy", "RIN # 1 <Comp> 1: WARD, Hal",
-                                                     "RIN # 3 <Comp> 3: WARD, Jo",
-                                                     "MRIN # 1 <Comp> 1: WARD, Hal & WARD, Ivy"}))
+  EXPECT_EQ(Compared(log),
+            (std::vector<std::string>{"RIN # 2 <Comp> 2: WARD, Ivy", "RIN # 1 <Comp> 1: WARD, Hal",
+                                      "RIN # 3 <Comp> 3: WARD, Jo", "MRIN # 1 <Comp> 1: WARD, Hal & WARD, Ivy"}))
       << log;
   EXPECT_NE(Flat(log).find("* Changes: Added WARD, Kit as a Child,"), std::string::npos) << log;
 
@@ -147,9 +146,9 @@ TEST_F(CompareFamilyTest, ChildAddedToAFullChildrenListIsStillAddedWithAWarning)
 // Source #1: Hal without a wife. Source #2: Max (another man) and Ivy.
 TEST_F(CompareFamilyTest, DifferentFatherAfterAnAddedMotherStillWritesTheMarriageThatNamesHer) {
   const std::string one = Ged("First", Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n") + Fam("F1", "I1", ""));
-  const std::string two = Ged("Second", Person("I1", "Max /Other/", 'M', 1790, "1 FAMS @F1@\n") +
-                                            Person("I2", "Ivy /Ward/", 'F', 1802, "1 FAMS @F1@\n") +
-                                            Fam("F1", "I1", "I2"));
+  const std::string two =
+      Ged("Second", Person("I1", "Max /Other/", 'M', 1790, "1 FAMS @F1@\n") +
+                        Person("I2", "Ivy /Ward/", 'F', 1802, "1 FAMS @F1@\n") + Fam("F1", "I1", "I2"));
   sets.Open(one, two);
   term.setPolicy(DifferentPersons);
   CompMergFamily(run, "Ancestors ", 1, 1, 0);
@@ -219,22 +218,22 @@ std::vector<std::string> ChildrenOn(const FileSetImage& img, int16_t mrin) {
 }
 
 TEST_F(CompareFamilyTest, ChildrenAddedAroundAKnownOneKeepTheSource2Order) {
-  const std::string parents = Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n") +
-                              Person("I2", "Ivy /Ward/", 'F', 1802, "1 FAMS @F1@\n");
+  const std::string parents =
+      Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n") + Person("I2", "Ivy /Ward/", 'F', 1802, "1 FAMS @F1@\n");
   const std::string one =
       Ged("First", parents + Person("I3", "Paul /Ward/", 'M', 1827, "1 FAMC @F1@\n") + Fam("F1", "I1", "I2", {"I3"}));
-  const std::string two =
-      Ged("Second", parents + Person("I3", "Anna /Ward/", 'F', 1825, "1 FAMC @F1@\n") +
-                        Person("I4", "Paul /Ward/", 'M', 1827, "1 FAMC @F1@\n") +
-                        Person("I5", "Rose /Ward/", 'F', 1829, "1 FAMC @F1@\n") +
-                        Person("I6", "Tom /Ward/", 'M', 1831, "1 FAMC @F1@\n") +
-                        Fam("F1", "I1", "I2", {"I3", "I4", "I5", "I6"}));
+  const std::string two = Ged("Second", parents + Person("I3", "Anna /Ward/", 'F', 1825, "1 FAMC @F1@\n") +
+                                            Person("I4", "Paul /Ward/", 'M', 1827, "1 FAMC @F1@\n") +
+                                            Person("I5", "Rose /Ward/", 'F', 1829, "1 FAMC @F1@\n") +
+                                            Person("I6", "Tom /Ward/", 'M', 1831, "1 FAMC @F1@\n") +
+                                            Fam("F1", "I1", "I2", {"I3", "I4", "I5", "I6"}));
   sets.Open(one, two);
   term.setPolicy(AnswerEverything);
   CompMergFamily(run, "Ancestors ", 1, 1, 0);
   EXPECT_EQ(run.counters.RINAddedCtr, 3);
   sets.Close();
-  EXPECT_EQ(ChildrenOn(sets.Image1(), 1), (std::vector<std::string>{"Ward Tom", "Ward Rose", "Ward Paul", "Ward Anna"}));
+  EXPECT_EQ(ChildrenOn(sets.Image1(), 1),
+            (std::vector<std::string>{"Ward Tom", "Ward Rose", "Ward Paul", "Ward Anna"}));
   EXPECT_EQ(sets.LinkProblems1(), std::vector<std::string>{});
 }
 
@@ -242,11 +241,11 @@ TEST_F(CompareFamilyTest, ChildrenAddedAroundAKnownOneKeepTheSource2Order) {
 // without children, and Jo (when it has him) without parents. The popped pair names
 // no Source #1 family: the couple's marriage is used, never a second one.
 TEST_F(CompareFamilyTest, FamilyOfACoupleMarriedInSource1IsComparedWithThatMarriage) {
-  const std::string couple = Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n") +
-                             Person("I2", "Ivy /Ward/", 'F', 1802, "1 FAMS @F1@\n");
+  const std::string couple =
+      Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n") + Person("I2", "Ivy /Ward/", 'F', 1802, "1 FAMS @F1@\n");
   const std::string jo = Person("I3", "Jo /Ward/", 'M', 1825, "");
-  const std::string two = Ged("Second", couple + Person("I3", "Jo /Ward/", 'M', 1825, "1 FAMC @F1@\n") +
-                                            Fam("F1", "I1", "I2", {"I3"}));
+  const std::string two =
+      Ged("Second", couple + Person("I3", "Jo /Ward/", 'M', 1825, "1 FAMC @F1@\n") + Fam("F1", "I1", "I2", {"I3"}));
   struct Case {
     const char* what;
     bool joInSource1;
@@ -293,11 +292,11 @@ TEST_F(CompareFamilyTest, FamilyOfACoupleMarriedInSource1IsComparedWithThatMarri
 // Ivy has no dates, so only Hal is found by the exact tests; Ivy is the wife of his
 // marriage all the same, identical in every field and paired without asking.
 TEST_F(CompareFamilyTest, UndatedSpouseOfAKnownPersonsMarriageIsPairedThroughThatMarriage) {
-  const std::string couple = Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n") +
-                             "0 @I2@ INDI\n1 NAME Ivy /Ward/\n1 SEX F\n1 FAMS @F1@\n";
-  sets.Open(Ged("First", couple + Fam("F1", "I1", "I2")),
-            Ged("Second", couple + Person("I3", "Jo /Ward/", 'M', 1825, "1 FAMC @F1@\n") +
-                              Fam("F1", "I1", "I2", {"I3"})));
+  const std::string couple =
+      Person("I1", "Hal /Ward/", 'M', 1800, "1 FAMS @F1@\n") + "0 @I2@ INDI\n1 NAME Ivy /Ward/\n1 SEX F\n1 FAMS @F1@\n";
+  sets.Open(
+      Ged("First", couple + Fam("F1", "I1", "I2")),
+      Ged("Second", couple + Person("I3", "Jo /Ward/", 'M', 1825, "1 FAMC @F1@\n") + Fam("F1", "I1", "I2", {"I3"})));
   run.settings.PairIdentical = 1;
   term.setPolicy(AnswerEverything);
   term.watch("Are these two individuals the same?");

@@ -158,7 +158,7 @@ TEST_F(CompMergeIndivTest, ReplacedDateIsWrittenAndDocumentedInANewNoteBlock) {
 
 struct PlaceCase {
   const char* what;
-  const char* place2;           // the Source #2 birth place
+  const char* place2;  // the Source #2 birth place
   std::vector<int16_t> keys;
 };
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.what << ": " << c.place2; }
@@ -183,9 +183,9 @@ TEST_P(PlaceMerge, MakesTwoDocumentationLinesAndOneChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     CompMergeIndiv, PlaceMerge,
-    ::testing::Values(PlaceCase{"whole place", "Heptonstall, Halifax, Yorkshire, England", {'R', 'y'}},
-                      PlaceCase{"level two by the second menu", "Hebden Bridge, Wakefield, Yorkshire, England",
-                                {'2', 'R', 'y'}}),
+    ::testing::Values(
+        PlaceCase{"whole place", "Heptonstall, Halifax, Yorkshire, England", {'R', 'y'}},
+        PlaceCase{"level two by the second menu", "Hebden Bridge, Wakefield, Yorkshire, England", {'2', 'R', 'y'}}),
     NameByWhat());
 
 TEST_F(CompMergeIndivTest, EscUndoesThePassAndStartsAgainFromTheFirstField) {

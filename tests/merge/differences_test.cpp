@@ -54,31 +54,43 @@ TEST_P(IndivDifferencesTest, ListsTheDifferingFieldsInAskingOrder) {
 using F = IndivField;
 INSTANTIATE_TEST_SUITE_P(
     Pairs, IndivDifferencesTest,
-    testing::Values(
-        IndivCase{"same", [](IndivRec&) {}, {}},
-        IndivCase{"given name", [](IndivRec& r) { r.NameNo[2] = 99; }, {F::Name}},
-        IndivCase{"title", [](IndivRec& r) { r.NameNo[4] = 3; }, {F::Name}},
-        IndivCase{"sex", [](IndivRec& r) { r.Sex = 'M'; }, {F::Sex}},
-        IndivCase{"id", [](IndivRec& r) { SetId(r, "A-18"); }, {F::Id}},
-        IndivCase{"id blanks and nul", [](IndivRec& r) { SetId(r, "  A-17  "); }, {}},
-        IndivCase{"birth day", [](IndivRec& r) { r.BirthDate = MakeDate4(1850, 3, 6); }, {F::BirthDate}},
-        IndivCase{"one place level", [](IndivRec& r) { r.BirthPlace[3] = 0; }, {F::BirthPlace}},
-        IndivCase{"christening", [](IndivRec& r) { r.ChrDate = MakeDate4(1850, 3, 9); r.ChrPlace[0] = 5; },
-                  {F::ChrDate, F::ChrPlace}},
-        IndivCase{"death date dropped", [](IndivRec& r) { r.DeathDate = Date4{}; }, {F::DeathDate}},
-        IndivCase{"death place", [](IndivRec& r) { r.DeathPlace[1] = 2; }, {F::DeathPlace}},
-        IndivCase{"burial", [](IndivRec& r) { r.BurialDate = MakeDate4(1920, 1, 4); r.BurialPlace[0] = 1; },
-                  {F::BurialDate, F::BurialPlace}},
-        IndivCase{"ordinances", [](IndivRec& r) {
-                    r.SealParDate = MakeDate3(1950, 2, 2);
-                    r.SealParTemple = 4;
-                    r.BaptTemple = 8;
-                    r.EndowDate = MakeDate3(1951, 1, 1);
-                    r.EndowTemple = 2;
-                  },
-                  {F::SealParDate, F::SealParTemple, F::BaptTemple, F::EndowDate, F::EndowTemple}},
-        IndivCase{"first and last", [](IndivRec& r) { r.NameNo[0] = 1; r.EndowTemple = 3; },
-                  {F::Name, F::EndowTemple}}));
+    testing::Values(IndivCase{"same", [](IndivRec&) {}, {}},
+                    IndivCase{"given name", [](IndivRec& r) { r.NameNo[2] = 99; }, {F::Name}},
+                    IndivCase{"title", [](IndivRec& r) { r.NameNo[4] = 3; }, {F::Name}},
+                    IndivCase{"sex", [](IndivRec& r) { r.Sex = 'M'; }, {F::Sex}},
+                    IndivCase{"id", [](IndivRec& r) { SetId(r, "A-18"); }, {F::Id}},
+                    IndivCase{"id blanks and nul", [](IndivRec& r) { SetId(r, "  A-17  "); }, {}},
+                    IndivCase{"birth day", [](IndivRec& r) { r.BirthDate = MakeDate4(1850, 3, 6); }, {F::BirthDate}},
+                    IndivCase{"one place level", [](IndivRec& r) { r.BirthPlace[3] = 0; }, {F::BirthPlace}},
+                    IndivCase{"christening",
+                              [](IndivRec& r) {
+                                r.ChrDate = MakeDate4(1850, 3, 9);
+                                r.ChrPlace[0] = 5;
+                              },
+                              {F::ChrDate, F::ChrPlace}},
+                    IndivCase{"death date dropped", [](IndivRec& r) { r.DeathDate = Date4{}; }, {F::DeathDate}},
+                    IndivCase{"death place", [](IndivRec& r) { r.DeathPlace[1] = 2; }, {F::DeathPlace}},
+                    IndivCase{"burial",
+                              [](IndivRec& r) {
+                                r.BurialDate = MakeDate4(1920, 1, 4);
+                                r.BurialPlace[0] = 1;
+                              },
+                              {F::BurialDate, F::BurialPlace}},
+                    IndivCase{"ordinances",
+                              [](IndivRec& r) {
+                                r.SealParDate = MakeDate3(1950, 2, 2);
+                                r.SealParTemple = 4;
+                                r.BaptTemple = 8;
+                                r.EndowDate = MakeDate3(1951, 1, 1);
+                                r.EndowTemple = 2;
+                              },
+                              {F::SealParDate, F::SealParTemple, F::BaptTemple, F::EndowDate, F::EndowTemple}},
+                    IndivCase{"first and last",
+                              [](IndivRec& r) {
+                                r.NameNo[0] = 1;
+                                r.EndowTemple = 3;
+                              },
+                              {F::Name, F::EndowTemple}}));
 
 TEST(IndivDifferences, ExtraBytesAfterTheIdAreNotADifference) {
   IndivRec one = Person(), two = Person();

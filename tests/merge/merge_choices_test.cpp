@@ -11,9 +11,9 @@
 #include "core/run.h"
 #include "paf/dates.h"
 #include "paf/names.h"
+#include "support/param_names.h"
 #include "support/scripted_terminal.h"
 #include "support/test_settings.h"
-#include "support/param_names.h"
 
 namespace kl::test {
 namespace {
@@ -184,8 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         PlaceCase{"second menu, nothing chosen", {'2', 'N', 'N'}, 0, 0, {}, false, false},
         PlaceCase{"esc in the second menu", {'2', key::Esc}, 0, -1, {}, false, false},
-        PlaceCase{"esc", {key::Esc}, 1, -1, {}, false, false},
-        PlaceCase{"no change", {'n'}, 0, 0, {}, false, false}),
+        PlaceCase{"esc", {key::Esc}, 1, -1, {}, false, false}, PlaceCase{"no change", {'n'}, 0, 0, {}, false, false}),
     NameByWhat());
 
 TEST_F(MergeChoicesTest, LongNameIsCutTo65CharactersAndItsWindowStillFits) {

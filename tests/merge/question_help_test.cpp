@@ -58,9 +58,10 @@ TEST(QuestionHelp, AddQuestionsShowTheAddHelp) {
   kl::Run& run = sets.run;
   const std::string head = "0 HEAD\n1 SUBM @S1@\n0 @S1@ SUBM\n1 NAME Una Tester\n";
   sets.Open(head + "0 @I1@ INDI\n1 NAME Zed /Other/\n1 SEX M\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n",
-            head + "0 @I1@ INDI\n1 NAME Adam /Brook/\n1 SEX M\n1 FAMS @F1@\n"
-                   "0 @I2@ INDI\n1 NAME Eve /Stone/\n1 SEX F\n1 FAMS @F1@\n"
-                   "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n0 TRLR\n");
+            head +
+                "0 @I1@ INDI\n1 NAME Adam /Brook/\n1 SEX M\n1 FAMS @F1@\n"
+                "0 @I2@ INDI\n1 NAME Eve /Stone/\n1 SEX F\n1 FAMS @F1@\n"
+                "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n0 TRLR\n");
   std::vector<std::string> seen;
   WatchHelpKey(run, seen);
   MarrRec marr2;

@@ -54,11 +54,17 @@ TEST_F(AllocTest, DeletedIndividualsAreReusedInChainOrder) {
   indiv1(30, 17, {{17, 23}, {23, 0}});
   startLog(true);
   EXPECT_EQ(IndivRecNumber(run), 17);
-  EXPECT_EQ(header("indiv2.dat"), " 30        " " 23       ");
+  EXPECT_EQ(header("indiv2.dat"),
+            " 30        "
+            " 23       ");
   EXPECT_EQ(IndivRecNumber(run), 23);
-  EXPECT_EQ(header("indiv2.dat"), " 30        " " 0        ");
+  EXPECT_EQ(header("indiv2.dat"),
+            " 30        "
+            " 0        ");
   EXPECT_EQ(IndivRecNumber(run), 31);
-  EXPECT_EQ(header("indiv2.dat"), " 31        " " 0        ");
+  EXPECT_EQ(header("indiv2.dat"),
+            " 31        "
+            " 0        ");
   EXPECT_EQ(run.paf.NumIndiv1, 31);
   const auto log = logLines();
   EXPECT_EQ(log[0], "DeBug:  VRK Main > IndivRecNumber%");
@@ -93,7 +99,8 @@ TEST_F(AllocTest, DamagedDeletedChainIsNeverReusedOverALivePerson) {
   EXPECT_EQ(IndivRecNumber(run), 11);
   EXPECT_EQ(shown("ErrorG").size(), 1u);
   const Bytes after = get(dir1() + "indiv2.dat");
-  EXPECT_EQ(Bytes(after.begin() + 92 * 4, after.begin() + 92 * 5), Bytes(before.begin() + 92 * 4, before.begin() + 92 * 5));
+  EXPECT_EQ(Bytes(after.begin() + 92 * 4, after.begin() + 92 * 5),
+            Bytes(before.begin() + 92 * 4, before.begin() + 92 * 5));
   indiv1(10, 40, {});  // beyond the count
   EXPECT_EQ(IndivRecNumber(run), 11);
   EXPECT_EQ(shown("ErrorG").size(), 2u);
@@ -112,7 +119,12 @@ TEST_F(AllocTest, AFullFileRefusesTheNextRecordBeforeWritingAnything) {
   const Case cases[] = {
       {"indiv2.dat", 92, [](kl::Run& r) { return IndivRecNumber(r); }, OpenIndivFile, 3},
       {"marr2.dat", 28, [](kl::Run& r) { return MarrRecNumber(r); }, OpenMarrFile, 1},
-      {"notes2.dat", 256, [](kl::Run& r) { int16_t next = 0; return NoteRecNumber(r, next); }, OpenNotesFile, 5},
+      {"notes2.dat", 256,
+       [](kl::Run& r) {
+         int16_t next = 0;
+         return NoteRecNumber(r, next);
+       },
+       OpenNotesFile, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -120,7 +132,8 @@ TEST_F(AllocTest, AFullFileRefusesTheNextRecordBeforeWritingAnything) {
     kl::Run r(&t);
     for (int i = 0; i < 20; ++i) t.key('r');  // "Return to program" in every dialog
     // Only the header is needed: the allocation trusts the count the opening checked.
-    const Bytes before = test::Concat({HeaderBytes(" 32767      0", static_cast<size_t>(c.len)), Bytes(static_cast<size_t>(c.len), 0)});
+    const Bytes before =
+        test::Concat({HeaderBytes(" 32767      0", static_cast<size_t>(c.len)), Bytes(static_cast<size_t>(c.len), 0)});
     put(dir1() + c.file, before);
     c.open(r, c.fileNo, dir1());
     EXPECT_THROW(c.allocate(r), ProgramEnd);
@@ -144,11 +157,17 @@ TEST_F(AllocTest, MarriagesReuseTheDeletedChainThenGrow) {
   put(dir1() + "marr2.dat", all);
   OpenMarrFile(run, kMarr1, dir1());
   EXPECT_EQ(MarrRecNumber(run), 3);
-  EXPECT_EQ(header("marr2.dat"), " 5         " " 5        ");
+  EXPECT_EQ(header("marr2.dat"),
+            " 5         "
+            " 5        ");
   EXPECT_EQ(MarrRecNumber(run), 5);
-  EXPECT_EQ(header("marr2.dat"), " 5         " " 0        ");
+  EXPECT_EQ(header("marr2.dat"),
+            " 5         "
+            " 0        ");
   EXPECT_EQ(MarrRecNumber(run), 6);
-  EXPECT_EQ(header("marr2.dat"), " 6         " " 0        ");
+  EXPECT_EQ(header("marr2.dat"),
+            " 6         "
+            " 0        ");
 }
 
 TEST_F(AllocTest, MarriageChainLeadingBackToAHandedOutRecordIsRefused) {
@@ -169,7 +188,9 @@ TEST_F(AllocTest, FreeNoteRecordsComeFirstAndEachNextIsTheFollowingNumber) {
   EXPECT_EQ(noteRecord(1), Bytes(256, 0));
   EXPECT_EQ(NoteRecNumber(run, next), 46);
   EXPECT_EQ(next, 47);
-  EXPECT_EQ(header("notes2.dat"), " 46        " " 0        ");
+  EXPECT_EQ(header("notes2.dat"),
+            " 46        "
+            " 0        ");
 
   notes1(45, {{1, 40}, {40, 42}, {42, 0}});
   EXPECT_EQ(NoteRecNumber(run, next), 40);
@@ -187,7 +208,9 @@ TEST_F(AllocTest, EmptyNotesFileGetsItsFreeChainHeadBeforeTheFirstNote) {
   EXPECT_EQ(next, 3);
   const Bytes b = get(dir1() + "notes2.dat");
   ASSERT_GE(b.size(), 512u);
-  EXPECT_EQ(std::string(b.begin(), b.begin() + 21), " 2         " " 0        ");
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 21),
+            " 2         "
+            " 0        ");
   EXPECT_EQ(noteRecord(1), Bytes(256, 0));
 
   int16_t first = 0, written = 0;

@@ -16,7 +16,9 @@ std::string S(std::initializer_list<int> v) {
 }
 
 template <size_t N>
-std::string B(const std::array<char, N>& d) { return std::string(d.data(), N); }
+std::string B(const std::array<char, N>& d) {
+  return std::string(d.data(), N);
+}
 
 TEST(DateCodec, WorkedExampleFifthOfMarch1850) {
   const Date4 d = MakeDate4(1850, 3, 5, qual::None);
@@ -42,12 +44,12 @@ TEST(DateText, Date4Examples) {
       {S({0x73, 0xA1, 0x95, 0x00}), " About  5 Mar 1850", 1850},
       {S({0x73, 0xA1, 0x94, 0x00}), "Before  5 Mar 1850", 1850},
       {S({0x73, 0xA1, 0x97, 0x00}), " After  5 Mar 1850", 1850},
-      {B(MakeDate4(1850, 0, 0)), "       1850", 1850},           // year alone
+      {B(MakeDate4(1850, 0, 0)), "       1850", 1850},  // year alone
       {B(MakeDate4(1700, 2, 10, qual::None, 1)), " 10 Feb 1700/ 1701", 1700},
-      {S({0, 0, 0, 0}), "        ", 0},                                  // no date
-      {S({0, 0, 0, 3}), "        / 3", 0},                               // only b3
-      {S({0, 0, 0x14, 0}), "Before  5      ", 0},                        // day 5, qualifier 0
-      {B(MakeDate4(1900, 25, 1)), " 1    1900", 1900},            // month 25: three blanks
+      {S({0, 0, 0, 0}), "        ", 0},                 // no date
+      {S({0, 0, 0, 3}), "        / 3", 0},              // only b3
+      {S({0, 0, 0x14, 0}), "Before  5      ", 0},       // day 5, qualifier 0
+      {B(MakeDate4(1900, 25, 1)), " 1    1900", 1900},  // month 25: three blanks
       {B(MakeDate4(1900, 12, 31)), " 31 Dec 1900", 1900},
       {B(MakeDate4(1900, 14, 3, qual::About)), " Submitted ", 1900},
   };
@@ -65,8 +67,7 @@ TEST(DateText, Date3Examples) {
   // A status ignores day, year and qualifier bits.
   EXPECT_EQ(Date3Text(S({0x00, 0x07, 0x00})), " Submitted ");
   EXPECT_EQ(Date3Text(B(MakeDate3(1999, 14, 17, qual::After))), " Submitted ");
-  for (int code = 13; code <= 24; ++code)
-    EXPECT_EQ(Date3Text(B(MakeOrdinanceStatus(code))), MonthOrd[code]) << code;
+  for (int code = 13; code <= 24; ++code) EXPECT_EQ(Date3Text(B(MakeOrdinanceStatus(code))), MonthOrd[code]) << code;
   EXPECT_EQ(MonthOrd[24], "  Child    ");
   EXPECT_EQ(MonthOrd[22], "Do not seal");
 }
@@ -99,8 +100,9 @@ TEST_F(DateRoutinesTest, WrongFieldLengthsAreReportedThenDecoded) {
   EXPECT_EQ(year, 1850);
   EXPECT_EQ(DATE3(run, S({0x73, 0xA1, 0x96, 0})), " 5 Mar 1850");
   EXPECT_EQ(Str2LngInt(run, "ab"), 0);
-  EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{"LT=  3 out of range in DATE4", "Length=  4 out of range in DATE3",
-                                                        "LEN(X$)=  2 out of range in Str2LngInt"}));
+  EXPECT_EQ(shown("ErrorG"),
+            (std::vector<std::string>{"LT=  3 out of range in DATE4", "Length=  4 out of range in DATE3",
+                                      "LEN(X$)=  2 out of range in Str2LngInt"}));
 }
 
 TEST_F(DateRoutinesTest, EventDatePicksTheFieldAndStr2LngIntIsTraced) {

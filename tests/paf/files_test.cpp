@@ -23,7 +23,9 @@ TEST_F(FilesTest, WriteFileStoresPaddedDecimalFieldsAndKeepsTheRestOfRecord0) {
   WriteFile(run, kIndiv1, 345, 0);
   const Bytes after = get(dir1() + "indiv2.dat");
   ASSERT_EQ(after.size(), 184u);
-  EXPECT_EQ(std::string(after.begin(), after.begin() + 21), " 345       " " 0        ");
+  EXPECT_EQ(std::string(after.begin(), after.begin() + 21),
+            " 345       "
+            " 0        ");
   EXPECT_EQ(Bytes(after.begin() + 21, after.end()), test::Concat({Bytes(71, 0xAB), rec1}));
 
   int16_t count = 0;
@@ -34,7 +36,7 @@ TEST_F(FilesTest, WriteFileStoresPaddedDecimalFieldsAndKeepsTheRestOfRecord0) {
 }
 
 TEST_F(FilesTest, WriteFileDebugLabelsAndSource2IsNeverWritten) {
-  const char* names[] = {"", "marr2.dat", "marr2.dat", "indiv2.dat", "indiv2.dat",
+  const char* names[] = {"",           "marr2.dat",  "marr2.dat", "indiv2.dat", "indiv2.dat",
                          "notes2.dat", "notes2.dat", "name2.dat", "name2.dat"};
   for (int16_t f = 1; f <= 8; ++f) {
     const std::string dir = f % 2 ? dir1() : dir2();
@@ -61,7 +63,9 @@ TEST_F(FilesTest, WriteFileDebugLabelsAndSource2IsNeverWritten) {
   for (int16_t f = 1; f <= 8; ++f) {
     const std::string dir = f % 2 ? dir1() : dir2();
     const Bytes b = get(dir + names[f]);
-    EXPECT_EQ(std::string(b.begin(), b.begin() + 21), f % 2 ? " 7         -2        " : std::string(" 5          0") + std::string(8, '\0')) << f;
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 21),
+              f % 2 ? " 7         -2        " : std::string(" 5          0") + std::string(8, '\0'))
+        << f;
   }
   EXPECT_EQ(shown("ErrorG").size(), 4u);  // the refused writes to Source #2
 }

@@ -40,7 +40,8 @@ Pieces SampleJournal() {
   const Bytes head = EncodeJournalHeader(h);
   const uint32_t seed = Crc32(head.data() + 12, head.size() - 16);
   return {head, EncodeJournalEntry(1, kMarr1, 28, marr.data(), marr.size(), seed),
-          EncodeJournalEntry(1, kIndiv1, 92, indiv.data(), indiv.size(), seed), EncodeJournalEntry(2, 0, 0, nullptr, 0, seed)};
+          EncodeJournalEntry(1, kIndiv1, 92, indiv.data(), indiv.size(), seed),
+          EncodeJournalEntry(2, 0, 0, nullptr, 0, seed)};
 }
 
 TEST(ParseJournal, CutShortOrDamagedJournals) {
@@ -113,9 +114,7 @@ TEST(ParseJournal, CutShortOrDamagedJournals) {
 // third one added and counted in the header.
 class JournalRecovery : public PafTest {
  protected:
-  Bytes original() const {
-    return Concat({HeaderBytes(" 2         0", 28), Bytes(28, 0x11), Bytes(28, 0x12)});
-  }
+  Bytes original() const { return Concat({HeaderBytes(" 2         0", 28), Bytes(28, 0x11), Bytes(28, 0x12)}); }
   Bytes changed() const {
     return Concat({HeaderBytes(" 3         0", 28), Bytes(28, 0x55), Bytes(28, 0x12), Bytes(28, 0x13)});
   }

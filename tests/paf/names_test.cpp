@@ -83,8 +83,8 @@ TEST_F(NamesTest, NameNumbersOutOfRangeAreReportedAndReadAsEmpty) {
   IndivRec r = EmptyIndiv(1);
   r.NameNo = {1, 2, -7, 0, 0};
   EXPECT_EQ(IndivName(run, r, 1), "SMITH,    ");
-  EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{"Name # 2 out of range in NameTable",
-                                                        "Name #-7 out of range in NameTable"}));
+  EXPECT_EQ(shown("ErrorG"),
+            (std::vector<std::string>{"Name # 2 out of range in NameTable", "Name #-7 out of range in NameTable"}));
   EXPECT_EQ(run.counters.XError, 2);
 }
 
@@ -152,8 +152,8 @@ TEST_F(NameTreeTest, FindsWithoutRegardToCaseAndTellsWhereANewTextBelongs) {
     const char* text;
     int16_t parent;
     bool onLess;
-  } cases[] = {{"AARON", 2, true}, {"BROWN", 3, true}, {"KING", 3, false}, {"TAYLOR", 4, true}, {"ZED", 4, false},
-               {"SMITHSON", 4, true}, {"SMIT", 3, false}};
+  } cases[] = {{"AARON", 2, true}, {"BROWN", 3, true},    {"KING", 3, false}, {"TAYLOR", 4, true},
+               {"ZED", 4, false},  {"SMITHSON", 4, true}, {"SMIT", 3, false}};
   for (const auto& c : cases) {
     const NameSearch s = find(c.text);
     EXPECT_EQ(s.found, 0) << c.text;
@@ -185,12 +185,36 @@ TEST_F(NameTreeTest, DamagedTreesEndTheSearch) {
 TEST(TableKeyTest, OrdersAndMatchesAsTheUpperCasedTexts) {
   // Bytes about the letters, the high half of CP437, a 0x01 before a zero byte, text
   // after a zero byte, and 16 / 17 bytes.
-  const std::vector<std::string> texts = {
-      "",          "a",        "A",        "z",         "Z",          "`",          "{",
-      "@",         "[",        "\x01",     "\x7f",      "\x80",       "\xc1",       "\xe1",       "\xff",
-      "smith",     "SMITH",    "Smithson", "smit",      "Smi\x01",    std::string("Smi\x01\0x", 6),
-      std::string("SMITH\0ZZ", 8), std::string("AB\0CDEFGHIJKLMN", 15), "ab",          "ABCDEFGHIJKLMNOP",       "abcdefghijklmnopq",
-      "ABCDEFGHIJKLMNOQ",       "ABCDEFGH",  "abcdefgh\x01", "\xff\xff\xff\xff\xff\xff\xff\xff\xff"};
+  const std::vector<std::string> texts = {"",
+                                          "a",
+                                          "A",
+                                          "z",
+                                          "Z",
+                                          "`",
+                                          "{",
+                                          "@",
+                                          "[",
+                                          "\x01",
+                                          "\x7f",
+                                          "\x80",
+                                          "\xc1",
+                                          "\xe1",
+                                          "\xff",
+                                          "smith",
+                                          "SMITH",
+                                          "Smithson",
+                                          "smit",
+                                          "Smi\x01",
+                                          std::string("Smi\x01\0x", 6),
+                                          std::string("SMITH\0ZZ", 8),
+                                          std::string("AB\0CDEFGHIJKLMN", 15),
+                                          "ab",
+                                          "ABCDEFGHIJKLMNOP",
+                                          "abcdefghijklmnopq",
+                                          "ABCDEFGHIJKLMNOQ",
+                                          "ABCDEFGH",
+                                          "abcdefgh\x01",
+                                          "\xff\xff\xff\xff\xff\xff\xff\xff\xff"};
   for (const std::string& a : texts) {
     for (const std::string& b : texts) {
       const int want = NameKey(std::string_view(a).substr(0, 16)).compare(NameKey(std::string_view(b).substr(0, 16)));
@@ -266,7 +290,8 @@ TEST(TableKeyTest, NodeSearchGivesTheSameAnswersAsTheTextSearch) {
   EXPECT_EQ(check(true), 0);
   // Answers found before leaves were added, brought up to date after.
   std::vector<NameSearch> before(queries.size());
-  for (size_t q = 0; q < queries.size(); ++q) before[q] = SearchNameTree(nodes, static_cast<int16_t>(texts.size() - 1), queries[q]);
+  for (size_t q = 0; q < queries.size(); ++q)
+    before[q] = SearchNameTree(nodes, static_cast<int16_t>(texts.size() - 1), queries[q]);
   for (int i = 0; i < 300; ++i) add(randomName());
   EXPECT_EQ(check(true), 0);
   const auto count = static_cast<int16_t>(texts.size() - 1);

@@ -68,8 +68,9 @@ TEST_F(NotesTest, NoteChainFollowsLinksAndStopsAtItsLimits) {
   NoteChain(run, kNotes1, 2, count, recs, 1);  // the caller's table is the smaller limit
   EXPECT_EQ(count, 1);
   EXPECT_EQ(shown("Warning"),
-            std::vector<std::string>(2, test::Norm(" The Number of notes for this individual is larger than 'NUMBER OF NOTE RECORDS "
-                                        "PER INDIVIDUAL' in the 'VARK.DEF' file ")));
+            std::vector<std::string>(
+                2, test::Norm(" The Number of notes for this individual is larger than 'NUMBER OF NOTE RECORDS "
+                              "PER INDIVIDUAL' in the 'VARK.DEF' file ")));
   EXPECT_TRUE(shown("ErrorG").empty());
 }
 
@@ -82,14 +83,17 @@ TEST_F(NotesTest, DamagedNoteChainsAreReportedNotFollowed) {
   EXPECT_EQ(count, 2);
   NoteChain(run, kNotes1, 4, count, recs, 1000);
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(shown("ErrorG"), (std::vector<std::string>{
-                                 "Note chain loops back to Note # 2; the note is read only so far",
-                                 "Note # 9 beyond the end of NOTES2.DAT; the note is read only so far"}));
+  EXPECT_EQ(shown("ErrorG"),
+            (std::vector<std::string>{"Note chain loops back to Note # 2; the note is read only so far",
+                                      "Note # 9 beyond the end of NOTES2.DAT; the note is read only so far"}));
 }
 
 TEST_F(NotesTest, NotesToStringReportsTooManyLinesAndOverlongLines) {
   run.settings.NoteLines = 2;
-  NoteRec r = MakeNote(2, 0, std::string("\x01" "a\0\0b\0", 6));
+  NoteRec r = MakeNote(2, 0,
+                       std::string("\x01"
+                                   "a\0\0b\0",
+                                   6));
   std::vector<std::string> lines;
   int16_t count = 0;
   NotesToString(run, {&r, 1}, count, lines);
@@ -154,7 +158,10 @@ TEST_F(NotesTest, TextToNoteFormatDebugLines) {
   const std::vector<std::string> lines = {"abc", "", "de", "f"};
   std::string packed;
   TextToNoteFormat(run, 3, lines, packed);
-  EXPECT_EQ(packed, std::string("\x01" "abc\0\x01" "de\0", 9));
+  EXPECT_EQ(packed, std::string("\x01"
+                                "abc\0\x01"
+                                "de\0",
+                                9));
   const std::string space = "DeBug:  TextToNoteFormat, String space =";
   EXPECT_EQ(logLines(), (std::vector<std::string>{
                             "DeBug:  VRK Main > TextToNoteFormat",

@@ -82,5 +82,4 @@ std::vector<std::string> PafTest::shown(const std::string& kind) {
   return out;
 }
 
-
 }  // namespace kl::test

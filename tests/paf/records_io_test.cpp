@@ -32,8 +32,7 @@ class RecordsIoTest : public test::PafTest {
 };
 
 TEST_F(RecordsIoTest, ReadIndivTakesRecordKAtKTimes92AndZerosBeyondTheEnd) {
-  put(dir1() + "indiv2.dat",
-      test::Concat({HeaderBytes(" 2", 92), indivRecord(1, 2, 'm'), indivRecord(3, 4, 'F')}));
+  put(dir1() + "indiv2.dat", test::Concat({HeaderBytes(" 2", 92), indivRecord(1, 2, 'm'), indivRecord(3, 4, 'F')}));
   OpenIndivFile(run, kIndiv1, dir1());
   IndivRec a, b, c;
   ReadIndiv(run, kIndiv1, 1, a);
@@ -115,8 +114,8 @@ TEST_F(RecordsIoTest, WritingRecordZeroEndsTheProgramAndLeavesTheHeader) {
 
 TEST_F(RecordsIoTest, MarriagesAtKTimes28AndTheWriteDebugLineNamesTheCouple) {
   Bytes m(28, 0);
-  m[0] = 1;   // husband RIN 1
-  m[2] = 2;   // wife RIN 2
+  m[0] = 1;  // husband RIN 1
+  m[2] = 2;  // wife RIN 2
   m[27] = 'D';
   put(dir1() + "marr2.dat", test::Concat({HeaderBytes(" 1", 28), m}));
   put(dir1() + "indiv2.dat", test::Concat({HeaderBytes(" 2", 92), indivRecord(1, 2, 'M'), indivRecord(3, 4, 'F')}));

@@ -44,7 +44,7 @@ const IndivImage kIndivImage = bytesOf<kIndivRecLen>({
     0x10, 0x27,                                                  // 74: NextOlder 10000
     0x00, 0x80,                                                  // 76: OwnMrin -32768
     0xFF, 0x7F,                                                  // 78: ParentMrin 32767
-    'A', 'F', 'N', '1', '2', 0, 0, 0, 0, 0,                      // 80: IdNumber
+    'A',  'F',  'N',  '1',  '2',  0,    0,    0,    0,    0,     // 80: IdNumber
     0x2A, 0x01,                                                  // 90: NotePtr 298
 });
 
@@ -74,9 +74,7 @@ TEST(IndivCodec, DecodesEveryFieldAtItsOffset) {
   EXPECT_EQ(r.NotePtr, 298);
 }
 
-TEST(IndivCodec, EncodeReproducesTheImageExactly) {
-  EXPECT_EQ(EncodeIndiv(DecodeIndiv(7, kIndivImage)), kIndivImage);
-}
+TEST(IndivCodec, EncodeReproducesTheImageExactly) { EXPECT_EQ(EncodeIndiv(DecodeIndiv(7, kIndivImage)), kIndivImage); }
 
 TEST(IndivCodec, SexIsUpperCasedWhenReadButWrittenAsHeld) {
   IndivImage img = kIndivImage;
@@ -101,16 +99,16 @@ TEST(IndivCodec, EmptyIndividualIsZerosWithSexZ) {
 }
 
 const MarrImage kMarrImage = bytesOf<kMarrRecLen>({
-    0x05, 0x00,              // 0: Husband 5
-    0x06, 0x01,              // 2: Wife 262
-    0xFE, 0xFF,              // 4: LastChild -2
-    0x73, 0xA1, 0x96, 0x01,  // 6: MarrDate
+    0x05, 0x00,                                      // 0: Husband 5
+    0x06, 0x01,                                      // 2: Wife 262
+    0xFE, 0xFF,                                      // 4: LastChild -2
+    0x73, 0xA1, 0x96, 0x01,                          // 6: MarrDate
     0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00,  // 10: MarrPlace 1..4
-    0x0A, 0x0B, 0x0C,        // 18: SealDate
-    0x09, 0x00,              // 21: SealTemple 9
-    0x34, 0x12,              // 23: HusbNextMrin 0x1234
-    0x00, 0x02,              // 25: WifeNextMrin 512
-    'Y',                     // 27: Divorced
+    0x0A, 0x0B, 0x0C,                                // 18: SealDate
+    0x09, 0x00,                                      // 21: SealTemple 9
+    0x34, 0x12,                                      // 23: HusbNextMrin 0x1234
+    0x00, 0x02,                                      // 25: WifeNextMrin 512
+    'Y',                                             // 27: Divorced
 });
 
 TEST(MarrCodec, DecodesEveryFieldAtItsOffsetAndEncodesBack) {
@@ -142,17 +140,16 @@ TEST(MarrCodec, EmptyMarriageIsZerosWithDivorcedZ) {
 }
 
 TEST(NameCodec, DecodesLinksAndRawTextAndPadsTextWithBlanks) {
-  const NameImage img = bytesOf<kNameRecLen>(
-      {0x02, 0x00, 'S', 'm', 'i', 't', 'h', 0, 'x', 'x', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0x01});
+  const NameImage img =
+      bytesOf<kNameRecLen>({0x02, 0x00, 'S', 'm', 'i', 't', 'h', 0, 'x', 'x', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0x01});
   const NameRec r = DecodeName(img);
   EXPECT_EQ(r.LessLink, 2);
   EXPECT_EQ(r.GreaterLink, 259);
   EXPECT_EQ(r.NameText, S({'S', 'm', 'i', 't', 'h', 0, 'x', 'x', 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(EncodeName(r.LessLink, r.NameText, r.GreaterLink), img);
 
-  EXPECT_EQ(EncodeName(0, "Ann", -1),
-            bytesOf<kNameRecLen>({0, 0, 'A', 'n', 'n', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                  ' ', ' ', ' ', ' ', ' ', 0xFF, 0xFF}));
+  EXPECT_EQ(EncodeName(0, "Ann", -1), bytesOf<kNameRecLen>({0,   0,   'A', 'n', 'n', ' ', ' ', ' ', ' ',  ' ', ' ',
+                                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0xFF, 0xFF}));
   const NameImage cut = EncodeName(1, "ABCDEFGHIJKLMNOPQRSTU", 0);
   EXPECT_EQ(std::string(cut.begin() + 2, cut.begin() + 19), "ABCDEFGHIJKLMNOPQ");
   EXPECT_EQ(cut[19], 0);
@@ -175,7 +172,9 @@ TEST(NoteCodec, LinkThenTextAndTheEmptyNote) {
 
   const NoteRec e = EmptyNote(-1);
   EXPECT_EQ(e.NoteLink, 0);
-  EXPECT_EQ(std::string(e.text()), std::string("\x01" "Empty Note") + std::string(243, '\0'));
+  EXPECT_EQ(std::string(e.text()), std::string("\x01"
+                                               "Empty Note") +
+                                       std::string(243, '\0'));
 }
 
 TEST(HeaderFields, ReadAsNumbers) {
@@ -183,8 +182,8 @@ TEST(HeaderFields, ReadAsNumbers) {
     std::string field;
     int16_t value;
   } cases[] = {
-      {" 345       ", 345}, {std::string(11, '\0'), 0}, {"-12        ", -12}, {"  7x9      ", 7},
-      {"           ", 0},   {"99999999999", 32767},       {"-99999     ", -32768}, {"+5", 5},
+      {" 345       ", 345}, {std::string(11, '\0'), 0}, {"-12        ", -12},    {"  7x9      ", 7},
+      {"           ", 0},   {"99999999999", 32767},     {"-99999     ", -32768}, {"+5", 5},
   };
   for (const auto& c : cases) EXPECT_EQ(HeaderNumber(c.field), c.value) << c.field;
 }
@@ -193,7 +192,9 @@ TEST(HeaderFields, WrittenAsPaddedDecimalTextLeavingTheRestUntouched) {
   IndivImage rec0;
   rec0.fill(0xAB);
   EncodeHeader(rec0, 345, 0);
-  EXPECT_EQ(std::string(rec0.begin(), rec0.begin() + 21), " 345       " " 0        ");
+  EXPECT_EQ(std::string(rec0.begin(), rec0.begin() + 21),
+            " 345       "
+            " 0        ");
   for (size_t i = 21; i < rec0.size(); ++i) ASSERT_EQ(rec0[i], 0xAB) << i;
   const HeaderFields h = DecodeHeader(rec0);
   EXPECT_EQ(h.RecordCount, 345);
@@ -204,7 +205,9 @@ TEST(HeaderFields, WrittenAsPaddedDecimalTextLeavingTheRestUntouched) {
 
   NameImage name0{};
   EncodeHeader(name0, -4, 17);
-  EXPECT_EQ(std::string(name0.begin(), name0.end()), "-4         " " 17       ");
+  EXPECT_EQ(std::string(name0.begin(), name0.end()),
+            "-4         "
+            " 17       ");
 }
 
 TEST(UpToNul, CutsAtTheFirstZeroByte) {
@@ -217,8 +220,10 @@ TEST(NotePacking, ParagraphsAndContinuationLines) {
   const std::vector<std::string> lines = {"a", "", "", "b"};
   EXPECT_EQ(PackNoteLines(lines, lines.size()), S({1, 'a', 0, 1, 'b', 0}));
   const std::vector<std::string> para = {"First", "second", "", "Third"};
-  EXPECT_EQ(PackNoteLines(para, para.size()),
-            std::string("\x01" "First", 6) + '\0' + '\0' + "second" + '\0' + '\x01' + "Third" + '\0');
+  EXPECT_EQ(PackNoteLines(para, para.size()), std::string("\x01"
+                                                          "First",
+                                                          6) +
+                                                  '\0' + '\0' + "second" + '\0' + '\x01' + "Third" + '\0');
   // Only `count` lines are packed; entries beyond the table count as empty.
   EXPECT_EQ(PackNoteLines(para, 1), S({1, 'F', 'i', 'r', 's', 't', 0}));
   EXPECT_EQ(PackNoteLines(para, 9).size(), 22u);

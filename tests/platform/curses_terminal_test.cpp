@@ -2,8 +2,8 @@
 // controlling terminal, the test plays the user on the other side.
 #include "platform/curses_terminal.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "core/program_end.h"
@@ -135,7 +135,7 @@ TEST(CursesTerminal, KeysArriveDecodedAndTheTerminalModesComeBack) {
   ASSERT_GT(pty.pid, 0);
   ASSERT_TRUE(pty.waitFor("READY")) << pty.seen;
   EXPECT_NE(pty.seen.find("\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"), std::string::npos);  // ╔═╗ as UTF-8
-  EXPECT_NE(pty.seen.find("\x1b[?1006h"), std::string::npos);                        // SGR mouse asked for
+  EXPECT_NE(pty.seen.find("\x1b[?1006h"), std::string::npos);                           // SGR mouse asked for
   // Up, Ctrl+Left, a lone Esc, Ctrl+C, Ctrl+Alt+Del, é; each after the last was taken.
   for (const char* k : {"\x1b[A", "\x1b[1;5D", "\x1b", "\x03", "\x1b[3;7~", "\xc3\xa9"}) {
     pty.send(k);

@@ -14,9 +14,7 @@ namespace stdfs = std::filesystem;
 
 class FsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    root_ = dir_.string() + "/";
-  }
+  void SetUp() override { root_ = dir_.string() + "/"; }
   void write(const std::string& rel, const std::string& bytes) {
     stdfs::create_directories(stdfs::path(root_ + rel).parent_path());
     std::ofstream(root_ + rel, std::ios::binary) << bytes;
@@ -37,9 +35,9 @@ TEST_F(FsTest, ResolvePathMatchesEachExistingComponentIgnoringCase) {
   };
   const Case cases[] = {
       {"paf/data/indiv2.dat", "PAF/DATA/INDIV2.DAT"},
-      {"Paf\\Data\\Indiv2.Dat", "PAF/DATA/INDIV2.DAT"},  // backslashes read as slashes
-      {"paf/data/", "PAF/DATA/"},                         // a directory prefix keeps its separator
-      {"paf/data/new2.dat", "PAF/DATA/new2.dat"},         // new file: the name as given
+      {"Paf\\Data\\Indiv2.Dat", "PAF/DATA/INDIV2.DAT"},        // backslashes read as slashes
+      {"paf/data/", "PAF/DATA/"},                              // a directory prefix keeps its separator
+      {"paf/data/new2.dat", "PAF/DATA/new2.dat"},              // new file: the name as given
       {"paf/tempvark/indiv2.dat", "PAF/tempvark/indiv2.dat"},  // nothing after a missing part is changed
       {"paf//data/./indiv2.dat", "PAF/DATA/./INDIV2.DAT"},
   };
@@ -64,11 +62,11 @@ TEST_F(FsTest, ResolvePathFollowsFilesThatComeGoAndChangeCase) {
     std::string asked, found;
   };
   const Step steps[] = {
-      {[] {}, "data/indiv2.dat", "Data/indiv2.dat"},                                  // not there yet
-      {[&] { write("Data/INDIV2.DAT", "x"); }, "data/indiv2.dat", "Data/INDIV2.DAT"}, // has come
+      {[] {}, "data/indiv2.dat", "Data/indiv2.dat"},                                   // not there yet
+      {[&] { write("Data/INDIV2.DAT", "x"); }, "data/indiv2.dat", "Data/INDIV2.DAT"},  // has come
       {[&] { rename("Data/INDIV2.DAT", "Data/Indiv2.Dat"); }, "data/indiv2.dat", "Data/Indiv2.Dat"},
-      {[&] { rename("Data", "DATA"); }, "data/indiv2.dat", "DATA/Indiv2.Dat"},         // a folder on the way
-      {[&] { write("DATA/notes2.dat", "n"); }, "data/NOTES2.DAT", "DATA/notes2.dat"},  // beside a known one
+      {[&] { rename("Data", "DATA"); }, "data/indiv2.dat", "DATA/Indiv2.Dat"},                    // a folder on the way
+      {[&] { write("DATA/notes2.dat", "n"); }, "data/NOTES2.DAT", "DATA/notes2.dat"},             // beside a known one
       {[&] { stdfs::remove(root_ + "DATA/Indiv2.Dat"); }, "data/indiv2.dat", "DATA/indiv2.dat"},  // gone
       {[&] { stdfs::remove_all(root_ + "DATA"); }, "data/notes2.dat", "data/notes2.dat"},
   };
@@ -96,8 +94,8 @@ TEST(MatchesPattern, DosWildcardsIgnoringCase) {
     bool match;
   };
   const Case cases[] = {
-      {"INDIV2.DAT", "*.DAT", true}, {"indiv2.dat", "*.DAT", true}, {"NOTES2.DAT.BAK", "*.DAT", false},
-      {"README", "*.*", true},       {"A.DAT", "?.dat", true},      {"AB.DAT", "?.dat", false},
+      {"INDIV2.DAT", "*.DAT", true}, {"indiv2.dat", "*.DAT", true},   {"NOTES2.DAT.BAK", "*.DAT", false},
+      {"README", "*.*", true},       {"A.DAT", "?.dat", true},        {"AB.DAT", "?.dat", false},
       {"MARR2.DAT", "m*2.*", true},  {"RESTART.VRK", "*.DAT", false}, {"X", "*", true},
   };
   for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;

@@ -10,7 +10,9 @@ TEST(Text, LetterCaseChangesOnlyAsciiLetters) {
   // letter ranges keep their value.
   const std::string pc = "m\x81ller \x90t\xC9@[`{";
   EXPECT_EQ(UpperAscii(pc), "M\x81LLER \x90T\xC9@[`{");
-  EXPECT_EQ(LowerAscii("M\x9A" "LLER@[`{"), "m\x9Aller@[`{");
+  EXPECT_EQ(LowerAscii("M\x9A"
+                       "LLER@[`{"),
+            "m\x9Aller@[`{");
   EXPECT_TRUE(SameIgnoringCase("Name2.Dat", "NAME2.DAT"));
   EXPECT_FALSE(SameIgnoringCase("\x81", "\x9A"));  // u umlaut and U umlaut are not letters here
   EXPECT_FALSE(SameIgnoringCase("NAME2.DA", "NAME2.DAT"));
@@ -20,9 +22,7 @@ TEST(Text, TrimmingTakesOnlyTheNamedBlanks) {
   struct Case {
     std::string_view in, blanks, left, right, both;
   } cases[] = {
-      {"  a b  ", " ", "a b  ", "  a b", "a b"},
-      {"   ", " ", "", "", ""},
-      {"", " ", "", "", ""},
+      {"  a b  ", " ", "a b  ", "  a b", "a b"},     {"   ", " ", "", "", ""}, {"", " ", "", "", ""},
       {"\t a\t", " ", "\t a\t", "\t a\t", "\t a\t"},  // a tab is no blank by default
       {"\t a\t ", " \t", "a\t ", "\t a", "a"},
   };

@@ -125,11 +125,21 @@ TEST(DocPrinter, PtTotalsSendsThePrinterCodesFirstAndAroundTheTitles) {
   CloseLog(run);
 
   const std::string& job = printer->job;
-  EXPECT_EQ(job.substr(0, 3), "\x1B" "N" "\x04");
+  EXPECT_EQ(job.substr(0, 3),
+            "\x1B"
+            "N"
+            "\x04");
   EXPECT_EQ(job.substr(3, 26), std::string(25, ' ') + "K");
   const std::string stars = std::string(79, '*') + "\r\n";
-  const std::string underlineOn = std::string("\x1B" "-" "\x01") + "\r\n";
-  const std::string underlineOff = std::string("\x1B" "-") + '\0' + "\r\n";
+  const std::string underlineOn = std::string(
+                                      "\x1B"
+                                      "-"
+                                      "\x01") +
+                                  "\r\n";
+  const std::string underlineOff = std::string(
+                                       "\x1B"
+                                       "-") +
+                                   '\0' + "\r\n";
   size_t on = job.find(stars + underlineOn + "  T1 ");
   ASSERT_NE(on, std::string::npos);
   size_t off = job.find("\r\n" + underlineOff + "Title : T1 ", on);
@@ -145,7 +155,8 @@ TEST_F(DocTest, PrtText2DocFileFoldsAndIndents) {
     std::vector<std::string> lines;
   } cases[] = {
       {"Short note", 14, {"Short note  ", ""}},
-      {"one two three four five six seven", 12,
+      {"one two three four five six seven",
+       12,
        {"one two   ", "  three four  ", "  five six    ", "  seven       ", ""}},
       {"abcdefghijklmnop", 6, {"abcd", "  efghij", "  klmnop", ""}},  // no blank: cut hard
   };

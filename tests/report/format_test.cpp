@@ -63,18 +63,18 @@ TEST(Format, FormatUsingFillsFieldsInOrder) {
       {"\\  \\", A{std::string("Smith")}, "Smit"},
       {"\\  \\", A{std::string("Al")}, "Al  "},
       {"\\\\", A{std::string("abc")}, "ab"},
-      {"\\   \\", A{7.0}, "7    "},         // a number in a text field: its plain text
+      {"\\   \\", A{7.0}, "7    "},          // a number in a text field: its plain text
       {"###", A{std::string("ab")}, " ab"},  // a text in a number field: right-aligned
       {"_#", A{}, "#"},
       {"  RIN _######", A{12.0}, "  RIN #   12"},
       {"__x_\\", A{}, "_x\\"},
       {"end_", A{}, "end_"},
       {"Total #.", A{5.0}, "Total 5."},  // a point without digit positions after it is text
-      {"a \\ b", A{}, "a \\ b"},          // a backslash without its partner is text
+      {"a \\ b", A{}, "a \\ b"},         // a backslash without its partner is text
       {"## and ##!", A{1.0, 2.0}, " 1 and  2!"},
       {"## and ##!", A{1.0}, " 1 and "},  // stops at the first field without a value
       {"Count: ###", A{}, "Count: "},
-      {"plain", A{1.0}, "plain"},       // no field: the values are not used
+      {"plain", A{1.0}, "plain"},                      // no field: the values are not used
       {"## x ", A{1.0, 2.0, 3.0}, " 1 x  2 x  3 x "},  // the format starts again
       {" <Comp> #####: ", A{-7.0}, " <Comp>    -7: "},
   };
@@ -84,8 +84,8 @@ TEST(Format, FormatUsingFillsFieldsInOrder) {
 TEST(Format, AFormatAppliedToTwoValuesPutsTheSecondAtColumn40) {
   std::string counts = FormatUsing("##### Name Entries                     ", {12.0, 34567.0});
   EXPECT_EQ(counts, "   12 Name Entries" + std::string(21, ' ') + "34567 Name Entries" + std::string(21, ' '));
-  std::string titles = FormatUsing("  \\                                  \\ ",
-                                   {std::string("Family of Anna"), std::string()});
+  std::string titles =
+      FormatUsing("  \\                                  \\ ", {std::string("Family of Anna"), std::string()});
   EXPECT_EQ(titles.size(), 78u);
   EXPECT_EQ(titles.substr(0, 17), "  Family of Anna ");
   EXPECT_EQ(titles.find_first_not_of(' ', 16), std::string::npos);
@@ -104,7 +104,7 @@ TEST(Format, FoldLineCutsAfterTheLastBlankThatFits) {
       {"hello world", 6, "hello ", "world"},
       {"hello world", 8, "hello   ", "world"},
       {"abcdefghij", 4, "abcd", "efghij"},  // no blank: cut hard
-      {"ab cd   ", 2, "ab", "cd"},            // trailing blanks leave the rest
+      {"ab cd   ", 2, "ab", "cd"},          // trailing blanks leave the rest
       {"ab  cd", 2, "ab", " cd"},
       {"", 3, "   ", ""},
       {"xy", 0, "x", "y"},  // a width below 1 works as 1

@@ -11,8 +11,8 @@
 #include "core/run.h"
 #include "platform/cp437.h"
 #include "report/log_state.h"
-#include "support/temp_dir.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace kl {
 namespace {
@@ -76,7 +76,10 @@ TEST(Log, DiskLogIsUtf8WithCrLfAndNoPrinterCodes) {
   run.settings.LogFile = tmp.file("doc.log");
   OpenLog(run, false);
   LogText(run, "Caf\x82 ");
-  LogPrinterCodes(run, "\x1B" "N" "\x04");
+  LogPrinterCodes(run,
+                  "\x1B"
+                  "N"
+                  "\x04");
   LogLine(run, "\xC9\xCD\xBB");
   LogText(run, "left open");
   CloseLog(run);  // ends the open line
@@ -146,10 +149,8 @@ TEST(Log, AFullDiskTakesTheFatalPath) {
     OpenLog(run, false);
     LogLine(run, "does not fit");
     try {
-      if (atClose)
-        CloseLog(run);
-      else
-        FlushLog(run);
+      if (atClose) CloseLog(run);
+      else FlushLog(run);
       FAIL() << "no ProgramEnd";
     } catch (const ProgramEnd& e) {
       EXPECT_NE(e.reason.find("/dev/full"), std::string::npos) << e.reason;
@@ -247,12 +248,19 @@ TEST(Log, PrinterGetsRawBytesAndAFormFeedAsTheLastLine) {
   run.settings.LogFile = "LPT1";
   OpenLog(run, false);
   EXPECT_TRUE(LogIsPrinter(run));
-  LogPrinterCodes(run, "\x1B" "N" "\x04");
+  LogPrinterCodes(run,
+                  "\x1B"
+                  "N"
+                  "\x04");
   LogLine(run, "\xC9\xCD");
   EXPECT_TRUE(printer->jobs.empty());  // one job, handed over at the close
   CloseLog(run);
   ASSERT_EQ(printer->jobs.size(), 1u);
-  EXPECT_EQ(printer->jobs[0], "\x1B" "N" "\x04" "\xC9\xCD\r\n\f\r\n");
+  EXPECT_EQ(printer->jobs[0],
+            "\x1B"
+            "N"
+            "\x04"
+            "\xC9\xCD\r\n\f\r\n");
   EXPECT_TRUE(TakeLogNotice(run).empty());
 }
 

@@ -78,13 +78,16 @@ TEST_F(Backup, OnlyTheNewestAreKeptAndOnlyOnceANewOneIsVerified) {
     for (const std::string& f : BackupFileNames()) n += fs::file_size(one() / f);
     return n;
   }();
-  EXPECT_FALSE(MakeBackup(one(), 3, At(3, 0, 0), [&](const fs::path&) { return need - 1; }, b, why));
+  EXPECT_FALSE(MakeBackup(
+      one(), 3, At(3, 0, 0), [&](const fs::path&) { return need - 1; }, b, why));
   EXPECT_NE(why.find(std::to_string(need) + " bytes needed, " + std::to_string(need - 1) + " free"), std::string::npos)
       << why;
   EXPECT_EQ(ListBackups(one()).size(), 3u);
   EXPECT_FALSE(fs::exists(one() / "KLBACKUP" / "20261225-030000"));
   // Exactly enough room is enough.
-  EXPECT_TRUE(MakeBackup(one(), 3, At(3, 0, 0), [&](const fs::path&) { return need; }, b, why)) << why;
+  EXPECT_TRUE(MakeBackup(
+      one(), 3, At(3, 0, 0), [&](const fs::path&) { return need; }, b, why))
+      << why;
   // Two in the same second do not share a folder.
   EXPECT_TRUE(MakeBackup(one(), 3, At(3, 0, 0), nullptr, b, why)) << why;
   EXPECT_EQ(b.name, "20261225-030000-2");

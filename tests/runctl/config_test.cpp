@@ -3,8 +3,8 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "runctl/work_copies.h"
-#include "support/scripted_terminal.h"
 #include "support/screen.h"
+#include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -63,12 +63,28 @@ TEST(ReadDefNumber, ReadsLikeANumericConversionWithHalvesToEven) {
     int16_t value;
     bool clamped;
   } cases[] = {
-      {"300", 300, false},     {"12.5", 12, false},      {"13.5", 14, false},     {"12.51", 13, false},
-      {"12.4999", 12, false},  {"-2.5", -2, false},      {"-3.5", -4, false},     {"0.5", 0, false},
-      {".7", 1, false},        {"12abc", 12, false},     {"abc", 0, false},       {"", 0, false},
-      {"-", 0, false},         {"+7", 7, false},         {"  42", 42, false},     {"32767", 32767, false},
-      {"-32768", -32768, false}, {"32767.5", 32767, true}, {"32768", 32767, true},  {"-32769", -32768, true},
-      {"99999999999999999999999", 32767, true},          {"-32768.5", -32768, false},
+      {"300", 300, false},
+      {"12.5", 12, false},
+      {"13.5", 14, false},
+      {"12.51", 13, false},
+      {"12.4999", 12, false},
+      {"-2.5", -2, false},
+      {"-3.5", -4, false},
+      {"0.5", 0, false},
+      {".7", 1, false},
+      {"12abc", 12, false},
+      {"abc", 0, false},
+      {"", 0, false},
+      {"-", 0, false},
+      {"+7", 7, false},
+      {"  42", 42, false},
+      {"32767", 32767, false},
+      {"-32768", -32768, false},
+      {"32767.5", 32767, true},
+      {"32768", 32767, true},
+      {"-32769", -32768, true},
+      {"99999999999999999999999", 32767, true},
+      {"-32768.5", -32768, false},
   };
   for (const Case& c : cases) {
     DefNumber n = ReadDefNumber(c.text);

@@ -10,8 +10,8 @@
 
 #include <csignal>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,10 +101,10 @@ class CrashSafety : public ::testing::Test {
     for (const char* n : {"demo1", "demo2"}) {
       fs::create_directories(root_ / "pristine" / n);
       int status = -1;
-      const IoResult r = RunProgram({KINLOOM_BINARY_DIR "/pafmake", "--quiet",
-                                     std::string(KINLOOM_SOURCE_DIR) + "/share/demo/" + n + ".ged",
-                                     (root_ / "pristine" / n).string()},
-                                    status);
+      const IoResult r =
+          RunProgram({KINLOOM_BINARY_DIR "/pafmake", "--quiet",
+                      std::string(KINLOOM_SOURCE_DIR) + "/share/demo/" + n + ".ged", (root_ / "pristine" / n).string()},
+                     status);
       ASSERT_TRUE(r.ok() && status == 0) << "pafmake failed on " << n;
     }
   }

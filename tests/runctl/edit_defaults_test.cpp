@@ -6,8 +6,8 @@
 
 #include "core/run.h"
 #include "runctl/config.h"
-#include "support/scripted_terminal.h"
 #include "support/screen.h"
+#include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 namespace kl {
@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 
 class EditDefaultsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    file_ = (dir_ / "VARK.DEF").string();
-  }
+  void SetUp() override { file_ = (dir_ / "VARK.DEF").string(); }
 
   // A configuration file of n setting lines (LF line ends), and its CR LF form.
   std::string lines(int n, const char* eol) {

@@ -95,10 +95,10 @@ TEST_F(GedSource, NamesGedcomFileOnlyForAnExistingGedFile) {
     std::string path2;
     bool want;
   } cases[] = {
-      {ged + "\\", true},                                     // the menu's form, with its separator
-      {UpperAscii(ged) + "\\", true},                         // any letter case
-      {(root_ / "folder.ged").string() + "/", false},          // a folder named so
-      {(root_ / "missing.ged").string() + "/", false},         // the opening reports it
+      {ged + "\\", true},                               // the menu's form, with its separator
+      {UpperAscii(ged) + "\\", true},                   // any letter case
+      {(root_ / "folder.ged").string() + "/", false},   // a folder named so
+      {(root_ / "missing.ged").string() + "/", false},  // the opening reports it
       {(root_ / "notes.txt").string() + "/", false},
       {(root_ / "two").string() + "/", false},
   };

@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 TEST(HelpFiles, EveryNamedHelpFileIsShippedAndFitsTheHelpWindow) {
   kl::Run run;
   run.ctl.ShareDirs = {fs::path(KINLOOM_SOURCE_DIR) / "share"};
-  const std::string names[] = {"Default.hlp", "VARK.HLP",         "ERROR.HLP",        "WARNING.HLP",
-                               "NoteEdit.hlp", std::string(kMergeHelp), std::string(kMatchHelp),
-                               std::string(kAddHelp)};
+  const std::string names[] = {"Default.hlp",           "VARK.HLP",           "ERROR.HLP",
+                               "WARNING.HLP",           "NoteEdit.hlp",       std::string(kMergeHelp),
+                               std::string(kMatchHelp), std::string(kAddHelp)};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const fs::path found = FindShownFile(run, name);

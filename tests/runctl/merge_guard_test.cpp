@@ -27,9 +27,7 @@ class MergeGuard : public test::StartUpTest {
     f.seekp(offset);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  static std::string i16(int v) {
-    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-  }
+  static std::string i16(int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
   static std::string countField(const std::string& text) {
     std::string f = text;
     f.resize(11, ' ');

@@ -85,9 +85,9 @@ TEST_F(NameXref, MissingNameBecomesALeafLinkedFromTheRightParentOnDisk) {
     bool less;
   };
   const Case cases[] = {
-      {"Adams", kThree, 2, true},                        // below every name: leftmost node
-      {"Young", kThree, 3, false},                       // above every name: rightmost node
-      {"Jones", kThree, 2, false},                       // between: the greater side of a leaf
+      {"Adams", kThree, 2, true},                             // below every name: leftmost node
+      {"Young", kThree, 3, false},                            // above every name: rightmost node
+      {"Jones", kThree, 2, false},                            // between: the greater side of a leaf
       {"Taylor", {N("Miller", 2, 0), N("Brown")}, 1, false},  // missing directly below the root
   };
   for (const Case& c : cases) {
@@ -185,9 +185,9 @@ TEST_F(NameXref, FullNameTableStopsNamingTheCountNeeded) {
 
 TEST_F(NameXref, DamagedTreeIsReportedAndLeftAsItIs) {
   const std::vector<std::vector<NameRec>> trees = {
-      {N("Miller", 2, 0), N("Brown", 0, 1)},   // a link back up: a loop
-      {N("Miller", 2, 9), N("Brown")},         // a link past the count
-      {N("Miller", 2, 2), N("Brown")},         // two links to one node
+      {N("Miller", 2, 0), N("Brown", 0, 1)},  // a link back up: a loop
+      {N("Miller", 2, 9), N("Brown")},        // a link past the count
+      {N("Miller", 2, 2), N("Brown")},        // two links to one node
   };
   for (const auto& tree : trees) {
     ScriptedTerminal t;

@@ -61,7 +61,7 @@ TEST_F(OptionsMenuTest, ValueLinesEditTheirValues) {
   const char* const pl = " Log File ... <NUL>, <PRN>, <drive:\\[path]\\VRKLOG> ...: ";
   const Case cases[] = {
       {'1', "c:\\paf", p1, 12, path1, "/C/PAF\\"},  // the drive letter's folder
-      {'.', "d", p1, 12, path1, "/D/"},  // a bare drive letter
+      {'.', "d", p1, 12, path1, "/D/"},             // a bare drive letter
       {'2', "e:/x/", p2, 12, path2, "/E/X/"},
       {',', "", p2, 12, path2, ""},
       {'D', "new.log", pl, 12, log, "NEW.LOG"},  // no blanks left over from the longer name
@@ -97,8 +97,8 @@ TEST_F(OptionsMenuTest, LineOfSearchStoresTheFirstWordUpperCased) {
     int16_t key;
     const char* want;
   };
-  for (const Case c : {Case{'A', "ANCESTORS "}, Case{'B', "BACK, "}, Case{'D', "DESCENDANTS "},
-                       Case{key::Esc, "DESCENDANTS "}}) {
+  for (const Case c :
+       {Case{'A', "ANCESTORS "}, Case{'B', "BACK, "}, Case{'D', "DESCENDANTS "}, Case{key::Esc, "DESCENDANTS "}}) {
     SCOPED_TRACE(c.want);
     test::ScriptedTerminal t;
     kl::Run r(&t);

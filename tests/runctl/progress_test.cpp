@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/run.h"
-#include "ui/help.h"
 #include "support/scripted_terminal.h"
+#include "ui/help.h"
 
 namespace kl {
 namespace {
@@ -29,14 +29,14 @@ TEST(ProgressBar, LengthIsTheRoundedShareOf36Blocks) {
     const char* counts;  // columns Col + 3 .. Col + 14
   };
   const Case cases[] = {
-      {0, 0, 0, "    0      0"},        // no records at all: an empty bar
+      {0, 0, 0, "    0      0"},  // no records at all: an empty bar
       {5, 0, 0, "    5      0"},
       {0, 10, 0, "    0     10"},
-      {1, 72, 1, "    1     72"},       // exactly half a block rounds up
+      {1, 72, 1, "    1     72"},  // exactly half a block rounds up
       {1, 73, 0, "    1     73"},
       {18, 36, 18, "   18     36"},
       {30000, 30000, 36, "30000  30000"},
-      {40, 36, 36, "   40     36"},      // never past the end of the bar
+      {40, 36, 36, "   40     36"},  // never past the end of the bar
       {-3, 10, 0, "   -3     10"},
       {-12345, 10, 0, "%-12345   10"},  // too wide for the five places: marked, in full
   };
@@ -56,7 +56,6 @@ TEST(ProgressBar, LengthIsTheRoundedShareOf36Blocks) {
     }
   }
 }
-
 
 // ---- The run screen and the progress display ----
 
@@ -85,9 +84,7 @@ class ProgressScreens : public ::testing::Test {
     run.console.cls();
   }
   std::string row(int page, int r) { return rowText(run.console.page(page), r); }
-  static std::string Bar(int blocks) {
-    return " " + Repeat(kBlock, blocks) + Repeat("\u2591", 36 - blocks);
-  }
+  static std::string Bar(int blocks) { return " " + Repeat(kBlock, blocks) + Repeat("\u2591", 36 - blocks); }
 
   ScriptedTerminal term;
   kl::Run run;

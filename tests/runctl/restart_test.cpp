@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -14,9 +14,9 @@
 #include "match/family_stack.h"
 #include "match/match_tables.h"
 #include "runctl/config.h"
+#include "support/files.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
-#include "support/files.h"
 #include "support/test_settings.h"
 
 namespace kl {
@@ -80,9 +80,7 @@ void FillState(Run& run) {
 
 class Restart : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Prepare(run);
-  }
+  void SetUp() override { Prepare(run); }
 
   // Reads a state part into the run; the settings are not involved.
   void Recall(const std::string& state) {
@@ -145,9 +143,18 @@ TEST_F(Restart, StatePartHasTheExactLayout) {
       "XError = 1 ",
       "Warning = 2 ",
       "FirstDeleted%(i) # = 8 ",
-      " 0 ", " 0 ", " 2 ", " 0 ", " 7 ", " 0 ", " 0 ", " 0 ",
+      " 0 ",
+      " 0 ",
+      " 2 ",
+      " 0 ",
+      " 7 ",
+      " 0 ",
+      " 0 ",
+      " 0 ",
       "NameCross(i) # = 3 ",
-      " 4 ", " 9 ", " 1 ",
+      " 4 ",
+      " 9 ",
+      " 1 ",
       "IndivCmpd(i) # = 5 ",
       zones(" 1 ", " 2 "),
       zones(" 5 ", " 6 "),
@@ -216,8 +223,7 @@ TEST_F(Restart, WriteReadWriteGivesTheSameFileWithCrLf) {
   EXPECT_EQ(s.Dirct, "ANCESTORS");
   EXPECT_EQ(again.ctl.RestartNotice, "");
 
-  ASSERT_TRUE(SaveCommonArrays(again, s.RestartFile, def, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, why))
-      << why;
+  ASSERT_TRUE(SaveCommonArrays(again, s.RestartFile, def, s.StartRin1, s.StartRin2, s.Dirct, s.VetckPath, why)) << why;
   EXPECT_EQ(test::ReadText(file), first);
 }
 
@@ -258,8 +264,8 @@ TEST_F(Restart, ReaderTakesLfLinesAndRestoresEveryValue) {
 // Every one-value line of the state part: its label and where its value lives.
 struct ScalarLine {
   const char* label;
-  std::function<int16_t&(Run&)> number;      // set for numbers
-  std::function<std::string&(Run&)> text;    // set for texts
+  std::function<int16_t&(Run&)> number;    // set for numbers
+  std::function<std::string&(Run&)> text;  // set for texts
 };
 
 const std::vector<ScalarLine>& ScalarLines() {
@@ -351,7 +357,8 @@ TEST_F(Restart, ReaderAcceptsTheLabelsItNeverWritesAndKeepsThePushedMarks) {
 }
 
 TEST_F(Restart, NumbersMaySpreadOverLinesAndCommas) {
-  Recall("FirstDeleted%(i) # = 0 \n1, 2 3\n4\n5 6 7 8\nIndivCmpd(i) # = 5 \n1,2,3,4\n0,0\nXError = 7 \nNumStack # = 0 \n");
+  Recall(
+      "FirstDeleted%(i) # = 0 \n1, 2 3\n4\n5 6 7 8\nIndivCmpd(i) # = 5 \n1,2,3,4\n0,0\nXError = 7 \nNumStack # = 0 \n");
   EXPECT_EQ(run.match.IndivCmpd[1], 2);
   EXPECT_EQ(run.match.IndivCmpd[3], 4);
   EXPECT_EQ(run.counters.XError, 7);
@@ -367,16 +374,16 @@ TEST_F(Restart, LabelsAreCaseSensitive) {
 
 TEST_F(Restart, FilesThatDoNotFitAreRefusedBeforeAnythingIsStored) {
   const std::string cases[] = {
-      "IndivCmpd(i) # = 5 \n 41  1 \n 0  0 \n",        // index past the table (0..40)
-      "Indiv1To2Ptr(i) # = 6 \n 3  9999 \n 0  0 \n",   // a Source #2 RIN past the tables
-      "NameCross(i) # = 51 \n",                         // more names than the table holds
-      "NameCross(i) # = 2 \n 3 \n 77 \n",               // a name number past the table
-      "NumStack # = 22 \n",                             // deeper than the stack
-      "NumStack # = 1 \n 1  25 \n",                     // a Source #2 MRIN past the tables
-      "NumStack # = 2 \n 1  2 \n",                      // the file ends inside the stack
-      "MarrCmpd(i) # = 4 \n 1  1 \n",                   // no closing pair
-      "MarrCmpd(i) # = 4 \n 1  x \n 0  0 \n",           // not a number
-      "MarrCmpd(i) # = 4 \n 1  99999 \n 0  0 \n",       // not a 16-bit number
+      "IndivCmpd(i) # = 5 \n 41  1 \n 0  0 \n",       // index past the table (0..40)
+      "Indiv1To2Ptr(i) # = 6 \n 3  9999 \n 0  0 \n",  // a Source #2 RIN past the tables
+      "NameCross(i) # = 51 \n",                       // more names than the table holds
+      "NameCross(i) # = 2 \n 3 \n 77 \n",             // a name number past the table
+      "NumStack # = 22 \n",                           // deeper than the stack
+      "NumStack # = 1 \n 1  25 \n",                   // a Source #2 MRIN past the tables
+      "NumStack # = 2 \n 1  2 \n",                    // the file ends inside the stack
+      "MarrCmpd(i) # = 4 \n 1  1 \n",                 // no closing pair
+      "MarrCmpd(i) # = 4 \n 1  x \n 0  0 \n",         // not a number
+      "MarrCmpd(i) # = 4 \n 1  99999 \n 0  0 \n",     // not a 16-bit number
   };
   for (const std::string& c : cases) {
     test::ScriptedTerminal t;
@@ -413,7 +420,9 @@ TEST_F(Restart, AnotherVersionIsShownAndTheUserDecides) {
 
 TEST_F(Restart, HeaderCountsAreKeptOverTheFilesOnes) {
   // Saved before the last families added a person and a marriage to Source #1.
-  Recall("NumIndiv1 = 5 \nNumMarr1 = 3 \nNumNames2 = 3 \nFirstDeleted%(i) # = 8 \n0\n0\n2\n0\n7\n0\n0\n0\nNumStack # = 0 \n");
+  Recall(
+      "NumIndiv1 = 5 \nNumMarr1 = 3 \nNumNames2 = 3 \nFirstDeleted%(i) # = 8 \n0\n0\n2\n0\n7\n0\n0\n0\nNumStack # = 0 "
+      "\n");
   EXPECT_EQ(run.paf.NumIndiv1, 6);
   EXPECT_EQ(run.paf.NumMarr1, 3);
   EXPECT_NE(run.ctl.RestartNotice.find("NumIndiv1 6, restart file 5"), std::string::npos) << run.ctl.RestartNotice;
@@ -443,7 +452,6 @@ TEST_F(Restart, AFailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(test::ReadText(file), "old");
 }
-
 
 // A restart file must be whole and belong to the files it is used on: one cut short, one
 // changed, or one from another pair of databases is refused and nothing is restored.
@@ -478,9 +486,13 @@ TEST_F(Restart, FilesCutShortChangedOrFromAnotherPairAreRefused) {
       {"cut inside the stack", state(at("NumStack # = 2 ") + 2), nullptr, notFit, "ends inside a table"},
       {"cut before the check sum", state(lines.size() - 1) + "StateCh", nullptr, notFit, "check sum is missing"},
       {"a count changed",
-       state(lines.size(), [](std::string& l, size_t) { if (l == "XError = 1 ") l = "XError = 0 "; }), nullptr, notFit,
-       "check sum does not match"},
-      {"another Source #2", state(lines.size()), [](kl::Run& r) { r.paf.NumIndiv2 = 7; }, foreign, "NumIndiv2 7, restart file 5"},
+       state(lines.size(),
+             [](std::string& l, size_t) {
+               if (l == "XError = 1 ") l = "XError = 0 ";
+             }),
+       nullptr, notFit, "check sum does not match"},
+      {"another Source #2", state(lines.size()), [](kl::Run& r) { r.paf.NumIndiv2 = 7; }, foreign,
+       "NumIndiv2 7, restart file 5"},
       {"another Source #1", state(lines.size()), [](kl::Run& r) { r.paf.Title1 = "Birchwood"; }, foreign,
        "Source #1 is titled \"Birchwood\""},
   };
@@ -529,7 +541,6 @@ TEST_F(Restart, MenuRNamesWhyAFileHoldsNoStoppedRun) {
   EXPECT_NE(RestartFileProblem(cut.string()).find("ends inside its settings"), std::string::npos);
   EXPECT_EQ(RestartFileProblem(whole.string()), "");
 }
-
 
 }  // namespace
 }  // namespace kl

@@ -10,14 +10,14 @@
 
 #include "core/run.h"
 #include "gedcom/export.h"
+#include "platform/text.h"
 #include "report/log.h"
 #include "report/log_state.h"
 #include "runctl/config.h"
 #include "runctl/progress.h"
-#include "platform/text.h"
+#include "support/files.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
-#include "support/files.h"
 
 namespace kl {
 namespace {
@@ -255,8 +255,8 @@ class GedcomAtRunEnd : public ::testing::Test {
     std::ofstream(root_ / "in.ged") << "0 HEAD\n1 CHAR UTF-8\n1 TITL Merged\n0 @I1@ INDI\n1 NAME Ann /M\xC3\xBCller/\n"
                                        "1 SEX F\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME Bob /Stone/\n1 SEX M\n1 FAMS @F1@\n"
                                        "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n0 TRLR\n";
-    const std::string cmd = std::string("'") + KINLOOM_BINARY_DIR + "/pafmake' --quiet '" + (root_ / "in.ged").string() +
-                            "' '" + (root_ / "src1").string() + "' >/dev/null 2>&1";
+    const std::string cmd = std::string("'") + KINLOOM_BINARY_DIR + "/pafmake' --quiet '" +
+                            (root_ / "in.ged").string() + "' '" + (root_ / "src1").string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     Settings& s = run.settings;
     s.PATH1 = (root_ / "src1").string() + "/";

@@ -39,8 +39,7 @@ const std::map<int16_t, GraphFamily> kGraph = {
 
 std::string FamilyGed(const std::string& title) {
   return "0 HEAD\n1 GEDC\n2 VERS 5.5\n1 CHAR UTF-8\n1 SUBM @S1@\n1 TITL " + title +
-         "\n0 @S1@ SUBM\n1 NAME Ann Archivist\n" +
-         Person(1, "Adam", "Stone", 'M', 1900, "1 FAMC @F1@\n1 FAMS @F2@\n") +
+         "\n0 @S1@ SUBM\n1 NAME Ann Archivist\n" + Person(1, "Adam", "Stone", 'M', 1900, "1 FAMC @F1@\n1 FAMS @F2@\n") +
          Person(2, "Bella", "Stone", 'F', 1902, "1 FAMC @F1@\n") +
          Person(3, "Carl", "Stone", 'M', 1870, "1 FAMC @F3@\n1 FAMS @F1@\n") +
          Person(4, "Dora", "Marsh", 'F', 1872, "1 FAMC @F4@\n1 FAMS @F1@\n") +

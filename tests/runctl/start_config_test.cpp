@@ -115,7 +115,8 @@ TEST_F(StartAndEnd, NoDataFilesAreMadeWhereNoDatabaseIs) {
     size_t filesMade;
   } cases[] = {
       {"empty PATH1", "", 0, key::Enter, "No folder is named for Source #1 (PATH1$ is empty)", 0},
-      {"no data files, declined", empty.string() + "/", 0, 'n', "holds no PAF data files.  Make a new empty database there?", 0},
+      {"no data files, declined", empty.string() + "/", 0, 'n',
+       "holds no PAF data files.  Make a new empty database there?", 0},
       {"no data files, Compare", empty.string() + "/", 1, key::Enter, "Source #1 holds no PAF data files", 0},
       {"no data files, made", empty.string() + "/", 0, 'y', "Make a new empty database there?", 4},
   };
@@ -169,9 +170,12 @@ TEST(DriveLetters, ConfigurationFolderAndEnvironment) {
     const char* out;
     bool mapped;
   } cases[] = {
-      {"C:\\PAF\\", "/home/ann/gen/PAF\\", true}, {"c:\\", "/home/ann/gen/", true},
-      {"C:", "/home/ann/gen/", true},           {"C:COMPARE.LOG", "/home/ann/gen/COMPARE.LOG", true},
-      {"DEMO1\\", "DEMO1\\", true},             {"D:\\PAF\\", "D:\\PAF\\", false},
+      {"C:\\PAF\\", "/home/ann/gen/PAF\\", true},
+      {"c:\\", "/home/ann/gen/", true},
+      {"C:", "/home/ann/gen/", true},
+      {"C:COMPARE.LOG", "/home/ann/gen/COMPARE.LOG", true},
+      {"DEMO1\\", "DEMO1\\", true},
+      {"D:\\PAF\\", "D:\\PAF\\", false},
   };
   for (const Case& c : cases) {
     std::string p = c.in;
@@ -237,8 +241,9 @@ TEST(UnworkableSettings, NamesEveryKeyWithoutAWorkingDefault) {
   EXPECT_TRUE(UnworkableSettings(s).empty());
   s.Dirct = "Sideways";
   s.LogFile = "  ";
-  EXPECT_EQ(UnworkableSettings(s),
-            (std::vector<std::string>{"LOG FILE = COMPARE.LOG", "LINES TO COMPARE = Ancestors (or Descendants, or Back)"}));
+  EXPECT_EQ(
+      UnworkableSettings(s),
+      (std::vector<std::string>{"LOG FILE = COMPARE.LOG", "LINES TO COMPARE = Ancestors (or Descendants, or Back)"}));
 }
 
 TEST_F(StartAndEnd, UnworkableSettingsAreSaidOnceAtStart) {

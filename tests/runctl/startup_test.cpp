@@ -61,11 +61,14 @@ TEST_F(StartUpFlow, TitleReminderMenuAndTitleBoxLeadToOpenFilesAndTables) {
   EXPECT_EQ(rowText(reminder, 6, 28, 51), " for PAF DATA FILES 2.x ");
   // Centred at column 40 - (55 + 4) / 2 = 11, white on red throughout.
   EXPECT_EQ(rowText(reminder, 12, 11, 11), "╔");
-  const char* const lines[] = {
-      " Have you made a back up of your PAF Data files? ",      " This should be done before running this program! ",
-      "",                                                        " Great care has been taken with this utility to avoid ",
-      " damageing anyone's genealogy data.  However runing ",   " this program may SCRAMBLE or DAMAGE your data files. ",
-      " I will not take responsibility for any damage that ", " may occur. "};
+  const char* const lines[] = {" Have you made a back up of your PAF Data files? ",
+                               " This should be done before running this program! ",
+                               "",
+                               " Great care has been taken with this utility to avoid ",
+                               " damageing anyone's genealogy data.  However runing ",
+                               " this program may SCRAMBLE or DAMAGE your data files. ",
+                               " I will not take responsibility for any damage that ",
+                               " may occur. "};
   for (int i = 0; i < 8; ++i) {
     std::string want = lines[i];
     EXPECT_EQ(rowText(reminder, 13 + i, 13, 12 + static_cast<int>(want.size())), want) << "line " << i + 1;
@@ -136,7 +139,6 @@ TEST_F(StartUpFlow, TitleReminderMenuAndTitleBoxLeadToOpenFilesAndTables) {
   run.hooks.closeAllFiles();
   for (int f = 1; f <= 8; ++f) EXPECT_FALSE(run.paf.files[f].isOpen()) << "file " << f;
 }
-
 
 TEST_F(StartUpFlow, BackUpReminderEndsTheProgramOnYesOnly) {
   for (int16_t k : {int16_t('y'), int16_t('Y')}) {
@@ -431,7 +433,11 @@ TEST_F(StartUpFlow, DataChecksReportAndOfferTheEditor) {
        nullptr,
        {"Increase 'Max Individual Size' in VRK.DEF to be larger than  3"},
        oneAndTwo},
-      {"marriages", {"MAX MARRIAGE SIZE = 0"}, nullptr, {"Increase 'Max Marriage Size' in VRK.DEF to be larger than  1"}, oneAndTwo,
+      {"marriages",
+       {"MAX MARRIAGE SIZE = 0"},
+       nullptr,
+       {"Increase 'Max Marriage Size' in VRK.DEF to be larger than  1"},
+       oneAndTwo,
        true},
       {"deleted names 1", {}, "one", {"Program can't handle Deleted records in Source #1 NAME2.DAT file"}, one},
       {"deleted names 2", {}, "two", {"Program can't handle Deleted records in Source #2 NAME2.DAT file"}, one},
@@ -460,7 +466,8 @@ TEST_F(StartUpFlow, DataChecksReportAndOfferTheEditor) {
     if (c.db) t.keys({'M', 'y'});
     StartUp(r, configPath());
     EXPECT_TRUE(t.exhausted());
-    const std::string editor = "Editing Default file: " + menuPath("vark.def").substr(0, menuPath("vark.def").size() - 1);
+    const std::string editor =
+        "Editing Default file: " + menuPath("vark.def").substr(0, menuPath("vark.def").size() - 1);
     auto seen = [&](const std::string& text) { return test::anyPageShows(t, text); };
     EXPECT_EQ(seen(editor), !c.messages.empty());
     for (const std::string& m : c.messages) EXPECT_TRUE(seen(m)) << m;

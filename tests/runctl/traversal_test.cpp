@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -13,8 +13,8 @@
 #include "match/family_stack.h"
 #include "match/match_state.h"
 #include "run_fixture.h"
-#include "runctl/restart.h"
 #include "runctl/open_files.h"
+#include "runctl/restart.h"
 #include "runctl/run_end.h"
 #include "support/files.h"
 
@@ -277,7 +277,8 @@ TEST_F(Traversal, ARestartOverFilesThatMovedOnSaysSoAndKeepsTheirCounts) {
   CloseAllFiles(again);
   const std::string log = Log();
   const size_t restarted = log.find("Restarted 03-14-2026");
-  const size_t warned = log.find("The data files differ from the restart file (NumIndiv1 11,\r\nrestart file 10; NumMarr1 5");
+  const size_t warned =
+      log.find("The data files differ from the restart file (NumIndiv1 11,\r\nrestart file 10; NumMarr1 5");
   ASSERT_NE(restarted, std::string::npos);
   ASSERT_NE(warned, std::string::npos) << log;
   EXPECT_LT(restarted, warned);
@@ -307,8 +308,8 @@ TEST_F(Traversal, DebugModeSavesTheStateBeforeEachFamily) {
                               std::to_string(r.match.NumStack + 1) + " \r\n";
     EXPECT_NE(file.find(depth), std::string::npos) << depth << file;
     const FamilyPair& popped = r.match.FamilyStack[static_cast<size_t>(r.match.NumStack + 1)];
-    const std::string top = " " + std::to_string(popped.Marr1) + "             " + std::to_string(popped.Marr2) +
-                            " \r\n";
+    const std::string top =
+        " " + std::to_string(popped.Marr1) + "             " + std::to_string(popped.Marr2) + " \r\n";
     // The stack's top entry is the last line before the closing check sum.
     const std::string body = file.substr(0, file.rfind("StateChecksum ="));
     ASSERT_GE(body.size(), top.size());

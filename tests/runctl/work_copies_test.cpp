@@ -10,10 +10,10 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "platform/process.h"
-#include "support/scripted_terminal.h"
-#include "support/screen.h"
-#include "support/temp_dir.h"
 #include "support/files.h"
+#include "support/screen.h"
+#include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
 
 namespace kl {
 namespace {

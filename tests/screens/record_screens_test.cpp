@@ -27,7 +27,18 @@ using test::TempDir;
 
 // Name numbers of the Source #1 name table.
 enum : int16_t {
-  kSmith = 1, kJohn, kMary, kJones, kBoston, kSuffolk, kMass, kUsa, kWilliam, kSarah, kLogan, kHenry,
+  kSmith = 1,
+  kJohn,
+  kMary,
+  kJones,
+  kBoston,
+  kSuffolk,
+  kMass,
+  kUsa,
+  kWilliam,
+  kSarah,
+  kLogan,
+  kHenry,
   kLastName
 };
 
@@ -44,8 +55,8 @@ class RecordScreens : public ::testing::Test {
   RecordScreens() : run(&term) {
     run.settings.MaxNameSize = 40;
     CreateNameTables(run);
-    const char* texts[] = {"",       "Smith",   "John",          "Mary", "Jones",   "Boston", "Suffolk",
-                           "Massachusetts", "USA", "William", "Sarah", "LOGAN", "Henry"};
+    const char* texts[] = {"",    "Smith",   "John",  "Mary",  "Jones", "Boston", "Suffolk", "Massachusetts",
+                           "USA", "William", "Sarah", "LOGAN", "Henry"};
     for (int16_t n = 1; n < kLastName; ++n) StoreNameText(run, n, texts[n]);
     run.paf.NumNames1 = kLastName - 1;
     run.console.color(run.settings.ColText, run.settings.ColBackground);
@@ -130,8 +141,8 @@ class RecordScreens : public ::testing::Test {
 // The record number is the format field " _######": five places, "%" when it does not fit.
 TEST_F(RecordScreens, RecordNumbersShowAsTheirFormatField) {
   WriteSource1();
-  for (int16_t n : {int16_t{1}, int16_t{12345}, int16_t{32767}, int16_t{-1}, int16_t{-9999}, int16_t{-10000},
-                    int16_t{-32768}}) {
+  for (int16_t n :
+       {int16_t{1}, int16_t{12345}, int16_t{32767}, int16_t{-1}, int16_t{-9999}, int16_t{-10000}, int16_t{-32768}}) {
     IndivRec rec;
     rec.Rin = n;
     rec.Sex = 'M';
@@ -317,7 +328,7 @@ TEST_F(FullScreens, MarriageScreenReadsInBothHalvesDrawnTogetherOrApart) {
   ReadMarrg(run, kMarr1, 1, m1);
   ReadMarrg(run, kMarr2, 1, m2);
   NameCrossMarriag(run, m2);
-  m1.HusbNextMrin = 3;  // Smithington-Hale again, with Mary
+  m1.HusbNextMrin = 3;                                // Smithington-Hale again, with Mary
   m2.MarrDate = MakeDate4(1876, 1, 1, qual::Before);  // a date text without a leading blank
   m2.MarrPlace = {kBoston, kSuffolk, kMass, kUsa};
   m2.SealDate = MakeDate3(1881, 5, 6);
@@ -342,9 +353,8 @@ TEST_F(FullScreens, MarriageScreenReadsInBothHalvesDrawnTogetherOrApart) {
       "SMITHINGTON-HALE, Henry           LAST CHILD SMITHINGTON-HALE, Sarah Elizabeth  ",
   };
   ExpectHalvesApart(whole, draw1, draw2);
-  ExpectLabelsFramed(whole, {"MRIN", "HUSBAND", "WIFE", "MARRIAGE DATE", "PLACE", "SEALING DATE", "TEMPLE",
-                             "DIVORCED", "HUSBAND'S OTHER SPOUSES", "", "", "WIFE'S OTHER SPOUSES", "", "",
-                             "LAST CHILD"});
+  ExpectLabelsFramed(whole, {"MRIN", "HUSBAND", "WIFE", "MARRIAGE DATE", "PLACE", "SEALING DATE", "TEMPLE", "DIVORCED",
+                             "HUSBAND'S OTHER SPOUSES", "", "", "WIFE'S OTHER SPOUSES", "", "", "LAST CHILD"});
 }
 
 // Children are handed over youngest first; the screen lists them oldest first.
@@ -358,8 +368,8 @@ class FamilyScreen : public RecordScreens {
  protected:
   FamilyScreen() {
     // One given name per child number, so that each row names its child.
-    for (int16_t k = 1; k <= 20; ++k) StoreNameText(run, static_cast<int16_t>(kLastName + k - 1),
-                                                  "Child" + std::to_string(k) + "-abcdefgh");
+    for (int16_t k = 1; k <= 20; ++k)
+      StoreNameText(run, static_cast<int16_t>(kLastName + k - 1), "Child" + std::to_string(k) + "-abcdefgh");
     run.paf.NumNames1 = static_cast<int16_t>(kLastName + 19);
   }
   // Child k (1 = oldest) named "SMITH, Child<k>-abcdefgh".

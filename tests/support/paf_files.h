@@ -68,8 +68,8 @@ inline NameFile ReadNameFile(const std::string& path) {
 
 // Opens Path as data file FileNo (Source #2 files read-only) with Count records.
 inline void OpenAs(Run& run, int16_t fileNo, const std::string& path, int16_t count) {
-  const IoResult r = run.paf.files[fileNo].open(
-      path, IsSource2(fileNo) ? RecordFile::Mode::ReadOnly : RecordFile::Mode::ReadWrite);
+  const IoResult r =
+      run.paf.files[fileNo].open(path, IsSource2(fileNo) ? RecordFile::Mode::ReadOnly : RecordFile::Mode::ReadWrite);
   ASSERT_TRUE(r.ok()) << path;
   CountOf(run.paf, fileNo) = count;
 }

@@ -8,7 +8,7 @@ namespace {
 // A program polling in a wait loop calls readKey many times; only a long run of
 // empty waits means it is stuck waiting for a key the script lacks.
 constexpr int kIdleWaitLimit = 200;
-}
+}  // namespace
 
 ScriptedTerminal& ScriptedTerminal::keys(std::initializer_list<int16_t> ks) {
   for (int16_t k : ks) key(k);

@@ -41,7 +41,10 @@ class ScriptedTerminal : public Terminal {
   int16_t readKey(int timeoutMs) override;
   bool mousePresent() override { return hasMouse_; }
   MouseState mouse() override { return mouse_; }
-  void moveMouse(int x, int y) override { mouse_.x = x; mouse_.y = y; }
+  void moveMouse(int x, int y) override {
+    mouse_.x = x;
+    mouse_.y = y;
+  }
   void showMouse(bool shown) override { mouseShown_ = shown; }
   void beep() override { ++beeps_; }
 

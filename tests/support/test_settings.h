@@ -39,15 +39,26 @@ inline void UseTables(Settings& s, const Tables& t) {
 
 // Tables for a whole run over a real database (a few thousand people), room to spare.
 inline void UseWholeRunTables(Settings& s) {
-  UseTables(s, {.names = 8000, .indivs = 8000, .marrs = 4000, .noteLines = 200, .helpLines = 200,
-                .marriagesPerIndiv = 20, .childrenWithMarriage = 30, .noteRecsPerIndiv = 40});
+  UseTables(s, {.names = 8000,
+                .indivs = 8000,
+                .marrs = 4000,
+                .noteLines = 200,
+                .helpLines = 200,
+                .marriagesPerIndiv = 20,
+                .childrenWithMarriage = 30,
+                .noteRecsPerIndiv = 40});
 }
 
 // Tables for two small sources (a dozen people each), notes compared and the
 // documentation written into them, Merge mode.
 inline void UseSmallTables(Settings& s) {
-  UseTables(s, {.names = 400, .indivs = 200, .marrs = 200, .noteLines = 60,
-                .marriagesPerIndiv = 4, .childrenWithMarriage = 10, .noteRecsPerIndiv = 10});
+  UseTables(s, {.names = 400,
+                .indivs = 200,
+                .marrs = 200,
+                .noteLines = 60,
+                .marriagesPerIndiv = 4,
+                .childrenWithMarriage = 10,
+                .noteRecsPerIndiv = 10});
   s.DocInNotes = 1;
   s.CompareNotes = 1;
   s.CompareMode = 0;

@@ -66,26 +66,66 @@ TEST(Pafdump, CheckCatchesDamagedLinks) {
     std::vector<uint8_t> bytes;
     const char* expected;
   } cases[] = {
-      {"broken child chain", "INDIV2.DAT", 4 * 92 + 74, {0, 0},
+      {"broken child chain",
+       "INDIV2.DAT",
+       4 * 92 + 74,
+       {0, 0},
        "RIN 3: names MRIN 1 as its parents, but is not in its child chain"},
-      {"child chain into a stranger", "INDIV2.DAT", 4 * 92 + 74, {5, 0}, "MRIN 1: child RIN 5 names MRIN 0 as its parents"},
+      {"child chain into a stranger",
+       "INDIV2.DAT",
+       4 * 92 + 74,
+       {5, 0},
+       "MRIN 1: child RIN 5 names MRIN 0 as its parents"},
       {"child chain loop", "INDIV2.DAT", 3 * 92 + 74, {4, 0}, "MRIN 1: the child chain loops back to RIN 4"},
       {"loop in a note chain", "NOTES2.DAT", 2 * 256, {2, 0}, "RIN 1: the note chain loops back to note record 2"},
-      {"note chain into the free chain", "NOTES2.DAT", 2 * 256, {4, 0},
+      {"note chain into the free chain",
+       "NOTES2.DAT",
+       2 * 256,
+       {4, 0},
        "RIN 1: the note chain reaches note record 4, which is on the free chain"},
-      {"loop in the free chain", "NOTES2.DAT", 5 * 256, {4, 0}, "note record 5: the free chain loops back to note record 4"},
-      {"name tree out of order", "NAME2.DAT", 2 * 21 + 2, {'Z', 'e', 'd', 0},
+      {"loop in the free chain",
+       "NOTES2.DAT",
+       5 * 256,
+       {4, 0},
+       "note record 5: the free chain loops back to note record 4"},
+      {"name tree out of order",
+       "NAME2.DAT",
+       2 * 21 + 2,
+       {'Z', 'e', 'd', 0},
        "name 2: \"Zed\" is out of order in the tree under name 1"},
       {"name tree loop", "NAME2.DAT", 7 * 21 + 19, {1, 0}, "name 7: links to name 1, which is already in the tree"},
-      {"name number beyond the file", "INDIV2.DAT", 2 * 92 + 2, {99, 0}, "RIN 2: given name 1: name number 99 outside 0 to 15"},
+      {"name number beyond the file",
+       "INDIV2.DAT",
+       2 * 92 + 2,
+       {99, 0},
+       "RIN 2: given name 1: name number 99 outside 0 to 15"},
       {"marriage chain loop", "MARR2.DAT", 2 * 28 + 23, {1, 0}, "RIN 1: the marriage chain loops back to MRIN 1"},
-      {"spouse outside the chain", "INDIV2.DAT", 5 * 92 + 76, {0, 0}, "MRIN 2: not in the marriage chain of its wife, RIN 5"},
-      {"wrong spouse in the chain", "MARR2.DAT", 2 * 28 + 2, {2, 0},
+      {"spouse outside the chain",
+       "INDIV2.DAT",
+       5 * 92 + 76,
+       {0, 0},
+       "MRIN 2: not in the marriage chain of its wife, RIN 5"},
+      {"wrong spouse in the chain",
+       "MARR2.DAT",
+       2 * 28 + 2,
+       {2, 0},
        "RIN 5: the marriage chain reaches MRIN 2, which names neither as husband nor as wife"},
       {"deleted chain loop", "INDIV2.DAT", 7 * 92, {6, 0}, "RIN 7: the deleted chain loops back to RIN 6"},
-      {"deleted record off the chain", "INDIV2.DAT", 6 * 92, {0, 0}, "RIN 7: a deleted record that is not on the deleted chain"},
-      {"header beyond the records", "MARR2.DAT", 0, {' ', '9', ' '}, "MARR2.DAT holds 3 records, but its header counts 9"},
-      {"the largest count", "INDIV2.DAT", 0, {' ', '3', '2', '7', '6', '7'}, "INDIV2.DAT holds 7 records, but its header counts 32767"},
+      {"deleted record off the chain",
+       "INDIV2.DAT",
+       6 * 92,
+       {0, 0},
+       "RIN 7: a deleted record that is not on the deleted chain"},
+      {"header beyond the records",
+       "MARR2.DAT",
+       0,
+       {' ', '9', ' '},
+       "MARR2.DAT holds 3 records, but its header counts 9"},
+      {"the largest count",
+       "INDIV2.DAT",
+       0,
+       {' ', '3', '2', '7', '6', '7'},
+       "INDIV2.DAT holds 7 records, but its header counts 32767"},
       {"a husband who is a woman", "INDIV2.DAT", 1 * 92 + 10, {'F'}, "MRIN 1: husband RIN 1 is female"},
       {"a wife who is a man", "INDIV2.DAT", 2 * 92 + 10, {'m'}, "MRIN 1: wife RIN 2 is male"},
   };
@@ -156,7 +196,8 @@ TEST(CheckFileSetLinks, ReadsAFileSetWithLowerCaseNames) {
 
 TEST(RealData, Royal92BuildsAndChecksClean) {
   const std::string ged = test::RealGedcom();
-  if (ged.empty() || !std::filesystem::exists(ged)) GTEST_SKIP() << "no real GEDCOM file (KINLOOM_REAL_GEDCOM): " << ged;
+  if (ged.empty() || !std::filesystem::exists(ged))
+    GTEST_SKIP() << "no real GEDCOM file (KINLOOM_REAL_GEDCOM): " << ged;
   TempDir out;
   Make(ged, out);
   const test::ToolRun r = RunTool("pafdump", {"--check", out.path().string()});
@@ -170,7 +211,8 @@ TEST(RealData, Royal92BuildsAndChecksClean) {
   const IndivRec v = img.indivRec(1);
   EXPECT_EQ(UpToNul(img.nameRec(v.NameNo[0]).NameText), "Hanover");
   EXPECT_EQ(UpToNul(img.nameRec(v.NameNo[4]).NameText), "Queen of England");
-  EXPECT_EQ(std::vector<uint8_t>(v.BirthDate.begin(), v.BirthDate.end()), (std::vector<uint8_t>{0x71, 0xB2, 0xE2, 0x00}));
+  EXPECT_EQ(std::vector<uint8_t>(v.BirthDate.begin(), v.BirthDate.end()),
+            (std::vector<uint8_t>{0x71, 0xB2, 0xE2, 0x00}));
 }
 
 TEST(DemoDatabases, BothBuildAndCheckClean) {
@@ -191,7 +233,8 @@ TEST(DemoDatabases, BothBuildAndCheckClean) {
     EXPECT_GE(n, 40) << name;
     EXPECT_LE(n, 80) << name;
     const IndivRec first = img.indivRec(1);
-    firstName[k] = UpToNul(img.nameRec(first.NameNo[1]).NameText) + " " + UpToNul(img.nameRec(first.NameNo[0]).NameText);
+    firstName[k] =
+        UpToNul(img.nameRec(first.NameNo[1]).NameText) + " " + UpToNul(img.nameRec(first.NameNo[0]).NameText);
   }
   // The shipped configuration starts both walks at RIN 1: the same person in both.
   EXPECT_EQ(firstName[0], firstName[1]);

@@ -10,9 +10,9 @@
 #include "core/run.h"
 #include "paf/paf.h"
 #include "platform/cp437.h"
-#include "support/scripted_terminal.h"
 #include "support/files.h"
 #include "support/programs.h"
+#include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 namespace kl::test {
@@ -81,19 +81,18 @@ class MadeFileSet : public ::testing::Test {
 
 TEST_F(MadeFileSet, IndividualRecordHoldsEveryFieldAtItsOffset) {
   make(kFixture);
-  const Bytes expected = {
-      1, 0, 2, 0, 3, 0, 0, 0, 0, 0,                     // surname Smith, John, William
-      'M',                                              //
-      0x73, 0xA1, 0x96, 0x00, 4, 0, 5, 0, 6, 0, 7, 0,   // born 5 Mar 1850, four place levels
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,               // no christening
-      0x78, 0x00, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0,   // died about 1920
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,               // no burial
-      0x75, 0x83, 0x32, 8, 0,                           // baptised 12 Jun 1880, temple SLAKE
-      0x00, 0x07, 0x00, 0, 0,                           // endowment submitted
-      0x00, 0x0B, 0x80, 0, 0,                           // sealed to parents: BIC
-      0, 0, 1, 0, 0, 0,                                 // next older, own MRIN 1, parents
-      'A', '-', '1', '7', 0, 0, 0, 0, 0, 0,             // ID #
-      2, 0};                                            // notes from record 2
+  const Bytes expected = {1,    0,    2,    0,    3, 0, 0, 0, 0, 0,        // surname Smith, John, William
+                          'M',                                             //
+                          0x73, 0xA1, 0x96, 0x00, 4, 0, 5, 0, 6, 0, 7, 0,  // born 5 Mar 1850, four place levels
+                          0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0,  // no christening
+                          0x78, 0x00, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0,  // died about 1920
+                          0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0,  // no burial
+                          0x75, 0x83, 0x32, 8,    0,                       // baptised 12 Jun 1880, temple SLAKE
+                          0x00, 0x07, 0x00, 0,    0,                       // endowment submitted
+                          0x00, 0x0B, 0x80, 0,    0,                       // sealed to parents: BIC
+                          0,    0,    1,    0,    0, 0,                    // next older, own MRIN 1, parents
+                          'A',  '-',  '1',  '7',  0, 0, 0, 0, 0, 0,        // ID #
+                          2,    0};                                        // notes from record 2
   ASSERT_EQ(expected.size(), 92u);
   const Bytes file = test::ReadBytes(dir_ + "INDIV2.DAT");
   ASSERT_GE(file.size(), 2u * 92);
@@ -111,9 +110,9 @@ TEST_F(MadeFileSet, DatesNamesAndFamilyLinksReadBack) {
   EXPECT_EQ(run.paf.NumNote2, 5);
 
   const IndivRec mary = indiv(2), anna = indiv(3), peter = indiv(4), eve = indiv(5);
-  EXPECT_EQ(B(mary.ChrDate), B({0x73, 0xB0, 0x00, 0x00}));     // before 1851
-  EXPECT_EQ(B(anna.BirthDate), B({0x6A, 0x40, 0x02, 0x01}));   // 1700/01
-  EXPECT_EQ(B(peter.BurialDate), B({0x76, 0xD2, 0x0F, 0x00})); // after 3 Apr 1901
+  EXPECT_EQ(B(mary.ChrDate), B({0x73, 0xB0, 0x00, 0x00}));      // before 1851
+  EXPECT_EQ(B(anna.BirthDate), B({0x6A, 0x40, 0x02, 0x01}));    // 1700/01
+  EXPECT_EQ(B(peter.BurialDate), B({0x76, 0xD2, 0x0F, 0x00}));  // after 3 Apr 1901
   // "smith" finds the name Smith; TITL is the fifth name part.
   EXPECT_EQ(peter.NameNo, (std::array<int16_t, 5>{1, 12, 0, 0, 13}));
   EXPECT_EQ(nameText(13), "Dr.");
@@ -137,8 +136,8 @@ TEST_F(MadeFileSet, DatesNamesAndFamilyLinksReadBack) {
   EXPECT_EQ(f2.Husband, 1);
   EXPECT_EQ(f2.Wife, 5);
 
-  const Bytes marrImage = {1, 0, 2, 0, 4, 0, 0x75, 0x30, 0x86, 0x00, 4, 0, 0, 0, 6, 0, 0, 0,
-                           0x00, 0x07, 0x80, 0, 0, 2, 0, 0, 0, 'N'};
+  const Bytes marrImage = {1, 0, 2, 0, 4,    0,    0x75, 0x30, 0x86, 0x00, 4, 0, 0, 0,
+                           6, 0, 0, 0, 0x00, 0x07, 0x80, 0,    0,    2,    0, 0, 0, 'N'};
   const Bytes mfile = test::ReadBytes(dir_ + "MARR2.DAT");
   EXPECT_EQ(Bytes(mfile.begin() + 28, mfile.begin() + 56), marrImage);
 }
@@ -210,8 +209,7 @@ TEST_F(MadeFileSet, UnknownTagIsSkippedWithAWarningNamingItsLine) {
   make(kFixture);
   const int line = LineOf(ReadText(kFixture), "1 _XYZ not one of ours");
   ASSERT_GT(line, 0);
-  EXPECT_NE(stderr_.find("family.ged:" + std::to_string(line) + ": warning: tag _XYZ"), std::string::npos)
-      << stderr_;
+  EXPECT_NE(stderr_.find("family.ged:" + std::to_string(line) + ": warning: tag _XYZ"), std::string::npos) << stderr_;
 }
 
 TEST_F(MadeFileSet, AskedRecordNumbersLeaveDeletedHoles) {
@@ -340,8 +338,7 @@ TEST(PafmakeErrors, MalformedInputIsRefusedAndNothingIsWritten) {
       {"status as an event date", "0 @I1@ INDI\n1 BIRT\n2 DATE CHILD\n0 TRLR\n", 3},
       {"unknown status", "0 @I1@ INDI\n1 BAPL\n2 STAT MAYBE\n0 TRLR\n", 3},
       {"year out of range", "0 @I1@ INDI\n1 BIRT\n2 DATE 5000\n0 TRLR\n", 3},
-      {"FAMS against HUSB/WIFE",
-       "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n0 @F1@ FAM\n1 HUSB @I2@\n0 TRLR\n", 2},
+      {"FAMS against HUSB/WIFE", "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n0 @F1@ FAM\n1 HUSB @I2@\n0 TRLR\n", 2},
       {"record number asked twice", "0 @I1@ INDI\n1 _RIN 3\n0 @I2@ INDI\n1 _RIN 3\n0 TRLR\n", 3},
       {"link to a deleted record", "0 @I1@ INDI\n1 _DEL\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n", 4},
       {"child of its own family", "0 @I1@ INDI\n1 FAMS @F1@\n1 FAMC @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n", 3},
@@ -352,7 +349,8 @@ TEST(PafmakeErrors, MalformedInputIsRefusedAndNothingIsWritten) {
     WriteText(out / "INDIV2.DAT", "keep me");
     const test::ToolRun r = RunTool("pafmake", {src / "bad.ged", out.path().string()});
     EXPECT_EQ(r.status, 1) << c.what;
-    EXPECT_NE(r.err.find("bad.ged:" + std::to_string(c.line) + ": error"), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_NE(r.err.find("bad.ged:" + std::to_string(c.line) + ": error"), std::string::npos) << c.what << "\n"
+                                                                                              << r.err;
     EXPECT_EQ(ReadText(out / "INDIV2.DAT"), "keep me") << c.what;
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(out.path())) ++files;
@@ -389,7 +387,8 @@ TEST(PafmakeFiles, MakesTheLastFolderOnlyAndOnlyWhenTheInputIsSound) {
   const std::string deep = scratch / "typo/deep/dir";
   const test::ToolRun typo = RunTool("pafmake", {"--quiet", kFixture, deep});
   EXPECT_EQ(typo.status, 2);
-  EXPECT_EQ(typo.err, "pafmake: " + scratch / "typo/deep" + ": no such folder; " + deep + " is not made (make the folder above it first)\n");
+  EXPECT_EQ(typo.err, "pafmake: " + scratch / "typo/deep" + ": no such folder; " + deep +
+                          " is not made (make the folder above it first)\n");
   EXPECT_FALSE(std::filesystem::exists(scratch / "typo"));
   // Input with an error: the new folder is not left behind empty.
   WriteText(scratch / "bad.ged", "0 HEAD\n0 @I1@ INDI\n1 BIRT\n2 DATE 32 JAN 1900\n0 TRLR\n");
@@ -413,11 +412,11 @@ TEST(PafmakeWarnings, ComeInTheOrderOfTheirLines) {
   WriteText(scratch / "order.ged",
             "0 HEAD\n"
             "0 @F1@ FAM\n"
-            "1 CHIL @I1@\n"                       // 3: a child without FAMC, found when linking
-            "0 @I1@ INDI\n"                       // 4: a title longer than 16, found at the record's end
+            "1 CHIL @I1@\n"  // 3: a child without FAMC, found when linking
+            "0 @I1@ INDI\n"  // 4: a title longer than 16, found at the record's end
             "1 NAME Ann /Bell/\n"
             "1 TITL Countess of Somewhere Far\n"
-            "1 _XYZ x\n"                          // 7: an unknown tag, found while reading
+            "1 _XYZ x\n"  // 7: an unknown tag, found while reading
             "0 TRLR\n");
   const test::ToolRun r = RunTool("pafmake", {scratch / "order.ged", scratch / "out"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -431,8 +430,8 @@ TEST(PafmakeWarnings, ComeInTheOrderOfTheirLines) {
 // person concerned named. Letters it has stay as they are, without a word.
 TEST_F(MadeFileSet, LettersTheDataFilesLackAreWrittenAsTheNearestOnesAndNamed) {
   struct Case {
-    const char* name;      // NAME as written (UTF-8)
-    const char* surname;   // as stored, shown as UTF-8
+    const char* name;     // NAME as written (UTF-8)
+    const char* surname;  // as stored, shown as UTF-8
     const char* given;
     bool changed;
   } cases[] = {
@@ -445,7 +444,7 @@ TEST_F(MadeFileSet, LettersTheDataFilesLackAreWrittenAsTheNearestOnesAndNamed) {
       {"Ștefan /Ionescu/", "Ionescu", "Stefan", true},
       {"Rene\u0301 /Dupont/", "Dupont", "René", false},  // an accent as a mark of its own: the letter the code page has
       {"Zo\u0306e /Dupont/", "Dupont", "Zoe", true},     // ... or the bare letter
-      {"محمد /علي/", "???", "????", true},                 // no Latin form here: still named
+      {"محمد /علي/", "???", "????", true},               // no Latin form here: still named
   };
   cases[0] = {"Søren /Rønne/", "Ronne", "Soren", true};
   TempDir in;
@@ -480,8 +479,18 @@ TEST_F(MadeFileSet, AnselAndAnsiTextsKeepTheirLettersOrTheNearestOnes) {
     const char* surname;  // as written, in the file's own bytes
     const char* stored;   // as stored, shown as UTF-8
   } cases[] = {
-      {"ANSEL", "M\xE8uller", "Müller"}, {"ANSEL", "Jos\xE2" "e", "José"},  {"ANSEL", "Wa\xB1\xF1" "esa", "Walesa"},
-      {"ANSEL", "R\xB2nne", "Ronne"},    {"ANSI", "M\xFCller", "Müller"}, {"ANSI", "R\xF8nne", "Ronne"},
+      {"ANSEL", "M\xE8uller", "Müller"},
+      {"ANSEL",
+       "Jos\xE2"
+       "e",
+       "José"},
+      {"ANSEL",
+       "Wa\xB1\xF1"
+       "esa",
+       "Walesa"},
+      {"ANSEL", "R\xB2nne", "Ronne"},
+      {"ANSI", "M\xFCller", "Müller"},
+      {"ANSI", "R\xF8nne", "Ronne"},
       {"ANSI", "\x8Akoda", "Skoda"},
   };
   for (const Case& c : cases) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,11 +27,9 @@ TEST(ReadGedcomFile, RefusesMoreThanTheLimitAndReadsUpToIt) {
     std::string path;
     ged::ReadStatus want;
   } cases[] = {
-      {d / "at.ged", ged::ReadStatus::Ok},
-      {d / "over.ged", ged::ReadStatus::TooLarge},
+      {d / "at.ged", ged::ReadStatus::Ok},           {d / "over.ged", ged::ReadStatus::TooLarge},
       {"/dev/zero", ged::ReadStatus::TooLarge},  // no size to look at: read up to the limit
-      {d / "missing.ged", ged::ReadStatus::Missing},
-      {d / "folder.ged", ged::ReadStatus::Unreadable},
+      {d / "missing.ged", ged::ReadStatus::Missing}, {d / "folder.ged", ged::ReadStatus::Unreadable},
   };
   for (const auto& c : cases) {
     std::string text, error;

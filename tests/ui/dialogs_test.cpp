@@ -10,10 +10,10 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "report/log.h"
-#include "support/scripted_terminal.h"
 #include "support/screen.h"
-#include "ui/windows.h"
+#include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
+#include "ui/windows.h"
 
 namespace kl {
 namespace {
@@ -98,7 +98,10 @@ TEST(DisplayErrorG, AnswersToStopAndQuit) {
     bool ends;
     std::vector<std::string> logged;  // after the three error lines
   } cases[] = {
-      {"scramble asked again, then quit safely", {'s', 'x', 'n', 'y', ' '}, 1, false,
+      {"scramble asked again, then quit safely",
+       {'s', 'x', 'n', 'y', ' '},
+       1,
+       false,
        {"Stop, Immediately", "Quit Safely"}},
       {"no scramble, no quit", {'S', 'N', 'n'}, 0, false, {"Stop, Immediately", "Don't Quit"}},
       {"scramble", {'s', 'Y'}, 0, true, {"Stop, Immediately", "Scramble data"}},
@@ -251,8 +254,9 @@ std::string BoxText(const Page& p) {
 TEST(Dialogs, LongMessagesAreFoldedToFitTheirBoxes) {
   const std::string sizes =
       "Source #2 INDIV2.DAT holds 32000 records: increase 'Max Individual Size' in VARK.DEF to at least 32000";
-  const std::string path = " The restart file could not be written: /home/genealogist/research/families/"
-                           "ashgrove-and-cousins/kinloom/RESTART.VRK ";
+  const std::string path =
+      " The restart file could not be written: /home/genealogist/research/families/"
+      "ashgrove-and-cousins/kinloom/RESTART.VRK ";
   std::string warning;
   for (int i = 0; i < 6; ++i) warning += "Source #2 note of RIN 12345 is longer than the note lines hold; ";
   struct Case {
@@ -328,9 +332,7 @@ TEST(SwapHelpFile, DialogsShowTheirHelpAndGiveBackThePrevious) {
   d.run.console.installTrap(Trap::F1, [&] { seen.push_back(d.run.HelpFile); });
   d.run.console.enableTrap(Trap::F1);
   // A quit key during the warning brings up the error box on top of it.
-  d.run.console.installTrap(Trap::F3, [&] {
-    DisplayError(d.run, 5, "YOU Tried to QUIT the Program");
-  });
+  d.run.console.installTrap(Trap::F3, [&] { DisplayError(d.run, 5, "YOU Tried to QUIT the Program"); });
   d.run.console.enableTrap(Trap::F3);
   d.term.keys({key::F1, key::F3, key::F1, 'n', key::F1, 'c'});
   DisplayWarning(d.run, 10, "Careful");
@@ -368,9 +370,11 @@ TEST(EditLine, Keys) {
       {"del after the last character does nothing", "abc", {End, Del, Del, Enter}, 80, "abc"},
       {"esc brings back the entry text and goes on", "abc", {'X', Ins, 'Y', Esc, 'Z', Enter}, 80, "Zabc"},
       {"ctrl+y blanks the text", "abc", {Right, CtrlY, 'Z', Enter}, 80, "Z   "},
-      {"ctrl+q blanks from before the cursor", "hello world", {End, Home, Right, Right, Right, Right, Right, Right,
-                                                                CtrlQ, 'X', Enter},
-       80, "helloX      "},
+      {"ctrl+q blanks from before the cursor",
+       "hello world",
+       {End, Home, Right, Right, Right, Right, Right, Right, CtrlQ, 'X', Enter},
+       80,
+       "helloX      "},
       {"ctrl+q before the first character", "abc", {CtrlQ, 'X', Enter}, 80, "X   "},
       {"ctrl+right to the next word", "one two three", {CtrlRight, 'X', Enter}, 80, "one Xtwo three"},
       {"ctrl+right stops on the last character", "one two", {CtrlRight, CtrlRight, 'X', Enter}, 80, "one twXo"},
@@ -406,8 +410,8 @@ TEST(EditLine, FullFieldSoundsTheErrorTone) {
 }
 
 TEST(EditLine, KeysItDoesNotHandleEndTheEditing) {
-  for (int16_t end : {key::Enter, key::Tab, key::ctrl('D'), key::ctrl('R'), int16_t(127), key::Up, key::PgDn,
-                      key::F2, int16_t(0x7700) /* Ctrl+Home */}) {
+  for (int16_t end : {key::Enter, key::Tab, key::ctrl('D'), key::ctrl('R'), int16_t(127), key::Up, key::PgDn, key::F2,
+                      int16_t(0x7700) /* Ctrl+Home */}) {
     SCOPED_TRACE(end);
     Dialog d;
     d.term.keys({'a', end});
@@ -485,9 +489,8 @@ TEST(ChangeInteger, TypedNumbers) {
     std::string typed;  // after the field is blanked; empty = keep the shown text
     int16_t expected;
   } cases[] = {
-      {12, "", 12},      {12, "abc", 0},       {12, "40000", 32767}, {12, "-40000", -32768},
-      {0, "2.5", 2},     {0, "3.5", 4},        {0, "-7", -7},        {0, " 42 ", 42},
-      {5, "9x", 9},      {-3, "", -3},
+      {12, "", 12},  {12, "abc", 0}, {12, "40000", 32767}, {12, "-40000", -32768}, {0, "2.5", 2},
+      {0, "3.5", 4}, {0, "-7", -7},  {0, " 42 ", 42},      {5, "9x", 9},           {-3, "", -3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

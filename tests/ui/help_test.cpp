@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "core/run.h"
-#include "support/scripted_terminal.h"
 #include "support/screen.h"
-#include "ui/windows.h"
+#include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
+#include "ui/windows.h"
 
 namespace kl {
 namespace {

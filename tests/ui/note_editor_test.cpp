@@ -201,8 +201,8 @@ TEST(NoteEditor, CursorAndScrollKeys) {
   struct Case {
     const char* name;
     std::vector<int16_t> keys;
-    int line;    // line under the cursor
-    int topLine; // list line on the first text row
+    int line;     // line under the cursor
+    int topLine;  // list line on the first text row
   };
   std::vector<int16_t> downs(22, key::Down);
   std::vector<int16_t> downs23 = downs;

@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "core/run.h"
-#include "support/scripted_terminal.h"
 #include "support/screen.h"
+#include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 namespace kl {

@@ -4,9 +4,9 @@
 
 #include "core/program_end.h"
 #include "core/run.h"
+#include "support/screen.h"
 #include "support/scripted_terminal.h"
 #include "ui/file_errors.h"
-#include "support/screen.h"
 
 namespace kl {
 namespace {

@@ -10,16 +10,16 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "report/log.h"
-#include "support/scripted_terminal.h"
 #include "support/screen.h"
+#include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 namespace kl {
 namespace {
 
+using test::pageHas;
 using test::rowBg;
 using test::rowFg;
-using test::pageHas;
 using test::rowText;
 using test::Screen;
 
@@ -156,14 +156,12 @@ TEST(Windows, HotKeysAreFirstFreeCharacters) {
     int16_t key;
     int16_t result;
   } cases[] = {
-      {{"Stop", "Skip"}, 'S', 1},
-      {{"Stop", "Skip"}, 'K', 2},
-      {{"Stop", "Skip"}, 'k', 2},           // lower case chooses like upper case
-      {{"  stop", "  skip"}, 'S', 1},       // leading blanks do not count
-      {{"A", "A B"}, ' ', 2},               // the blank is the first free character
-      {{"Stop", "S1"}, '1', 2},             // so may a digit be
-      {{". PATH", ", LOG"}, ',', 2},
-      {{"Stop", "Skip"}, 'x', 0},           // no such hot key: the wait goes on
+      {{"Stop", "Skip"}, 'S', 1},     {{"Stop", "Skip"}, 'K', 2},
+      {{"Stop", "Skip"}, 'k', 2},                                  // lower case chooses like upper case
+      {{"  stop", "  skip"}, 'S', 1},                              // leading blanks do not count
+      {{"A", "A B"}, ' ', 2},                                      // the blank is the first free character
+      {{"Stop", "S1"}, '1', 2},                                    // so may a digit be
+      {{". PATH", ", LOG"}, ',', 2},  {{"Stop", "Skip"}, 'x', 0},  // no such hot key: the wait goes on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[1] + " key " + std::to_string(c.key));
@@ -276,7 +274,7 @@ TEST(Windows, ClickOutsideAModeOneWindowIsIgnoredAndOnTheBottomTextTypesIt) {
   int bottomCol = (20 + 73 + 1 - 15) / 2;  // where " Press S/Q/[R] " starts
   s.term.mouseAt(3, 3, true).mouseAt(3, 3, false);
   s.term.mouseAt(17, 30, true).mouseAt(17, 30, false);  // on the shadow row below the window
-  s.term.mouseAt(16, bottomCol + 7, true);               // the S
+  s.term.mouseAt(16, bottomCol + 7, true);              // the S
   Windows(s.run, w, lines, "", " Press S/Q/[R] ");
   EXPECT_EQ(rowText(s.shown(), 16, bottomCol + 7, bottomCol + 7), "S");
   EXPECT_EQ(w.Result, 'S');

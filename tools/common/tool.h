@@ -17,8 +17,8 @@ namespace kl::tool {
 
 // Exit statuses of the companion programs.
 constexpr int kExitOk = 0;
-constexpr int kExitProblems = 1;   // problems found in the data, or errors in the input
-constexpr int kExitUsage = 2;      // wrong arguments, or a named file or folder is missing or unreadable
+constexpr int kExitProblems = 1;  // problems found in the data, or errors in the input
+constexpr int kExitUsage = 2;     // wrong arguments, or a named file or folder is missing or unreadable
 constexpr int kExitWriteFailed = 3;
 
 inline void PrintVersion(const char* tool) { std::printf("%s (Kinloom) %s\n", tool, kVersionNumber); }

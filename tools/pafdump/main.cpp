@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/tool.h"
 #include "paf/check.h"
 #include "paf/dates.h"
 #include "paf/records.h"
-#include "common/tool.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
 
@@ -159,14 +159,14 @@ void Dumper::individual(std::ostream& os, int16_t rin) {
   for (int o = 0; o < 3; ++o) {
     const bool noDate = AllZero(kl::DateBytes(*odates[o]));
     if (noDate && temples[o] == 0) continue;
-    os << "  " << kOrds[o] << ": " << (noDate ? "no date" : Squeeze(kl::Date3Text(kl::DateBytes(*odates[o]))))
-       << " [" << Hex(*odates[o]) << "]";
+    os << "  " << kOrds[o] << ": " << (noDate ? "no date" : Squeeze(kl::Date3Text(kl::DateBytes(*odates[o])))) << " ["
+       << Hex(*odates[o]) << "]";
     if (temples[o]) os << "; temple " << temples[o] << " " << Quoted(nameText(temples[o]));
     os << "\n";
   }
   os << "  parents MRIN " << r.ParentMrin << ", next older RIN " << r.NextOlder << ", own MRIN " << r.OwnMrin
-     << ", ID # " << Quoted(kl::UpToNul(std::string_view(r.IdNumber.data(), r.IdNumber.size())))
-     << ", notes " << r.NotePtr << "\n";
+     << ", ID # " << Quoted(kl::UpToNul(std::string_view(r.IdNumber.data(), r.IdNumber.size()))) << ", notes "
+     << r.NotePtr << "\n";
   if (r.OwnMrin) {
     os << "  marriages:";
     int16_t m = r.OwnMrin;
@@ -278,8 +278,9 @@ void Dumper::chains(std::ostream& os) {
   walk("Deleted individuals", img_.indivHeader().FirstDeleted, nIndiv_,
        [&](int16_t n) { return img_.indivRec(n).NameNo[0]; });
   walk("Deleted marriages", img_.marrHeader().FirstDeleted, nMarr_, [&](int16_t n) { return img_.marrRec(n).Husband; });
-  if (nNotes_ >= 1) walk("Free note records (from record 1)", img_.noteRec(1).NoteLink, nNotes_,
-                         [&](int16_t n) { return img_.noteRec(n).NoteLink; });
+  if (nNotes_ >= 1)
+    walk("Free note records (from record 1)", img_.noteRec(1).NoteLink, nNotes_,
+         [&](int16_t n) { return img_.noteRec(n).NoteLink; });
 }
 
 void Dumper::nameTree(std::ostream& os) {

@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
       std::cerr << "pafged: the output could not be written\n";
       return 3;
     }
-  } else if (result = kl::gedcom::ExportGedcom(img, options); !kl::gedcom::WriteWholeFile(outFile, result.text, error)) {
+  } else if (result = kl::gedcom::ExportGedcom(img, options);
+             !kl::gedcom::WriteWholeFile(outFile, result.text, error)) {
     std::cerr << "pafged: " << error << "\n";
     return 3;
   }

@@ -11,8 +11,7 @@
 
 namespace kl::ged {
 
-const char* const kFileNames[6] = {"INDIV2.DAT", "MARR2.DAT",    "NAME2.DAT",
-                                   "NOTES2.DAT", "REPTITL2.DAT", "NAMADD2.DAT"};
+const char* const kFileNames[6] = {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "NOTES2.DAT", "REPTITL2.DAT", "NAMADD2.DAT"};
 
 namespace {
 
@@ -128,8 +127,10 @@ struct Builder {
   Builder(const Model& model, Diagnostics& d)
       : m(model),
         diag(d),
-        rins(Number(m.people, [](const Person& p) { return p.rin; }, "_RIN", diag)),
-        mrins(Number(m.families, [](const Family& f) { return f.mrin; }, "_MRIN", diag)) {}
+        rins(Number(
+            m.people, [](const Person& p) { return p.rin; }, "_RIN", diag)),
+        mrins(Number(
+            m.families, [](const Family& f) { return f.mrin; }, "_MRIN", diag)) {}
 
   FileSet run() {
     if (diag.failed()) return {};
@@ -217,8 +218,9 @@ struct Builder {
         const int16_t rin = rinOf(*sp);
         auto& c = chain[static_cast<size_t>(rin)];
         if (std::find(c.begin(), c.end(), mrin) == c.end()) {
-          diag.warn(sp->line, "spouses without FAMS",
-                    sp->xref + " has no FAMS " + f.xref + "; the family is added at the end of that person's marriages");
+          diag.warn(
+              sp->line, "spouses without FAMS",
+              sp->xref + " has no FAMS " + f.xref + "; the family is added at the end of that person's marriages");
           c.push_back(mrin);
         }
         const char sex = m.people[m.personByXref.at(sp->xref)].sex;
@@ -249,7 +251,8 @@ struct Builder {
       const Person& p = m.people[i];
       for (size_t k = 0; k < p.famc.size(); ++k) {
         if (refersToDeleted(p.famc[k], true, "FAMC")) continue;
-        if (parentOf[static_cast<size_t>(rins.number[i])] == 0) parentOf[static_cast<size_t>(rins.number[i])] = mrinOf(p.famc[k]);
+        if (parentOf[static_cast<size_t>(rins.number[i])] == 0)
+          parentOf[static_cast<size_t>(rins.number[i])] = mrinOf(p.famc[k]);
         else
           diag.warn(p.famc[k].line, "second parent families skipped",
                     "a record holds one parent family; FAMC " + p.famc[k].xref + " skipped");
@@ -379,7 +382,8 @@ struct Builder {
     }
     notes[1] = MakeNote(1, freeNotes.empty() ? int16_t{0} : freeNotes[0], "");
     for (size_t k = 0; k < freeNotes.size(); ++k)
-      notes[static_cast<size_t>(freeNotes[k])] = MakeNote(freeNotes[k], k + 1 < freeNotes.size() ? freeNotes[k + 1] : int16_t{0}, "");
+      notes[static_cast<size_t>(freeNotes[k])] =
+          MakeNote(freeNotes[k], k + 1 < freeNotes.size() ? freeNotes[k + 1] : int16_t{0}, "");
     return true;
   }
 

@@ -98,9 +98,8 @@ bool MakeStagingFolder(const fs::path& dir, fs::path& stage) {
 }  // namespace
 
 bool WriteFileSet(const fs::path& dir, const FileSet& set, std::string& error, const RenameStep& rename) {
-  const RenameStep move = rename ? rename : [](const fs::path& a, const fs::path& b, std::error_code& ec) {
-    fs::rename(a, b, ec);
-  };
+  const RenameStep move =
+      rename ? rename : [](const fs::path& a, const fs::path& b, std::error_code& ec) { fs::rename(a, b, ec); };
   const std::vector<uint8_t>* files[6] = {&set.indiv, &set.marr, &set.names, &set.notes, &set.title, &set.submitter};
   fs::path stage;
   if (!MakeStagingFolder(dir, stage)) {

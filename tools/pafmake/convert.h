@@ -31,8 +31,8 @@ ReadStatus ReadGedcomFile(const std::string& path, std::string& text, std::strin
 FileSet ConvertGedcom(std::string_view text, Diagnostics& diag, bool keepRin = false);
 
 // One rename of WriteFileSet; tests put in one that fails part-way.
-using RenameStep = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to,
-                                      std::error_code& ec)>;
+using RenameStep =
+    std::function<void(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec)>;
 
 // Writes the six files into the existing folder `dir`. The new set is written in
 // full into a fresh folder beside `dir` first (inside it when the folder above cannot

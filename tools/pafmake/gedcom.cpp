@@ -43,8 +43,7 @@ std::vector<std::string> Diagnostics::warnings(size_t perKind) const {
   for (const Entry& e : inLineOrder(warnings_))
     if (++seen[e.kind] <= perKind) out.push_back(e.text);
   for (const auto& [kind, n] : seen)
-    if (n > perKind)
-      out.push_back(file_ + ": warning: " + std::to_string(n - perKind) + " more like: " + kind);
+    if (n > perKind) out.push_back(file_ + ": warning: " + std::to_string(n - perKind) + " more like: " + kind);
   return out;
 }
 
@@ -80,8 +79,7 @@ bool AllDigits(std::string_view s) {
 }
 
 int MonthNumber(std::string_view w) {
-  static const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                  "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  static const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   for (int i = 0; i < 12; ++i)
     if (w == kMonths[i]) return i + 1;
   return 0;
@@ -98,10 +96,9 @@ int DaysInMonth(int month) {
 
 int StatusCode(std::string_view word) {
   static const std::map<std::string, int> kStatus = {
-      {"SEE NOTES", 13}, {"SUBMITTED", 14}, {"CLEARED", 15},   {"UNCLEARED", 16},
-      {"COMPLETED", 17}, {"CANCELED", 18},  {"CANCELLED", 18}, {"STILLBORN", 19},
-      {"INFANT", 20},    {"DNS/CAN", 21},   {"DNS", 22},       {"BIC", 23},
-      {"CHILD", 24}};
+      {"SEE NOTES", 13}, {"SUBMITTED", 14}, {"CLEARED", 15},   {"UNCLEARED", 16}, {"COMPLETED", 17},
+      {"CANCELED", 18},  {"CANCELLED", 18}, {"STILLBORN", 19}, {"INFANT", 20},    {"DNS/CAN", 21},
+      {"DNS", 22},       {"BIC", 23},       {"CHILD", 24}};
   std::string key;
   for (const std::string& w : Words(word)) key += (key.empty() ? "" : " ") + Upper(w);
   auto it = kStatus.find(key);
@@ -159,7 +156,10 @@ DateParse ParseDate(std::string_view text, bool ordinance, DateValue& out, std::
   // An interpreted date may carry its phrase after the date.
   size_t end = w.size();
   for (size_t k = i; k < w.size(); ++k)
-    if (w[k].front() == '(') { end = k; break; }
+    if (w[k].front() == '(') {
+      end = k;
+      break;
+    }
 
   std::vector<std::string> t(w.begin() + static_cast<long>(i), w.begin() + static_cast<long>(end));
   auto bad = [&](const std::string& why) {
@@ -355,8 +355,7 @@ bool Reader::splitLines(std::string_view text) {
       return false;
     }
     if (l.level > prevLevel + 1) {
-      diag_.error(lineNo, "level " + std::to_string(l.level) + " follows level " +
-                              std::to_string(prevLevel));
+      diag_.error(lineNo, "level " + std::to_string(l.level) + " follows level " + std::to_string(prevLevel));
       continue;
     }
     prevLevel = l.level;
@@ -502,9 +501,7 @@ void Reader::readDate(const Line& l, bool ordinance, DateValue& d) {
     case DateParse::Unsupported:
       diag_.warn(l.lineNo, "unsupported date forms skipped", problem + "; date skipped");
       break;
-    case DateParse::Malformed:
-      diag_.error(l.lineNo, problem);
-      break;
+    case DateParse::Malformed: diag_.error(l.lineNo, problem); break;
   }
 }
 
@@ -514,15 +511,15 @@ void Reader::readPlace(const Line& l, std::array<std::string, 4>& place) {
   size_t start = 0;
   while (true) {
     size_t comma = v.find(',', start);
-    parts.emplace_back(Trim(std::string_view(v).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    parts.emplace_back(
+        Trim(std::string_view(v).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
   if (parts.size() > 4) {
     // Keep the larger jurisdictions in their levels; the smallest ones share level 1.
     diag_.warn(l.lineNo, "places of more than four levels",
-               "more than four place levels; the first " + std::to_string(parts.size() - 3) +
-                   " share level 1");
+               "more than four place levels; the first " + std::to_string(parts.size() - 3) + " share level 1");
     std::string first = parts[0];
     for (size_t k = 1; k + 3 < parts.size(); ++k) first += ", " + parts[k];
     parts.erase(parts.begin(), parts.end() - 3);
@@ -554,8 +551,7 @@ void Reader::readOrdinance(size_t i, Ordinance& o, bool withFamc) {
         std::string w = Upper(Trim(l.value));
         if (w == "PRE-1970" || w == "QUALIFIED")
           diag_.warn(l.lineNo, "unsupported status skipped", "status " + w + " has no code; skipped");
-        else
-          diag_.error(l.lineNo, "unknown ordinance status: " + std::string(Trim(l.value)));
+        else diag_.error(l.lineNo, "unknown ordinance status: " + std::string(Trim(l.value)));
       }
     } else if (withFamc && l.tag == "FAMC") {
       // The sealing is to the parents the record already names.
@@ -603,7 +599,8 @@ void Reader::readName(size_t i, Person& p, std::vector<std::string>& titles) {
   for (const std::string& prefix : prefixes) {
     const std::vector<std::string> pw = Words(prefix), gw = Words(given);
     if (pw.empty() || pw.size() >= gw.size() ||
-        !std::equal(pw.begin(), pw.end(), gw.begin(), [](const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }))
+        !std::equal(pw.begin(), pw.end(), gw.begin(),
+                    [](const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }))
       continue;
     given.clear();
     for (size_t k = pw.size(); k < gw.size(); ++k) given += (given.empty() ? "" : " ") + gw[k];
@@ -628,9 +625,8 @@ void Reader::readHead(size_t i) {
     else if (l.tag == "SUBM") {
       Ref r;
       if (readPointer(l, r)) submitterXref_ = r.xref;
-    } else if (l.tag == "CHAR" || l.tag == "SOUR" || l.tag == "DEST" || l.tag == "DATE" ||
-               l.tag == "GEDC" || l.tag == "COPR" || l.tag == "LANG" ||
-               l.tag == "PLAC" || l.tag == "SUBN") {
+    } else if (l.tag == "CHAR" || l.tag == "SOUR" || l.tag == "DEST" || l.tag == "DATE" || l.tag == "GEDC" ||
+               l.tag == "COPR" || l.tag == "LANG" || l.tag == "PLAC" || l.tag == "SUBN") {
       // Known, and of no use to the data files.
     } else unknown(l, "HEAD");
   }
@@ -648,7 +644,8 @@ void Reader::readSubmitter(size_t i) {
     if (l.tag == "NAME") model_.submitter = cut(std::string(Trim(text(l))), kSubmitterWidth, l, "submitter");
     else if (l.tag == "ADDR") {
       for (const std::string& a : textLines(k))
-        if (next < 3 && !Trim(a).empty()) model_.submitterLines[next++] = cut(std::string(Trim(a)), kSubmitterWidth, l, "address line");
+        if (next < 3 && !Trim(a).empty())
+          model_.submitterLines[next++] = cut(std::string(Trim(a)), kSubmitterWidth, l, "address line");
     } else if (l.tag == "PHON") {
       model_.submitterLines[4] = cut(std::string(Trim(text(l))), kSubmitterShortWidth, l, "phone");
     } else {
@@ -665,10 +662,9 @@ void Reader::readPerson(size_t i) {
   std::vector<std::string> titles;
   bool named = false, sexed = false;
   std::vector<NotePiece> notes;
-  static const std::map<std::string, int> kEvents = {{"BIRT", kBirth}, {"CHR", kChristening},
-                                                     {"DEAT", kDeath}, {"BURI", kBurial}};
-  static const std::map<std::string, int> kOrds = {{"BAPL", kBaptism}, {"ENDL", kEndowment},
-                                                   {"SLGC", kSealParents}};
+  static const std::map<std::string, int> kEvents = {
+      {"BIRT", kBirth}, {"CHR", kChristening}, {"DEAT", kDeath}, {"BURI", kBurial}};
+  static const std::map<std::string, int> kOrds = {{"BAPL", kBaptism}, {"ENDL", kEndowment}, {"SLGC", kSealParents}};
   std::vector<size_t> contentLines;
   personXref_ = p.xref;
   personName_.clear();
@@ -797,9 +793,7 @@ void Reader::readFamily(size_t i) {
   model_.families.push_back(std::move(f));
 }
 
-void Reader::readNoteRecord(size_t i) {
-  noteRecords_[lines_[i].xref] = textLines(i);
-}
+void Reader::readNoteRecord(size_t i) { noteRecords_[lines_[i].xref] = textLines(i); }
 
 void Reader::readFree(size_t i) {
   FreeNotes f;
@@ -829,7 +823,8 @@ void Reader::resolve() {
   auto check = [&](const Ref& r, bool family, const std::string& tag) {
     if (r.xref.empty()) return;
     const auto& map = family ? model_.familyByXref : model_.personByXref;
-    if (!map.count(r.xref)) diag_.error(r.line, tag + " " + r.xref + " names no " + (family ? "FAM" : "INDI") + " record");
+    if (!map.count(r.xref))
+      diag_.error(r.line, tag + " " + r.xref + " names no " + (family ? "FAM" : "INDI") + " record");
   };
   for (const Person& p : model_.people) {
     for (const Ref& r : p.fams) check(r, true, "FAMS");

@@ -13,10 +13,10 @@
 namespace kl::ged {
 
 // Widths of the texts in the data files.
-constexpr size_t kNameWidth = 16;       // a name, place level or temple (what the name table keeps)
-constexpr size_t kIdWidth = 10;         // ID #
-constexpr size_t kTitleWidth = 80;      // report title
-constexpr size_t kSubmitterWidth = 41;  // submitter's name and the first three further lines
+constexpr size_t kNameWidth = 16;            // a name, place level or temple (what the name table keeps)
+constexpr size_t kIdWidth = 10;              // ID #
+constexpr size_t kTitleWidth = 80;           // report title
+constexpr size_t kSubmitterWidth = 41;       // submitter's name and the first three further lines
 constexpr size_t kSubmitterShortWidth = 26;  // the last two further lines
 
 // Collects the warnings and errors of one input file, each naming its line.
@@ -82,8 +82,8 @@ enum OrdinanceIndex { kBaptism, kEndowment, kSealParents };
 struct Person {
   std::string xref;
   int line = 0;
-  bool deleted = false;  // _DEL: a deleted record in the chain of deleted individuals
-  int rin = 0;           // _RIN: the record number asked for, 0 = next free one
+  bool deleted = false;             // _DEL: a deleted record in the chain of deleted individuals
+  int rin = 0;                      // _RIN: the record number asked for, 0 = next free one
   std::array<std::string, 5> name;  // surname, given names 1 to 3, title
   char sex = 'U';
   std::array<Event, 4> events;

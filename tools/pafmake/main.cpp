@@ -10,8 +10,8 @@
 #include "build.h"
 #include "common/tool.h"
 #include "convert.h"
-#include "platform/fs.h"
 #include "gedcom.h"
+#include "platform/fs.h"
 
 namespace fs = std::filesystem;
 

@@ -39,8 +39,7 @@ void CountLine(std::ostream& os, const char* file, bool present, const kl::Heade
   if (present)
     os << std::string(14 - std::string(file).size(), ' ') << h.RecordCount << " records, first deleted "
        << h.FirstDeleted << "\n";
-  else
-    os << std::string(14 - std::string(file).size(), ' ') << "missing\n";
+  else os << std::string(14 - std::string(file).size(), ' ') << "missing\n";
 }
 
 }  // namespace
@@ -77,7 +76,8 @@ int main(int argc, char** argv) {
     os << "No problems found: every link of the file set is consistent.\n";
     return 0;
   }
-  os << "\n" << problems.size() << (problems.size() == 1 ? " problem" : " problems")
+  os << "\n"
+     << problems.size() << (problems.size() == 1 ? " problem" : " problems")
      << " found. Restore the files from a back-up or correct them before using them.\n";
   return 1;
 }
