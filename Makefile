@@ -6,7 +6,7 @@ BUILD ?= build
 TESTBUILD ?= build-test
 CLANGBUILD ?= build-test-clang
 
-.PHONY: run test build deps clean bench
+.PHONY: run test build deps clean bench format
 
 deps:
 	@scripts/deps.sh
@@ -20,6 +20,7 @@ run: build
 
 test:
 	@scripts/deps.sh test
+	@scripts/format.sh
 	@cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DKINLOOM_SANITIZE=ON >/dev/null
 	@cmake --build $(TESTBUILD) -j $(JOBS)
 	@cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
@@ -34,6 +35,10 @@ bench:
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINLOOM_TESTS=OFF -DKINLOOM_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@scripts/bench.sh build-bench
+
+format:
+	@scripts/deps.sh test
+	@scripts/format.sh --fix
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(CLANGBUILD) build-bench build-fuzz

@@ -4,7 +4,7 @@
 set -euo pipefail
 want=(cmake g++ make libncurses-dev)
 case "${1:-}" in
-  test) want+=(libgtest-dev tmux clang libclang-rt-14-dev man-db) ;;  # clang: the second compiler and the fuzzers
+  test) want+=(libgtest-dev tmux clang libclang-rt-14-dev man-db clang-format) ;;  # clang: the second compiler and the fuzzers
   bench) want+=(libbenchmark-dev) ;;
 esac
 missing=()
