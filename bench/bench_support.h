@@ -22,6 +22,18 @@ class QuietTerminal : public Terminal {
 };
 
 // The characters of the page, row after row: what a scripted answer reads.
+// A running FNV-1a hash of the bytes given, and how many pieces: what a trace of
+// screens keeps to be compared before and after a change.
+struct FrameHash {
+  uint64_t value = 1469598103934665603ull;
+  uint64_t count = 0;
+  void add(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) value = (value ^ p[i]) * 1099511628211ull;
+    ++count;
+  }
+};
+
 inline void PageText(const Page& page, std::string& text) {
   text.clear();
   for (const Cell& cell : page.cells) text += static_cast<char>(cell.ch);

@@ -5,6 +5,9 @@
 // Every question is answered by a terminal that reads the screen it was given. The
 // terminal turns each frame into the bytes a real terminal would get, and the time it
 // spends doing so is reported as the share of the run spent drawing.
+// With KINLOOM_BENCH_TRACE=DIR the frames shown at the answers are hashed into
+// DIR/frames.hash, so that a change meant only to be faster can be shown to draw the
+// same screens (the run closes descriptors it did not open, so nothing stays open).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -40,6 +43,11 @@ const fs::path kRoyal = bench::RoyalPath();
 // where the attribute changes) and answers each question from the screen shown last.
 class AnsweringTerminal : public bench::QuietTerminal {
  public:
+  ~AnsweringTerminal() override {
+    if (const char* dir = std::getenv("KINLOOM_BENCH_TRACE"))
+      std::ofstream(fs::path(dir) / "frames.hash")
+          << std::hex << trace_.value << ' ' << std::dec << trace_.count << '\n';
+  }
   void present(const Page& page, int) override {
     const auto t0 = Clock::now();
     out_.clear();
@@ -64,6 +72,7 @@ class AnsweringTerminal : public bench::QuietTerminal {
   int16_t readKey(int timeoutMs) override {
     if (timeoutMs == 0) return 0;
     ++answers;
+    trace_.add(out_.data(), out_.size());
     if (answers > 200000) throw ProgramEnd{1, "the run keeps asking: " + text_.substr(0, 160)};
     return Answer();
   }
@@ -76,6 +85,7 @@ class AnsweringTerminal : public bench::QuietTerminal {
   int16_t Answer() const { return bench::AnswerFor(text_); }
 
   std::string out_, text_;
+  bench::FrameHash trace_;
 };
 
 const bench::RoyalSets& Prepared() {

@@ -12,14 +12,21 @@
 // the end of NOTES2.DAT in one write with the file header after it: three writes where
 // the plain loop of the individuals alone has one. BM_PlainReadWriteWithNotes also
 // writes the two note records of each individual, the records the merge leaves on disk.
+// With KINLOOM_BENCH_TRACE=DIR each pass also leaves in DIR the screen shown at every
+// key read (pages.hash: a hash of its 25 x 80 cells and cursor, and the count) and
+// Source #1's files and log as
+// the last pass left them, so that a change meant only to be faster can be shown to
+// give the same screens and files: compare the folders made before and after it.
 // Build: cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKINLOOM_BENCH=ON
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/run.h"
 #include "match/match_tables.h"
 #include "merge/compare_indiv.h"
@@ -40,8 +47,15 @@ constexpr int16_t kPeople = 10000;
 // save question.
 class CycleTerminal : public kl::Terminal {
  public:
-  void present(const kl::Page&, int) override {}
+  void present(const kl::Page& page, int) override {
+    if (tracing_) shown_ = page;
+  }
   int16_t readKey(int) override {
+    if (tracing_) {
+      trace.add(shown_.cells.data(), sizeof(kl::Cell) * shown_.cells.size());
+      const int cursor[3] = {shown_.row, shown_.col, shown_.cursorVisible ? 1 : 0};
+      trace.add(cursor, sizeof cursor);
+    }
     const int16_t k = kCycle[next_];
     next_ = (next_ + 1) % 3;
     return k;
@@ -51,9 +65,16 @@ class CycleTerminal : public kl::Terminal {
   void moveMouse(int, int) override {}
   void showMouse(bool) override {}
   void beep() override {}
-  void reset() { next_ = 0; }
+  void reset(bool tracing) {
+    next_ = 0;
+    tracing_ = tracing;
+    trace = {};
+  }
+  kl::bench::FrameHash trace;
 
  private:
+  bool tracing_ = false;
+  kl::Page shown_{};
   static constexpr int16_t kCycle[3] = {'R', 'R', 'y'};
   int next_ = 0;
 };
@@ -92,6 +113,13 @@ struct Sets {
     kl::CloseLog(run);
     kl::CloseDataFiles(run);
     std::error_code ec;
+    if (traceDir) {
+      std::ofstream(std::filesystem::path(traceDir) / "pages.hash")
+          << std::hex << term.trace.value << ' ' << std::dec << term.trace.count << '\n';
+      for (const char* f : {"one/INDIV2.DAT", "one/NOTES2.DAT", "bench.log"})
+        std::filesystem::copy_file(root / f, std::filesystem::path(traceDir) / std::filesystem::path(f).filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
     std::filesystem::remove_all(root, ec);
   }
 
@@ -129,11 +157,12 @@ struct Sets {
     }
     run.paf.handedOut = {};
     run.counters = {};
-    term.reset();
+    term.reset(traceDir != nullptr);
     kl::OpenLog(run, false);
   }
 
   std::filesystem::path root;
+  const char* traceDir = std::getenv("KINLOOM_BENCH_TRACE");
   CycleTerminal term;
   kl::Run run{&term};
 };

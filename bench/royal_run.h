@@ -16,6 +16,7 @@
 
 #include "bench_support.h"
 #include "core/run.h"
+#include "match/decisions.h"
 #include "match/match_tables.h"
 #include "paf/names.h"
 #include "platform/terminal.h"
@@ -161,7 +162,8 @@ inline RoyalSets PoorerAndRoyal(const std::filesystem::path& root) {
 }
 
 // A Compare run of a fresh working copy of One against Two on Term, its log LogName in
-// Root, the settings as Tweak leaves them; files open and tables made.
+// Root, the settings as Tweak leaves them; files open and tables made. The decisions an
+// earlier run kept are removed, so that every run asks every question.
 inline std::unique_ptr<Run> CompareRunOn(const std::filesystem::path& one, const std::filesystem::path& two,
                                          const std::filesystem::path& root, const std::string& logName, Terminal* term,
                                          const std::function<void(Settings&)>& tweak = {}) {
@@ -169,6 +171,7 @@ inline std::unique_ptr<Run> CompareRunOn(const std::filesystem::path& one, const
   auto run = std::make_unique<Run>(term);
   CompareRunSettings(run->settings, work, two, root, logName);
   if (tweak) tweak(run->settings);
+  if (const std::string kept = DecisionsPath(*run); !kept.empty()) std::filesystem::remove(kept);
   run->ctl.StartDir = root;
   run->hooks.closeAllFiles = [r = run.get()] { CloseAllFiles(*r); };
   OpenDataFiles(*run);
