@@ -27,21 +27,27 @@ bool allZero(std::string_view d, size_t n) {
 }
 
 // NumText(n) appended in place: the sign position, then the digits.
-void appendNum(std::string& t, int n) {
+void appendNum(DateBuf& t, int n) {
   char digits[16];
   const auto r = std::to_chars(digits, digits + sizeof digits, n < 0 ? -static_cast<int64_t>(n) : n);
   t += n < 0 ? '-' : ' ';
-  t.append(digits, r.ptr);
+  t.append(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
 }
 
-// Shared by DATE4 and DATE3; width is 4 or 3.
-std::string dateText(std::string_view d, size_t width, int16_t& year) {
+// Shared by DATE4 and DATE3; width is 4 or 3. The longest text ("Before 31 Dec 4095/4350",
+// 25 bytes) fits the buffer.
+void dateText(std::string_view d, size_t width, int16_t& year, DateBuf& t) {
   year = 0;
-  if (allZero(d, width)) return std::string(8, ' ');
+  if (allZero(d, width)) {
+    t.append(8, ' ');
+    return;
+  }
   const DateParts p = DecodeDate(d.substr(0, std::min(d.size(), width)));
   year = static_cast<int16_t>(p.year);
-  if (p.month >= 13 && p.month <= 24) return std::string(MonthOrd[p.month]);
-  std::string t;
+  if (p.month >= 13 && p.month <= 24) {
+    t += MonthOrd[p.month];
+    return;
+  }
   if (p.qualifier != qual::None && !allZero(d, 3)) {
     t += DateQual[p.qualifier];
     t += ' ';
@@ -60,7 +66,6 @@ std::string dateText(std::string_view d, size_t width, int16_t& year) {
     t += '/';
     appendNum(t, p.year + byteAt(d, 3));
   }
-  return t;
 }
 
 }  // namespace
@@ -103,11 +108,23 @@ Date3 MakeDate3(int year, int month, int day, int qualifier) {
 
 Date3 MakeOrdinanceStatus(int code) { return MakeDate3(0, code, 0, 0); }
 
-std::string Date4Text(std::string_view date, int16_t& year) { return dateText(date, 4, year); }
+void Date4Text(std::string_view date, int16_t& year, DateBuf& out) { dateText(date, 4, year, out); }
+
+void Date3Text(std::string_view date, DateBuf& out) {
+  int16_t year = 0;
+  dateText(date, 3, year, out);
+}
+
+std::string Date4Text(std::string_view date, int16_t& year) {
+  DateBuf t;
+  Date4Text(date, year, t);
+  return t.str();
+}
 
 std::string Date3Text(std::string_view date) {
-  int16_t year = 0;
-  return dateText(date, 3, year);
+  DateBuf t;
+  Date3Text(date, t);
+  return t.str();
 }
 
 int32_t Str2LngIntCore(std::string_view date) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "paf/records.h"
+#include "platform/text.h"
 
 namespace kl {
 
@@ -50,12 +51,18 @@ Date3 MakeOrdinanceStatus(int code);
 // (Str2LngIntCore gives 0 for it).
 std::string Date4Text(std::string_view date, int16_t& year);
 std::string Date3Text(std::string_view date);
+// The same built in place, for the dates of every record shown. Out is filled from empty.
+using DateBuf = FixedText<32>;
+void Date4Text(std::string_view date, int16_t& year, DateBuf& out);
+void Date3Text(std::string_view date, DateBuf& out);
 int32_t Str2LngIntCore(std::string_view date);
 
 // The named routines: report a wrong field length through the counted error
 // dialog, then decode as the cores do. Str2LngInt is traced.
 std::string DATE4(Run& run, std::string_view date, int16_t& year);
 std::string DATE3(Run& run, std::string_view date);
+void DATE4(Run& run, std::string_view date, int16_t& year, DateBuf& out);
+void DATE3(Run& run, std::string_view date, DateBuf& out);
 int32_t Str2LngInt(Run& run, std::string_view date);
 // Str2LngInt of the birth (1), christening (2), death (3) or burial (4) date; 0 otherwise.
 int32_t EventDate(Run& run, int16_t which, const IndivRec& rec);

@@ -10,16 +10,28 @@
 
 namespace kl {
 
-std::string DATE4(Run& run, std::string_view date, int16_t& year) {
+void DATE4(Run& run, std::string_view date, int16_t& year, DateBuf& out) {
   if (date.size() != 4)
     DisplayErrorG(run, 15, "LT= " + NumText(static_cast<int32_t>(date.size())) + " out of range in DATE4");
-  return Date4Text(date, year);
+  Date4Text(date, year, out);
+}
+
+void DATE3(Run& run, std::string_view date, DateBuf& out) {
+  if (date.size() != 3)
+    DisplayErrorG(run, 15, "Length= " + NumText(static_cast<int32_t>(date.size())) + " out of range in DATE3");
+  Date3Text(date, out);
+}
+
+std::string DATE4(Run& run, std::string_view date, int16_t& year) {
+  DateBuf t;
+  DATE4(run, date, year, t);
+  return t.str();
 }
 
 std::string DATE3(Run& run, std::string_view date) {
-  if (date.size() != 3)
-    DisplayErrorG(run, 15, "Length= " + NumText(static_cast<int32_t>(date.size())) + " out of range in DATE3");
-  return Date3Text(date);
+  DateBuf t;
+  DATE3(run, date, t);
+  return t.str();
 }
 
 int32_t Str2LngInt(Run& run, std::string_view date) {

@@ -110,49 +110,52 @@ int16_t CrossName(Run& run, int16_t name2) {
   return 0;
 }
 
-std::string IndivName(Run& run, const IndivRec& rec, int16_t upper) {
-  // Put together on the stack: every record shown and every log line of a pair names someone.
-  char buf[5 * kNameTableLen + 5];
-  size_t n = 0;
-  auto add = [&](std::string_view v) {
-    const size_t k = std::min(v.size(), sizeof buf - n);
-    if (k > 0) std::memcpy(buf + n, v.data(), k);
-    n += k;
-  };
-  add(nameView(run, rec.NameNo[0]));
+void IndivName(Run& run, const IndivRec& rec, int16_t upper, NameBuf& out) {
+  out.append(nameView(run, rec.NameNo[0]));
   if (upper == 1)
-    for (size_t i = 0; i < n; ++i) buf[i] = UpperAscii(buf[i]);
-  add(", ");
+    for (size_t i = 0; i < out.size(); ++i) out.data()[i] = UpperAscii(out.data()[i]);
+  out.append(", ");
   for (int k = 1; k <= 4; ++k) {
-    if (k > 1) add(" ");
-    add(nameView(run, rec.NameNo[k]));
+    if (k > 1) out.push_back(' ');
+    out.append(nameView(run, rec.NameNo[k]));
   }
-  return std::string(buf, n);
 }
 
-std::string ReadIndivName(Run& run, int16_t fileNo, int16_t rin) {
+std::string IndivName(Run& run, const IndivRec& rec, int16_t upper) {
+  NameBuf name;
+  IndivName(run, rec, upper, name);
+  return name.str();
+}
+
+void ReadIndivName(Run& run, int16_t fileNo, int16_t rin, NameBuf& out) {
   Trace t(run, "ReadIndivName$");
-  if (rin <= 0) return "Not Available";
+  if (rin <= 0) {
+    out.append("Not Available");
+    return;
+  }
   IndivRec rec;
   ReadIndiv(run, fileNo, rin, rec);
   if (fileNo == kIndiv2) NameCrossIndiv(run, rec);
-  return IndivName(run, rec, 1);
+  IndivName(run, rec, 1, out);
+}
+
+std::string ReadIndivName(Run& run, int16_t fileNo, int16_t rin) {
+  NameBuf name;
+  ReadIndivName(run, fileNo, rin, name);
+  return name.str();
+}
+
+void PlaceText(Run& run, const Place& place, NameBuf& out) {
+  for (size_t k = 0; k < place.size(); ++k) {
+    if (k > 0) out.append(", ");
+    out.append(nameView(run, place[k]));
+  }
 }
 
 std::string PlaceText(Run& run, const Place& place) {
-  char buf[std::tuple_size_v<Place> * (kNameTableLen + 2)];
-  size_t n = 0;
-  for (size_t k = 0; k < place.size(); ++k) {
-    if (k > 0) {
-      buf[n++] = ',';
-      buf[n++] = ' ';
-    }
-    const std::string_view v = nameView(run, place[k]);
-    const size_t len = std::min(v.size(), sizeof buf - n);
-    if (len > 0) std::memcpy(buf + n, v.data(), len);
-    n += len;
-  }
-  return std::string(buf, n);
+  NameBuf text;
+  PlaceText(run, place, text);
+  return text.str();
 }
 
 std::string BirthPlace(Run& run, const IndivRec& rec) { return PlaceText(run, rec.BirthPlace); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "paf/records.h"
+#include "platform/text.h"
 
 namespace kl {
 
@@ -31,14 +32,21 @@ std::string NameText(Run& run, int16_t nameNo);
 // The Source #1 name number of a Source #2 one; out of range is reported and gives 0.
 int16_t CrossName(Run& run, int16_t name2);
 
+// A name or place text built in place (the record screens show several per record):
+// room for five table entries and what stands between them.
+using NameBuf = FixedText<5 * kNameTableLen + 5>;
+
 // "SURNAME, Given1 Given2 Given3 Title" (surname in capitals when Upper is 1).
 std::string IndivName(Run& run, const IndivRec& rec, int16_t upper);
+void IndivName(Run& run, const IndivRec& rec, int16_t upper, NameBuf& out);
 // The name of individual Rin of kIndiv1 or kIndiv2 (Source #2 names cross-referenced);
 // "Not Available" for a RIN of 0 or less.
 std::string ReadIndivName(Run& run, int16_t fileNo, int16_t rin);
+void ReadIndivName(Run& run, int16_t fileNo, int16_t rin, NameBuf& out);
 
 // "L1, L2, L3, L4" from NameTable.
 std::string PlaceText(Run& run, const Place& place);
+void PlaceText(Run& run, const Place& place, NameBuf& out);
 std::string BirthPlace(Run& run, const IndivRec& rec);
 std::string ChrPlace(Run& run, const IndivRec& rec);
 std::string DeathPlace(Run& run, const IndivRec& rec);

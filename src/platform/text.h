@@ -1,7 +1,10 @@
 #pragma once
 // Small helpers for text held as PC bytes. Letter case is that of a-z and A-Z only:
 // the other bytes (accented letters, frame characters) keep their value.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -42,6 +45,46 @@ constexpr std::string_view TrimRight(std::string_view s, std::string_view blanks
 constexpr std::string_view Trim(std::string_view s, std::string_view blanks = " ") {
   return TrimLeft(TrimRight(s, blanks), blanks);
 }
+
+// A short text put together in a buffer of its own: the names, places and dates of
+// every record shown are built so, without the heap. What passes N bytes is cut.
+template <size_t N>
+class FixedText {
+ public:
+  FixedText() = default;
+  explicit FixedText(std::string_view s) { append(s); }
+  void append(std::string_view s) {
+    const size_t k = std::min(s.size(), N - n_);
+    if (k > 0) std::memcpy(buf_ + n_, s.data(), k);
+    n_ += k;
+  }
+  void append(size_t count, char c) {
+    const size_t k = std::min(count, N - n_);
+    std::memset(buf_ + n_, c, k);
+    n_ += k;
+  }
+  void push_back(char c) {
+    if (n_ < N) buf_[n_++] = c;
+  }
+  FixedText& operator+=(std::string_view s) {
+    append(s);
+    return *this;
+  }
+  FixedText& operator+=(char c) {
+    push_back(c);
+    return *this;
+  }
+  char* data() { return buf_; }
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  std::string_view view() const { return {buf_, n_}; }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(buf_, n_); }
+
+ private:
+  char buf_[N];
+  size_t n_ = 0;
+};
 
 // The text cut or filled with blanks to exactly width characters.
 inline std::string PadTo(std::string_view s, size_t width) {

@@ -1,6 +1,7 @@
 #include "screens/record_screens.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -24,32 +25,23 @@ void PutAt(Run& run, int row, int col, std::string_view text) {
   run.console.print(text);
 }
 
-// Text cut or padded with blanks to Width characters, at the cursor. What passes
-// column 80 is cut, so no field needs more than a line.
-void PrintField(Run& run, std::string_view text, size_t width) {
-  char line[kCols];
-  const size_t w = std::min<size_t>(width, kCols);
-  const size_t n = std::min(text.size(), w);
-  std::copy_n(text.data(), n, line);
-  std::fill(line + n, line + w, ' ');
-  run.console.print(std::string_view(line, w));
-}
-
 void PutAt(Run& run, int row, int col, std::string_view text, size_t width) {
   run.console.locate(row, col);
-  PrintField(run, text, width);
+  run.console.printField(text, width);
 }
 
 void TextColours(Run& run) { run.console.color(run.settings.ColText, run.settings.ColBackground); }
 
 // As FormatUsing(" _######") gives it: "#", then the number right-aligned in five
 // places ("%" before a number that does not fit).
-std::string RecordNumber(int16_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out = " #";
-  if (digits.size() > 5) out += '%';
-  else out.append(5 - digits.size(), ' ');
-  return out + digits;
+FixedText<8> RecordNumber(int16_t n) {
+  char digits[8];
+  const size_t len = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+  FixedText<8> out(" #");
+  if (len > 5) out += '%';
+  else out.append(5 - len, ' ');
+  out.append(std::string_view(digits, len));
+  return out;
 }
 
 // The value columns of one half: Source #1 writes every value from column 1.
@@ -64,11 +56,11 @@ struct Columns {
 // whichever half is drawn, and in whichever order. A Source #2 value that would touch
 // the label starts one column further right (its field shortened, if need be, to end
 // at column 80); a Source #1 field that would reach the label is shortened.
-struct Place {
+struct ValueAt {
   int col, width;
 };
 
-Place ValuePlace(std::string_view label, const Columns& c, int col2, int width) {
+ValueAt ValuePlace(std::string_view label, const Columns& c, int col2, int width) {
   const int n = static_cast<int>(label.size());
   const int firstLetter = 40 - n / 2, lastLetter = firstLetter + n - 1;
   if (!c.source2) return {1, std::max(0, std::min(width, firstLetter - 2))};
@@ -79,7 +71,7 @@ Place ValuePlace(std::string_view label, const Columns& c, int col2, int width) 
 // The same with the value cut or padded to Width.
 void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value, size_t width) {
   CenterTitle(run, row, label);
-  const Place at = ValuePlace(label, c, col2, static_cast<int>(width));
+  const ValueAt at = ValuePlace(label, c, col2, static_cast<int>(width));
   PutAt(run, row, at.col, value, static_cast<size_t>(at.width));
 }
 
@@ -90,7 +82,30 @@ void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, 
 
 void Date4Row(Run& run, int row, std::string_view label, const Columns& c, int col2, const Date4& d) {
   int16_t year = 0;
-  Row(run, row, label, c, col2, DATE4(run, DateBytes(d), year), 24);
+  DateBuf text;
+  DATE4(run, DateBytes(d), year, text);
+  Row(run, row, label, c, col2, text, 24);
+}
+
+// The texts of a name or place row, built in place.
+void NameRow(Run& run, int row, std::string_view label, const Columns& c, int col2, const IndivRec& rec) {
+  NameBuf text;
+  IndivName(run, rec, 1, text);
+  Row(run, row, label, c, col2, text, 35);
+}
+
+void PlaceRow(Run& run, int row, std::string_view label, const Columns& c, int col2, const Place& place,
+              size_t width) {
+  NameBuf text;
+  PlaceText(run, place, text);
+  Row(run, row, label, c, col2, text, width);
+}
+
+void PersonRow(Run& run, int row, std::string_view label, const Columns& c, int col2, int16_t indivFile, int16_t rin,
+               size_t width) {
+  NameBuf text;
+  ReadIndivName(run, indivFile, rin, text);
+  Row(run, row, label, c, col2, text, width);
 }
 
 void DisplayIndiv(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec, const Columns& c) {
@@ -102,49 +117,51 @@ void DisplayIndiv(Run& run, int16_t row, int16_t indivFile, const IndivRec& rec,
   DisplayDivider(run, row);
   const int16_t marrFile = static_cast<int16_t>(indivFile - 2);
   Row(run, row, "RIN", c, 70, RecordNumber(rec.Rin));
-  Row(run, row + 1, "NAME", c, 43, IndivName(run, rec, 1), 35);
+  NameRow(run, row + 1, "NAME", c, 43, rec);
   // Shown as a PC screen shows the stored field: what follows its ending zero byte is blank.
-  Row(run, row + 2, "ID #", c, 44, UpToNul(std::string_view(rec.IdNumber.data(), rec.IdNumber.size())), kIdNumberLen);
+  const std::string_view id(rec.IdNumber.data(), rec.IdNumber.size());
+  Row(run, row + 2, "ID #", c, 44, id.substr(0, id.find('\0')), kIdNumberLen);
   Date4Row(run, row + 3, "BIRTH DATE", c, 46, rec.BirthDate);
-  Row(run, row + 4, "PLACE", c, 44, BirthPlace(run, rec), 35);
+  PlaceRow(run, row + 4, "PLACE", c, 44, rec.BirthPlace, 35);
   Date4Row(run, row + 5, "CHRISTENING DATE", c, 50, rec.ChrDate);
-  Row(run, row + 6, "PLACE", c, 44, ChrPlace(run, rec), 35);
+  PlaceRow(run, row + 6, "PLACE", c, 44, rec.ChrPlace, 35);
   Date4Row(run, row + 7, "DEATH DATE", c, 46, rec.DeathDate);
-  Row(run, row + 8, "PLACE", c, 44, DeathPlace(run, rec), 35);
+  PlaceRow(run, row + 8, "PLACE", c, 44, rec.DeathPlace, 35);
   Date4Row(run, row + 9, "BURIAL DATE", c, 46, rec.BurialDate);
-  Row(run, row + 10, "PLACE", c, 44, BurialPlace(run, rec), 35);
+  PlaceRow(run, row + 10, "PLACE", c, 44, rec.BurialPlace, 35);
 
   MarrRec own;
   ReadMarrg(run, marrFile, rec.OwnMrin, own);
-  std::string spouse = "Not Available";
-  if (rec.Sex == 'M') spouse = ReadIndivName(run, indivFile, own.Wife);
-  else if (rec.Sex == 'F') spouse = ReadIndivName(run, indivFile, own.Husband);
-  Row(run, row + 11, "SPOUSE", c, 44, spouse, 35);
+  if (rec.Sex == 'M') PersonRow(run, row + 11, "SPOUSE", c, 44, indivFile, own.Wife, 35);
+  else if (rec.Sex == 'F') PersonRow(run, row + 11, "SPOUSE", c, 44, indivFile, own.Husband, 35);
+  else Row(run, row + 11, "SPOUSE", c, 44, "Not Available", 35);
 
   MarrRec parents;
   ReadMarrg(run, marrFile, rec.ParentMrin, parents);
-  Row(run, row + 12, "MOTHER", c, 44, ReadIndivName(run, indivFile, parents.Wife), 35);
-  Row(run, row + 13, "FATHER", c, 44, ReadIndivName(run, indivFile, parents.Husband), 35);
+  PersonRow(run, row + 12, "MOTHER", c, 44, indivFile, parents.Wife, 35);
+  PersonRow(run, row + 13, "FATHER", c, 44, indivFile, parents.Husband, 35);
 }
 
 void DisplayMarr(Run& run, int16_t row, int16_t marrFile, int16_t indivFile, const MarrRec& rec, const Columns& c) {
   TextColours(run);
   DisplayDivider(run, row);
   Row(run, row, "MRIN", c, 70, RecordNumber(rec.Mrin));
-  Row(run, row + 1, "HUSBAND", c, 44, ReadIndivName(run, indivFile, rec.Husband), 33);
-  Row(run, row + 2, "WIFE", c, 44, ReadIndivName(run, indivFile, rec.Wife), 34);
+  PersonRow(run, row + 1, "HUSBAND", c, 44, indivFile, rec.Husband, 33);
+  PersonRow(run, row + 2, "WIFE", c, 44, indivFile, rec.Wife, 34);
   Date4Row(run, row + 3, "MARRIAGE DATE", c, 47, rec.MarrDate);
-  Row(run, row + 4, "PLACE", c, 43, MarrPlace(run, rec), 34);
-  Row(run, row + 5, "SEALING DATE", c, 47, DATE3(run, DateBytes(rec.SealDate)), 24);
+  PlaceRow(run, row + 4, "PLACE", c, 43, rec.MarrPlace, 34);
+  DateBuf seal;
+  DATE3(run, DateBytes(rec.SealDate), seal);
+  Row(run, row + 5, "SEALING DATE", c, 47, seal, 24);
   Row(run, row + 6, "TEMPLE", c, 47, NameTableEntry(run, rec.SealTemple));
   Row(run, row + 7, "DIVORCED", c, 47, std::string(1, rec.Divorced));
 
   MarrRec next;
   ReadMarrg(run, marrFile, rec.HusbNextMrin, next);
-  Row(run, row + 8, "HUSBAND'S OTHER SPOUSES", c, 52, ReadIndivName(run, indivFile, next.Wife), 27);
+  PersonRow(run, row + 8, "HUSBAND'S OTHER SPOUSES", c, 52, indivFile, next.Wife, 27);
   ReadMarrg(run, marrFile, rec.WifeNextMrin, next);
-  Row(run, row + 11, "WIFE'S OTHER SPOUSES", c, 51, ReadIndivName(run, indivFile, next.Husband), 29);
-  Row(run, row + 14, "LAST CHILD", c, 46, ReadIndivName(run, indivFile, rec.LastChild), 33);
+  PersonRow(run, row + 11, "WIFE'S OTHER SPOUSES", c, 51, indivFile, next.Husband, 29);
+  PersonRow(run, row + 14, "LAST CHILD", c, 46, indivFile, rec.LastChild, 33);
 }
 
 }  // namespace

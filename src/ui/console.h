@@ -52,7 +52,10 @@ class Console {
   bool cursorVisible() const { return pages_[active_].cursorVisible; }
 
   // Colours
-  void color(int fg, int bg);
+  void color(int fg, int bg) {
+    fg_ = fg & 15;
+    bg_ = bg & 7;
+  }
   void color(int fg, int bg, int border);
   int fg() const { return fg_; }
   int bg() const { return bg_; }
@@ -71,6 +74,9 @@ class Console {
   // page. With eol the cursor then goes to column 1 of the next row (scrolling the
   // viewport at its bottom row).
   void print(std::string_view text, bool eol = false);
+  // The same with Text cut or filled with blanks to Width characters: a field of a
+  // record screen, put without building the padded text first.
+  void printField(std::string_view text, size_t width);
   // Write one cell without moving the cursor.
   void putCell(int row, int col, uint8_t ch, uint8_t attr) {
     if (row < 1 || row > kRows || col < 1 || col > kCols) return;

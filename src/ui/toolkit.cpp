@@ -10,16 +10,16 @@ namespace kl {
 
 void CenterTitle(Run& run, int16_t row, std::string_view text) {
   const Settings& s = run.settings;
-  run.console.locate(row, 39 - static_cast<int>(text.size()) / 2);
-  run.console.color(s.ColTitles, s.ColBackground);
-  // Built on the stack: a title is drawn for every label of every record screen.
-  char line[kCols + 2];
-  const size_t n = std::min<size_t>(text.size(), kCols);
-  line[0] = ' ';
-  std::copy_n(text.data(), n, line + 1);
-  line[n + 1] = ' ';
-  run.console.print(std::string_view(line, n + 2));
-  run.console.color(s.ColText, s.ColBackground);
+  Console& con = run.console;
+  con.locate(row, 39 - static_cast<int>(text.size()) / 2);
+  con.color(s.ColTitles, s.ColBackground);
+  // " " + text + " " put as the blank, then the text with one blank to follow: a title
+  // is drawn for every label of every record screen. The column is at most 39, so the
+  // text starts on the page; what passes column 80 is cut.
+  con.putCell(con.row(), con.col(), ' ', con.attr());
+  con.locate(con.row(), con.col() + 1);
+  con.printField(text.substr(0, kCols), std::min<size_t>(text.size(), kCols) + 1);
+  con.color(s.ColText, s.ColBackground);
 }
 
 void DisplayDivider(Run& run, int16_t row) {
@@ -36,7 +36,8 @@ void SourceHeader(Run& run, int16_t row) {
   const Settings& s = run.settings;
   run.console.color(s.ColTitles, s.ColBackground, s.ColBorder);
   run.console.locate(row, 1);
-  run.console.print(std::string(79, '*'));
+  static const std::string kStars(79, '*');
+  run.console.print(kStars);
   run.console.locate(row, 4);
   run.console.print(" Original / Source #1 ");
   run.console.locate(row, 56);
