@@ -90,62 +90,13 @@ void Console::scrollViewport() {
   for (int c = 1; c <= kCols; ++c) p.at(viewBottom_, c) = blank;
 }
 
-namespace {
-// Putting cells is the most frequent work of every screen: many short texts, one after
-// the other. The loops below do it in blocks of a fixed size, which the compiler turns
-// into wide moves; a block that would run past the end is moved back to end there,
-// putting a few cells a second time instead of one by one.
-
-// W cells from cell K: the characters from In + K, attribute A; or W blanks.
-struct TextCells {
-  template <int W>
-  static void put(Cell* out, const char* in, int k, uint8_t a) {
-    char chars[W];
-    std::memcpy(chars, in + k, W);
-    Cell cells[W];
-    for (int i = 0; i < W; ++i) cells[i] = Cell{static_cast<uint8_t>(chars[i]), a};
-    std::memcpy(out + k, cells, sizeof cells);
-  }
-};
-struct BlankCells {
-  template <int W>
-  static void put(Cell* out, const char*, int k, uint8_t a) {
-    Cell cells[W];
-    for (int i = 0; i < W; ++i) cells[i] = Cell{' ', a};
-    std::memcpy(out + k, cells, sizeof cells);
-  }
-};
-
-// N cells (at most a row) at Out, in blocks. The blocks of sixteen are written out,
-// not looped over: the compiler does not make a loop of them wide.
-template <class Cells>
-void putCells(Cell* out, const char* in, int n, uint8_t a) {
-  static_assert(kCols <= 5 * 16, "a row is at most five blocks");
-  if (n >= 16) {
-    if (n > 16) Cells::template put<16>(out, in, 0, a);
-    if (n > 32) Cells::template put<16>(out, in, 16, a);
-    if (n > 48) Cells::template put<16>(out, in, 32, a);
-    if (n > 64) Cells::template put<16>(out, in, 48, a);
-    Cells::template put<16>(out, in, n - 16, a);
-  } else if (n >= 8) {
-    Cells::template put<8>(out, in, 0, a);
-    Cells::template put<8>(out, in, n - 8, a);
-  } else if (n >= 4) {
-    Cells::template put<4>(out, in, 0, a);
-    Cells::template put<4>(out, in, n - 4, a);
-  } else {
-    for (int k = 0; k < n; ++k) Cells::template put<1>(out, in, k, a);
-  }
-}
-}  // namespace
-
 void Console::print(std::string_view text, bool eol) {
   Page& p = pages_[active_];
   const int col = p.col;
   // Cut at the edge of the page.
   if (col <= kCols) {
     const int n = static_cast<int>(std::min(text.size(), static_cast<size_t>(kCols - col + 1)));
-    putCells<TextCells>(&p.at(p.row, col), text.data(), n, attr());
+    cells::put<cells::Text>(&p.at(p.row, col), text.data(), n, attr());
     p.col = col + n;
   }
   // The cursor may rest just past column 80 until the next locate or end of line.
@@ -157,20 +108,6 @@ void Console::print(std::string_view text, bool eol) {
     } else if (p.row < kRows) {
       ++p.row;
     }
-  }
-  touch(active_);
-}
-
-void Console::printField(std::string_view text, size_t width) {
-  Page& p = pages_[active_];
-  const int col = p.col;
-  if (col <= kCols) {
-    const int w = static_cast<int>(std::min(width, static_cast<size_t>(kCols - col + 1)));
-    const int n = static_cast<int>(std::min(text.size(), static_cast<size_t>(w)));
-    Cell* out = &p.at(p.row, col);
-    putCells<TextCells>(out, text.data(), n, attr());
-    putCells<BlankCells>(out + n, nullptr, w - n, attr());
-    p.col = col + w;
   }
   touch(active_);
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string_view>
@@ -15,6 +16,56 @@
 #include "platform/terminal.h"
 
 namespace kl {
+
+namespace cells {
+// Putting cells is the most frequent work of every screen: many short texts, one after
+// the other. The loops below do it in blocks of a fixed size, which the compiler turns
+// into wide moves; a block that would run past the end is moved back to end there,
+// putting a few cells a second time instead of one by one.
+
+// W cells from cell K: the characters from In + K, attribute A; or W blanks.
+struct Text {
+  template <int W>
+  static void put(Cell* out, const char* in, int k, uint8_t a) {
+    char chars[W];
+    std::memcpy(chars, in + k, W);
+    Cell block[W];
+    for (int i = 0; i < W; ++i) block[i] = Cell{static_cast<uint8_t>(chars[i]), a};
+    std::memcpy(out + k, block, sizeof block);
+  }
+};
+struct Blank {
+  template <int W>
+  static void put(Cell* out, const char*, int k, uint8_t a) {
+    Cell block[W];
+    for (int i = 0; i < W; ++i) block[i] = Cell{' ', a};
+    std::memcpy(out + k, block, sizeof block);
+  }
+};
+
+// N cells (at most a row) at Out, in blocks. The blocks of sixteen are written out,
+// not looped over: the compiler does not make a loop of them wide.
+template <class Cells>
+inline void put(Cell* out, const char* in, int n, uint8_t a) {
+  static_assert(kCols <= 5 * 16, "a row is at most five blocks");
+  if (n >= 16) {
+    if (n > 16) Cells::template put<16>(out, in, 0, a);
+    if (n > 32) Cells::template put<16>(out, in, 16, a);
+    if (n > 48) Cells::template put<16>(out, in, 32, a);
+    if (n > 64) Cells::template put<16>(out, in, 48, a);
+    Cells::template put<16>(out, in, n - 16, a);
+  } else if (n >= 8) {
+    Cells::template put<8>(out, in, 0, a);
+    Cells::template put<8>(out, in, n - 8, a);
+  } else if (n >= 4) {
+    Cells::template put<4>(out, in, 0, a);
+    Cells::template put<4>(out, in, n - 4, a);
+  } else {
+    for (int k = 0; k < n; ++k) Cells::template put<1>(out, in, k, a);
+  }
+}
+}  // namespace cells
+
 
 enum class Trap { F1, F3, F5, F7, F9, CtrlBreak, CtrlAltDel };
 constexpr int kTrapCount = 7;
@@ -76,7 +127,19 @@ class Console {
   void print(std::string_view text, bool eol = false);
   // The same with Text cut or filled with blanks to Width characters: a field of a
   // record screen, put without building the padded text first.
-  void printField(std::string_view text, size_t width);
+  void printField(std::string_view text, size_t width) {
+    Page& p = pages_[active_];
+    const int col = p.col;
+    if (col <= kCols) {
+      const int w = static_cast<int>(std::min(width, static_cast<size_t>(kCols - col + 1)));
+      const int n = static_cast<int>(std::min(text.size(), static_cast<size_t>(w)));
+      Cell* out = &p.at(p.row, col);
+      cells::put<cells::Text>(out, text.data(), n, attr());
+      cells::put<cells::Blank>(out + n, nullptr, w - n, attr());
+      p.col = col + w;
+    }
+    touch(active_);
+  }
   // Write one cell without moving the cursor.
   void putCell(int row, int col, uint8_t ch, uint8_t attr) {
     if (row < 1 || row > kRows || col < 1 || col > kCols) return;
