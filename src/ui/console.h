@@ -146,6 +146,13 @@ class Console {
     pages_[active_].at(row, col) = Cell{ch, attr};
     touch(active_);
   }
+  // Write Text from Row, Col without moving the cursor, cut at column 80.
+  void putText(int row, int col, std::string_view text, uint8_t attr) {
+    if (row < 1 || row > kRows || col < 1 || col > kCols) return;
+    const int n = static_cast<int>(std::min(text.size(), static_cast<size_t>(kCols - col + 1)));
+    cells::put<cells::Text>(&pages_[active_].at(row, col), text.data(), n, attr);
+    touch(active_);
+  }
   uint8_t screenChar(int row, int col) const;
   uint8_t screenAttr(int row, int col) const;
 
