@@ -114,8 +114,7 @@ void NameRow(Run& run, int row, std::string_view label, const Columns& c, int co
   Row(run, row, label, c, col2, text, 35);
 }
 
-void PlaceRow(Run& run, int row, std::string_view label, const Columns& c, int col2, const Place& place,
-              size_t width) {
+void PlaceRow(Run& run, int row, std::string_view label, const Columns& c, int col2, const Place& place, size_t width) {
   NameBuf text;
   PlaceText(run, place, text);
   Row(run, row, label, c, col2, text, width);

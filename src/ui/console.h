@@ -66,7 +66,6 @@ inline void put(Cell* out, const char* in, int n, uint8_t a) {
 }
 }  // namespace cells
 
-
 enum class Trap { F1, F3, F5, F7, F9, CtrlBreak, CtrlAltDel };
 constexpr int kTrapCount = 7;
 

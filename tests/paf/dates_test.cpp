@@ -52,6 +52,7 @@ TEST(DateText, Date4Examples) {
       {B(MakeDate4(1900, 25, 1)), " 1    1900", 1900},  // month 25: three blanks
       {B(MakeDate4(1900, 12, 31)), " 31 Dec 1900", 1900},
       {B(MakeDate4(1900, 14, 3, qual::About)), " Submitted ", 1900},
+      {B(MakeDate4(4095, 12, 31, qual::Before, 255)), "Before  31 Dec 4095/ 4350", 4095},  // the longest
   };
   for (const auto& c : cases) {
     int16_t year = -1;

@@ -78,6 +78,17 @@ TEST_F(NamesTest, DisplayFormsOfNamesAndPlaces) {
   EXPECT_TRUE(shown("ErrorG").empty());
 }
 
+// Five or four entries of the full sixteen letters: nothing of them is cut.
+TEST_F(NamesTest, LongestNamesAndPlacesAreWhole) {
+  const std::string a(16, 'a'), b(16, 'B'), c(16, 'c'), d(16, 'D'), e(16, 'e');
+  table({a, b, c, d, e});
+  IndivRec r = EmptyIndiv(5);
+  r.NameNo = {1, 2, 3, 4, 5};
+  r.BirthPlace = {1, 2, 3, 4};
+  EXPECT_EQ(IndivName(run, r, 1), std::string(16, 'A') + ", " + b + " " + c + " " + d + " " + e);
+  EXPECT_EQ(BirthPlace(run, r), a + ", " + b + ", " + c + ", " + d);
+}
+
 TEST_F(NamesTest, NameNumbersOutOfRangeAreReportedAndReadAsEmpty) {
   table({"Smith"});
   IndivRec r = EmptyIndiv(1);

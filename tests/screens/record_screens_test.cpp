@@ -16,6 +16,7 @@
 #include "report/log.h"
 #include "support/paf_files.h"
 #include "support/scripted_terminal.h"
+#include "ui/toolkit.h"
 
 namespace kl {
 namespace {
@@ -183,6 +184,41 @@ TEST_F(RecordScreens, IndividualScreenShowsEveryRowInBothHalves) {
   EXPECT_EQ(row(18, 39, 39), "*");
   EXPECT_EQ(row(23, 39, 39), "*");
   EXPECT_EQ(test::rowFg(run.console.page(0), 5, 38, 41), std::string(4, "0123456789ABCDEF"[run.settings.ColTitles]));
+}
+
+// Each label is put as CenterTitle puts it, in the titles colour over the divider, and
+// the halves leave the text colours and the cursor after their last value.
+TEST_F(RecordScreens, LabelsAreThoseOfCenterTitle) {
+  WriteSource1();
+  WriteSource2();
+  IndivRec john, william;
+  ReadIndiv(run, kIndiv1, 1, john);
+  ReadIndiv(run, kIndiv2, 7, william);
+  NameCrossIndiv(run, william);
+  run.settings.ColTitles = 14;
+  run.settings.ColText = 11;
+  run.settings.ColBackground = 1;
+  const char* labels[] = {"RIN",        "NAME",  "ID #",        "BIRTH DATE", "PLACE",  "CHRISTENING DATE", "PLACE",
+                          "DEATH DATE", "PLACE", "BURIAL DATE", "PLACE",      "SPOUSE", "MOTHER",           "FATHER"};
+  for (int half : {1, 2}) {
+    SCOPED_TRACE(half);
+    run.console.color(7, 0);
+    run.console.cls();
+    if (half == 1) DisplayIndiv1(run, 4, kIndiv1, john);
+    else DisplayIndiv2(run, 4, kIndiv2, william);
+    EXPECT_EQ(run.console.fg(), 11);
+    EXPECT_EQ(run.console.bg(), 1);
+    EXPECT_EQ(run.console.row(), 17);
+    EXPECT_EQ(run.console.col(), half == 1 ? 36 : 79);
+    const Page drawn = run.console.page(0);
+    for (int k = 0; k < 14; ++k) CenterTitle(run, static_cast<int16_t>(4 + k), labels[k]);
+    const Page& titled = run.console.page(0);
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 1; c <= kCols; ++c) {
+        ASSERT_EQ(drawn.at(r, c).ch, titled.at(r, c).ch) << r << " " << c;
+        ASSERT_EQ(drawn.at(r, c).attr, titled.at(r, c).attr) << r << " " << c;
+      }
+  }
 }
 
 TEST_F(RecordScreens, IndividualScreenMarksDeletedMissingAndUnknownSex) {

@@ -45,6 +45,53 @@ TEST(Console, PrintWritesEachByteInTheCurrentColours) {
   }
 }
 
+// A field is its text, then blanks, to its width; cut at column 80. Every length of
+// a row, as the cells go in blocks of 4, 8 and 16 with the last block moved back.
+TEST(Console, PrintFieldPutsTheTextThenBlanksToItsWidth) {
+  test::ScriptedTerminal term;
+  Console con(&term);
+  std::string bytes;
+  for (int b = 0; b < 160; ++b) bytes += static_cast<char>(b + 40);
+  for (int len = 0; len <= 80; ++len) {
+    for (int col : {1, 2, 41, 77, 80}) {
+      for (int width : {0, len / 2, len, len + 3, 80}) {
+        con.color(15, 0);
+        con.cls();  // blanks in attribute 0x0F around the field
+        con.color(len % 15, (len + 1) % 8);
+        con.locate(7, col);
+        const std::string text = bytes.substr(static_cast<size_t>(len), static_cast<size_t>(len));
+        con.printField(text, static_cast<size_t>(width));
+        const int w = std::min(width, 81 - col);
+        ASSERT_EQ(con.col(), col + w) << len << " " << col << " " << width;
+        for (int c = 1; c <= 80; ++c) {
+          const int i = c - col;
+          const bool field = i >= 0 && i < w;
+          const uint8_t ch = field && i < len ? static_cast<uint8_t>(text[static_cast<size_t>(i)]) : ' ';
+          ASSERT_EQ(con.screenChar(7, c), ch) << len << " " << col << " " << width << " " << c;
+          ASSERT_EQ(con.screenAttr(7, c), field ? con.attr() : 0x0F) << len << " " << col << " " << width << " " << c;
+        }
+        ASSERT_EQ(con.screenAttr(8, 1), 0x0F);
+      }
+    }
+  }
+}
+
+TEST(Console, PutTextLeavesTheCursorAndStopsAtTheEdge) {
+  test::ScriptedTerminal term;
+  Console con(&term);
+  con.cls();
+  con.locate(3, 4);
+  con.putText(10, 60, std::string(40, 'y'), 0x1E);
+  con.putText(26, 1, "off the page", 0x1E);
+  con.putText(5, 81, "off the page", 0x1E);
+  EXPECT_EQ(test::rowText(con.page(0), 10, 59, 80), " " + std::string(21, 'y'));
+  EXPECT_EQ(con.screenAttr(10, 80), 0x1E);
+  EXPECT_EQ(con.screenAttr(10, 59), con.attr());
+  EXPECT_EQ(test::rowText(con.page(0), 5, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(con.row(), 3);
+  EXPECT_EQ(con.col(), 4);
+}
+
 TEST(Console, EndOfLineAtViewportBottomScrollsOnlyTheViewport) {
   test::ScriptedTerminal term;
   Console con(&term);
