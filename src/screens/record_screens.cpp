@@ -33,11 +33,11 @@ void PutAt(Run& run, int row, int col, std::string_view text, size_t width) {
 void TextColours(Run& run) { run.console.color(run.settings.ColText, run.settings.ColBackground); }
 
 // As FormatUsing(" _######") gives it: "#", then the number right-aligned in five
-// places ("%" before a number that does not fit).
-FixedText<8> RecordNumber(int16_t n) {
+// places ("%" before a number that does not fit): " #%-32768" at the longest.
+FixedText<9> RecordNumber(int16_t n) {
   char digits[8];
   const size_t len = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
-  FixedText<8> out(" #");
+  FixedText<9> out(" #");
   if (len > 5) out += '%';
   else out.append(5 - len, ' ');
   out.append(std::string_view(digits, len));

@@ -23,7 +23,7 @@ namespace cells {
 // into wide moves; a block that would run past the end is moved back to end there,
 // putting a few cells a second time instead of one by one.
 
-// W cells from cell K: the characters from In + K, attribute A; or W blanks.
+// W cells from cell K: the characters from In + K, attribute A.
 struct Text {
   template <int W>
   static void put(Cell* out, const char* in, int k, uint8_t a) {
@@ -34,15 +34,6 @@ struct Text {
     std::memcpy(out + k, block, sizeof block);
   }
 };
-struct Blank {
-  template <int W>
-  static void put(Cell* out, const char*, int k, uint8_t a) {
-    Cell block[W];
-    for (int i = 0; i < W; ++i) block[i] = Cell{' ', a};
-    std::memcpy(out + k, block, sizeof block);
-  }
-};
-
 // N cells (at most a row) at Out, in blocks. The blocks of sixteen are written out,
 // not looped over: the compiler does not make a loop of them wide.
 template <class Cells>
@@ -62,6 +53,25 @@ inline void put(Cell* out, const char* in, int n, uint8_t a) {
     Cells::template put<4>(out, in, n - 4, a);
   } else {
     for (int k = 0; k < n; ++k) Cells::template put<1>(out, in, k, a);
+  }
+}
+
+// N blanks (at most a row) at Out: one block of sixteen made, then copied as the
+// blocks of put are.
+inline void blanks(Cell* out, int n, uint8_t a) {
+  Cell block[16];
+  for (Cell& c : block) c = Cell{' ', a};
+  if (n >= 16) {
+    for (int k = 0; k + 16 < n; k += 16) std::memcpy(out + k, block, sizeof block);
+    std::memcpy(out + n - 16, block, sizeof block);
+  } else if (n >= 8) {
+    std::memcpy(out, block, 8 * sizeof(Cell));
+    std::memcpy(out + n - 8, block, 8 * sizeof(Cell));
+  } else if (n >= 4) {
+    std::memcpy(out, block, 4 * sizeof(Cell));
+    std::memcpy(out + n - 4, block, 4 * sizeof(Cell));
+  } else {
+    for (int k = 0; k < n; ++k) out[k] = block[0];
   }
 }
 }  // namespace cells
@@ -134,7 +144,7 @@ class Console {
       const int n = static_cast<int>(std::min(text.size(), static_cast<size_t>(w)));
       Cell* out = &p.at(p.row, col);
       cells::put<cells::Text>(out, text.data(), n, attr());
-      cells::put<cells::Blank>(out + n, nullptr, w - n, attr());
+      cells::blanks(out + n, w - n, attr());
       p.col = col + w;
     }
     touch(active_);
