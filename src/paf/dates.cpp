@@ -34,7 +34,7 @@ void appendNum(DateBuf& t, int n) {
   t.append(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
 }
 
-// Shared by DATE4 and DATE3; width is 4 or 3. The longest text ("Before 31 Dec 4095/4350",
+// Shared by DATE4 and DATE3; width is 4 or 3. The longest text ("Before  31 Dec 4095/ 4350",
 // 25 bytes) fits the buffer.
 void dateText(std::string_view d, size_t width, int16_t& year, DateBuf& t) {
   year = 0;
