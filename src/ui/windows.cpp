@@ -307,6 +307,28 @@ void windowsOf(Run& run, WindowRec& w, std::span<const Line> text, std::string_v
   if (!onScreen(g, cols)) fatalWindowError(run, " Windows - part of window is off screen ");
   const FrameChars f = frameOrReport(run, w.EdgeType, "Windows");
 
+  // A selection list's hot keys: the first character of each line, after its leading
+  // blanks, that no line above has taken. Found before drawing, so that a list that
+  // will be read is drawn with its highlight at once; a list without them is shown
+  // without one, as it is when the program then ends.
+  std::string hot;  // hot key of line i at hot[i - 1]
+  bool hotKeys = true;
+  for (size_t i = 0; w.Mode == 2 && hotKeys && i < text.size(); ++i) {
+    const Line& line = text[i];
+    const size_t start = std::min(line.find_first_not_of(' '), line.size());
+    hotKeys = false;
+    for (size_t j = start; j < line.size() && !hotKeys; ++j) {
+      const char c = UpperAscii(line[j]);
+      if (hot.find(c) == std::string::npos) {
+        hot += c;
+        hotKeys = true;
+      }
+    }
+  }
+  int16_t& sel = run.ui.SelectLine;
+  if (w.Mode == 2 && (sel < 1 || sel > n)) sel = 1;
+  const bool listRead = w.Mode == 2 && hotKeys && con.terminal();
+
   con.setCursorVisible(false);
   const uint8_t edge = attrOf(w.EdgeFg, w.EdgeBg), body = attrOf(w.TextFg, w.TextBg);
   const uint8_t select = attrOf(w.SelectFg, w.SelectBg);
@@ -317,10 +339,12 @@ void windowsOf(Run& run, WindowRec& w, std::span<const Line> text, std::string_v
   for (int i = 1; i <= n; ++i) {
     Cell* out = &p.at(g.row + i, g.col);
     const Line& line = text[static_cast<size_t>(i - 1)];
+    const uint8_t attr = listRead && i == sel ? select : body;
     out[0] = Cell{f.vertical, edge};
     out[1] = Cell{' ', body};
-    Cell* pad = putRun(out + 2, line, body);
-    fillRun(pad, static_cast<int>(out + width + 3 - pad), Cell{' ', body});
+    Cell* pad = putRun(out + 2, line, attr);
+    fillRun(pad, static_cast<int>(out + width + 2 - pad), Cell{' ', attr});
+    out[width + 2] = Cell{' ', body};
     out[width + 3] = Cell{f.vertical, edge};
     out[width + 4] = Cell{kBlock, kShadowAttr};
   }
@@ -340,29 +364,12 @@ void windowsOf(Run& run, WindowRec& w, std::span<const Line> text, std::string_v
     }
     w.Result = k;
   } else if (w.Mode == 2) {
-    int16_t& sel = run.ui.SelectLine;
-    if (sel < 1 || sel > n) sel = 1;
-
-    std::string hot;  // hot key of line i at hot[i - 1]
-    for (const Line& line : text) {
-      size_t start = line.find_first_not_of(' ');
-      bool found = false;
-      for (size_t j = (start == std::string::npos ? line.size() : start); j < line.size(); ++j) {
-        const char c = UpperAscii(line[j]);
-        if (hot.find(c) == std::string::npos) {
-          hot += c;
-          found = true;
-          break;
-        }
-      }
-      if (!found) fatalWindowError(run, " Windows - No unique character ");
-    }
+    if (!hotKeys) fatalWindowError(run, " Windows - No unique character ");
 
     auto drawLine = [&](int line, uint8_t attr) {
       putPadded(con, g.row + line, g.col + 2, text[static_cast<size_t>(line - 1)], width, attr);
     };
-    int drawn = sel;
-    drawLine(sel, select);
+    int drawn = sel;  // drawn highlighted above
     bool& latch = run.ui.ButtonLatch;
     while (w.Result == 0) {
       // Only what the terminal reported since the last pass steers the list: a pointer
