@@ -156,14 +156,15 @@ struct Geometry {
 void drawEdges(Console& con, const Geometry& g, const FrameChars& f, uint8_t edge) {
   Page& p = activePage(con);
   const int inner = g.right - g.col - 1;
-  auto edgeRow = [&](int row, uint8_t left, uint8_t right) {
-    Cell* out = &p.at(row, g.col);
-    out[0] = Cell{left, edge};
-    fillRun(out + 1, inner, Cell{f.horizontal, edge});
-    out[inner + 1] = Cell{right, edge};
-  };
-  edgeRow(g.row, f.topLeft, f.topRight);
-  edgeRow(g.bottom, f.bottomLeft, f.bottomRight);
+  // The bottom edge is the top edge with other corners.
+  Cell* top = &p.at(g.row, g.col);
+  Cell* bottom = &p.at(g.bottom, g.col);
+  fillRun(top + 1, inner, Cell{f.horizontal, edge});
+  std::memcpy(bottom + 1, top + 1, sizeof(Cell) * static_cast<size_t>(inner));
+  top[0] = Cell{f.topLeft, edge};
+  top[inner + 1] = Cell{f.topRight, edge};
+  bottom[0] = Cell{f.bottomLeft, edge};
+  bottom[inner + 1] = Cell{f.bottomRight, edge};
   p.at(g.bottom, g.right + 1) = Cell{kShade, kShadowAttr};
   fillRun(&p.at(g.bottom + 1, g.col + 1), g.right - g.col + 1, Cell{kShade, kShadowAttr});
   markShown(con, g.row, g.col);
