@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "paf/records.h"
@@ -31,6 +32,9 @@ std::string TrimNote(Run& run, std::string_view text);
 // Packs the lines and writes them into newly allocated records of kNotes1, chained
 // in order. FirstNote: the first record; RecsWritten: how many.
 void SaveNotes(Run& run, int16_t fileNo, int16_t count, std::span<const std::string> lines, int16_t& firstNote,
+               int16_t& recsWritten);
+// The same for all of Lines, packed straight into the records' images.
+void SaveNotes(Run& run, int16_t fileNo, std::span<const std::string_view> lines, int16_t& firstNote,
                int16_t& recsWritten);
 
 }  // namespace kl

@@ -257,21 +257,59 @@ std::string TrimNoteCore(std::string_view text) {
   return out;
 }
 
-std::string PackNoteLines(std::span<const std::string> lines, size_t count) {
+namespace {
+
+// Calls Put(marker, line) for each non-empty line of lines[0 .. count-1] in packed
+// order; entries at or beyond lines.size() count as empty.
+template <typename Line, typename Put>
+void forEachPacked(std::span<const Line> lines, size_t count, Put put) {
   auto at = [&](size_t i) -> std::string_view {
     return i < lines.size() ? std::string_view(lines[i]) : std::string_view();
   };
-  std::string packed;
   bool opening = true;
   for (size_t i = 0; i < count; ++i) {
     const std::string_view line = at(i);
     if (line.empty()) continue;
-    packed.push_back(opening ? '\x01' : '\0');
-    packed.append(line);
-    packed.push_back('\0');
+    put(opening ? '\x01' : '\0', line);
     opening = at(i + 1).empty();
   }
+}
+
+}  // namespace
+
+std::string PackNoteLines(std::span<const std::string> lines, size_t count) {
+  std::string packed;
+  forEachPacked(lines, count, [&](char marker, std::string_view line) {
+    packed.push_back(marker);
+    packed.append(line);
+    packed.push_back('\0');
+  });
   return packed;
+}
+
+size_t PackNoteImages(std::span<const std::string_view> lines, std::vector<uint8_t>& images) {
+  // Sized first, then written in place: a change note is packed for every saved
+  // person, and this spares the packed string and its pieces.
+  size_t length = 0;
+  forEachPacked(lines, lines.size(), [&](char, std::string_view line) { length += line.size() + 2; });
+  const size_t pieces = length == 0 ? 1 : (length + kNoteTextLen - 1) / kNoteTextLen;
+  images.assign(pieces * kNoteRecLen, 0);
+  size_t at = 0;  // position in the packed text
+  auto put = [&](std::string_view bytes) {
+    while (!bytes.empty()) {
+      const size_t room = kNoteTextLen - at % kNoteTextLen;
+      const size_t k = std::min(room, bytes.size());
+      std::memcpy(images.data() + at / kNoteTextLen * kNoteRecLen + 2 + at % kNoteTextLen, bytes.data(), k);
+      at += k;
+      bytes.remove_prefix(k);
+    }
+  };
+  forEachPacked(lines, lines.size(), [&](char marker, std::string_view line) {
+    put({&marker, 1});
+    put(line);
+    at += 1;  // the zero byte after the line: the images are zero already
+  });
+  return pieces;
 }
 
 UnpackedNote UnpackNoteText(std::string_view joined, int maxLines) {

@@ -293,5 +293,33 @@ TEST(NotePacking, SplitInto254BytePieces) {
   EXPECT_EQ(SplitPackedNote(p255), (std::vector<std::string>{p254, 'b' + std::string(253, '\0')}));
 }
 
+// The images packed in place hold what the packed string cut into pieces holds, on
+// lines that end exactly at a record's end, cross it, or leave nothing to pack.
+TEST(NotePacking, ImagesPackedInPlaceMatchThePiecesOfThePackedString) {
+  const std::string l252(252, 'a'), l251(251, 'b');
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"", ""},
+      {"First", "second", "", "Third"},
+      {l252},                       // 254 packed bytes: one full record
+      {l252, "c"},                  // the second line starts the second record
+      {l251, "cd"},                 // the second line's marker ends the first record
+      {"x", l252, l252, "", l251},  // lines crossing two record ends
+  };
+  for (const auto& lines : cases) {
+    SCOPED_TRACE(lines.size());
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    std::vector<uint8_t> images;
+    const size_t pieces = PackNoteImages(views, images);
+    const std::vector<std::string> expected = SplitPackedNote(PackNoteLines(lines, lines.size()));
+    ASSERT_EQ(pieces, expected.size());
+    ASSERT_EQ(images.size(), pieces * kNoteRecLen);
+    for (size_t i = 0; i < pieces; ++i) {
+      const std::span<const uint8_t, kNoteRecLen> img(images.data() + i * kNoteRecLen, kNoteRecLen);
+      EXPECT_EQ(DecodeNote(0, img), MakeNote(0, 0, expected[i])) << "piece " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kl
