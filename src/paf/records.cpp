@@ -228,9 +228,16 @@ HeaderFields DecodeHeader(std::span<const uint8_t> rec0) {
 }
 
 namespace {
+// The sign (a blank or "-") and the digits, blanks after them up to Width. Put
+// together on the stack: the header is written after every note saved.
 void putDecimalField(std::span<uint8_t> rec0, size_t off, size_t width, int16_t value) {
-  const std::string t = PadTo(NumText(value), width);
-  for (size_t k = 0; k < width && off + k < rec0.size(); ++k) rec0[off + k] = static_cast<uint8_t>(t[k]);
+  char digits[8];
+  size_t n = 0;
+  for (int v = value < 0 ? -int{value} : int{value}; n == 0 || v > 0; v /= 10)
+    digits[n++] = static_cast<char>('0' + v % 10);
+  digits[n++] = value < 0 ? '-' : ' ';
+  for (size_t k = 0; k < width && off + k < rec0.size(); ++k)
+    rec0[off + k] = static_cast<uint8_t>(k < n ? digits[n - 1 - k] : ' ');
 }
 }  // namespace
 
@@ -294,20 +301,18 @@ size_t PackNoteImages(std::span<const std::string_view> lines, std::vector<uint8
   forEachPacked(lines, lines.size(), [&](char, std::string_view line) { length += line.size() + 2; });
   const size_t pieces = length == 0 ? 1 : (length + kNoteTextLen - 1) / kNoteTextLen;
   images.assign(pieces * kNoteRecLen, 0);
+  constexpr size_t kText = kNoteTextLen, kRec = kNoteRecLen;
   size_t at = 0;  // position in the packed text
-  auto put = [&](std::string_view bytes) {
-    while (!bytes.empty()) {
-      const size_t room = kNoteTextLen - at % kNoteTextLen;
-      const size_t k = std::min(room, bytes.size());
-      std::memcpy(images.data() + at / kNoteTextLen * kNoteRecLen + 2 + at % kNoteTextLen, bytes.data(), k);
-      at += k;
-      bytes.remove_prefix(k);
-    }
-  };
+  auto byteAt = [&](size_t p) { return images.data() + p / kText * kRec + 2 + p % kText; };
   forEachPacked(lines, lines.size(), [&](char marker, std::string_view line) {
-    put({&marker, 1});
-    put(line);
-    at += 1;  // the zero byte after the line: the images are zero already
+    *byteAt(at++) = static_cast<uint8_t>(marker);
+    while (!line.empty()) {
+      const size_t k = std::min(kText - at % kText, line.size());
+      std::memcpy(byteAt(at), line.data(), k);
+      at += k;
+      line.remove_prefix(k);
+    }
+    ++at;  // the zero byte after the line: the images are zero already
   });
   return pieces;
 }

@@ -208,6 +208,15 @@ TEST(HeaderFields, WrittenAsPaddedDecimalTextLeavingTheRestUntouched) {
   EXPECT_EQ(std::string(name0.begin(), name0.end()),
             "-4         "
             " 17       ");
+
+  // The ends of the range, and numbers of one digit more or less.
+  const std::vector<std::pair<int16_t, std::string>> ends = {
+      {32767, " 32767     "}, {-32768, "-32768     "}, {10, " 10        "}, {9, " 9         "}, {-1, "-1         "}};
+  for (const auto& [value, text] : ends) {
+    EncodeHeader(rec0, value, value);
+    EXPECT_EQ(std::string(rec0.begin(), rec0.begin() + 21), text + text.substr(0, 10)) << value;
+    EXPECT_EQ(DecodeHeader(rec0).RecordCount, value);
+  }
 }
 
 TEST(UpToNul, CutsAtTheFirstZeroByte) {
