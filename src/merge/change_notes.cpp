@@ -61,13 +61,35 @@ std::string_view dateLineIn(Run& run, DateLineBuf& buf) {
   // One reading of the clock for the date and the time; put together on the stack,
   // as this is built for every change note.
   const ClockTime now = run.clock.now();
-  const std::string date = DateText(now), time = TimeText(now);
   size_t n = 0;
-  for (std::string_view part :
-       {kDatePrefix, std::string_view(date), std::string_view(" at "), std::string_view(time).substr(0, 5)}) {
+  auto add = [&](std::string_view part) {
     const size_t k = std::min(part.size(), buf.size() - n);
     std::memcpy(buf.data() + n, part.data(), k);
     n += k;
+  };
+  auto two = [&](int v) {
+    const char digits[2] = {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+    add({digits, 2});
+  };
+  auto twoDigits = [](int v) { return v >= 0 && v < 100; };
+  add(kDatePrefix);
+  if (twoDigits(now.month) && twoDigits(now.day) && twoDigits(now.year / 100) && now.year >= 0 && twoDigits(now.hour) &&
+      twoDigits(now.minute)) {
+    two(now.month);
+    add("-");
+    two(now.day);
+    add("-");
+    two(now.year / 100);
+    two(now.year % 100);
+    add(" at ");
+    two(now.hour);
+    add(":");
+    two(now.minute);
+  } else {
+    // A value beyond its usual width: as the clock's own texts give it.
+    add(DateText(now));
+    add(" at ");
+    add(std::string_view(TimeText(now)).substr(0, 5));
   }
   return {buf.data(), n};
 }
@@ -114,10 +136,10 @@ PresentNote ReadPresentNote(Run& run, int16_t notePtr, size_t recRoom) {
   std::vector<NoteRec> recs;
   PresentNote note;
   NoteChain(run, kNotes1, notePtr, note.recs, recs, recRoom);
-  NotesToString(run, recs, note.count, note.lines);
+  const bool linesCut = NotesToString(run, recs, note.count, note.lines);
   note.room = NoteLineRoom(run.settings);
   note.lastNotePtr = note.recs > 0 ? recs[static_cast<size_t>(note.recs - 1)].NoteNo : int16_t{0};
-  note.inPart = ChainReadInPart(recs) || LinesReadInPart(run, recs);
+  note.inPart = ChainReadInPart(recs) || linesCut;
   return note;
 }
 

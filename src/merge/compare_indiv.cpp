@@ -32,6 +32,7 @@ struct NoteSide {
   int16_t n = 0;
   std::vector<std::string> lines;
   int16_t count = 0;
+  bool linesCut = false;  // the lines stop at NoteLines: the note was read in part
 };
 
 void readChain(Run& run, int16_t fileNo, int16_t first, NoteSide& side) {
@@ -42,7 +43,7 @@ void readChain(Run& run, int16_t fileNo, int16_t first, NoteSide& side) {
 // The lines of a side; Room > 0 pads the table to Room entries, as the notes screen
 // shows it. The save needs no padding: the room goes with the note instead.
 void toLines(Run& run, NoteSide& side, size_t room) {
-  NotesToString(run, side.recs, side.count, side.lines);
+  side.linesCut = NotesToString(run, side.recs, side.count, side.lines);
   if (side.lines.size() < room) side.lines.resize(room);
 }
 
@@ -149,7 +150,7 @@ void saveIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, const std::st
                    notes.one.count,
                    notes.one.n,
                    notes.lastNote1,
-                   ChainReadInPart(notes.one.recs) || LinesReadInPart(run, notes.one.recs),
+                   ChainReadInPart(notes.one.recs) || notes.one.linesCut,
                    notes.room1};
   const size_t count2 =
       notes.add2 ? std::min<size_t>(static_cast<size_t>(std::max<int16_t>(notes.two.count, 0)), notes.two.lines.size())

@@ -95,11 +95,11 @@ void NoteChain(Run& run, int16_t fileNo, int16_t firstNote, int16_t& count, std:
   }
 }
 
-void NotesToString(Run& run, std::span<const NoteRec> notes, int16_t& count, std::vector<std::string>& lines) {
+bool NotesToString(Run& run, std::span<const NoteRec> notes, int16_t& count, std::vector<std::string>& lines) {
   Trace t(run, "NotesToString");
   lines.clear();
   count = 0;
-  if (notes.empty()) return;
+  if (notes.empty()) return false;
   std::string joined;
   joined.reserve(notes.size() * kNoteTextLen);
   for (const NoteRec& n : notes) joined.append(n.text());
@@ -109,6 +109,7 @@ void NotesToString(Run& run, std::span<const NoteRec> notes, int16_t& count, std
   if (u.tooManyLines) DisplayWarning(run, 10, kTooManyLines);
   lines = std::move(u.lines);
   count = static_cast<int16_t>(lines.size());
+  return u.tooManyLines;
 }
 
 namespace {

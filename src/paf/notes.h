@@ -24,7 +24,8 @@ void NoteChain(Run& run, int16_t fileNo, int16_t firstNote, int16_t& count, std:
                size_t capacity);
 
 // Unpacks the texts of Notes into Lines (replaced), at most NoteLines lines.
-void NotesToString(Run& run, std::span<const NoteRec> notes, int16_t& count, std::vector<std::string>& lines);
+// Returns whether the text held more lines than that (the note was read in part).
+bool NotesToString(Run& run, std::span<const NoteRec> notes, int16_t& count, std::vector<std::string>& lines);
 // Packs Lines[0 .. Count-1]; Lines[Count], when the table has it, is looked at as
 // the line after the last.
 void TextToNoteFormat(Run& run, int16_t count, std::span<const std::string> lines, std::string& packed);

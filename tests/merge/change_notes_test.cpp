@@ -213,6 +213,36 @@ TEST_F(ChangeNotesTest, ChainThatGoesOnBeyondTheLastRecordReadIsNotRewritten) {
       << log;
 }
 
+// The dated line as the clock's own texts give it, for usual moments and for values
+// beyond their width.
+TEST_F(ChangeNotesTest, ChangeBlockDateLineReadsAsTheClockTexts) {
+  const std::vector<ClockTime> moments = {
+      {2026, 3, 14, 9, 5, 0, 0},  {1999, 12, 31, 23, 59, 59, 0}, {2000, 1, 1, 0, 0, 0, 0},  {12345, 3, 4, 5, 6, 7, 0},
+      {2026, 123, 4, 5, 6, 7, 0}, {2026, 3, 4, 100, 6, 7, 0},    {2026, 3, 4, 5, -1, 7, 0}, {-5, 3, 4, 5, 6, 75, 0},
+  };
+  for (const ClockTime& t : moments) {
+    run.clock.fixed = t;
+    EXPECT_EQ(ChangeBlockDateLine(run), "Changes made by VARK: on " + DateText(t) + " at " + TimeText(t).substr(0, 5))
+        << t.year << ' ' << t.month << ' ' << t.hour << ' ' << t.minute;
+  }
+}
+
+// A note is read in part when its text holds more lines than NoteLines, not when it
+// holds just as many; a note of no record is read whole.
+TEST_F(ChangeNotesTest, ReadPresentNoteTellsANoteCutAtTheLineLimit) {
+  Make({"one", "two", "three"});  // "", "one", "two", "three"
+  const IndivRec r = Indiv1(1);
+  for (const auto& [noteLines, inPart] : std::vector<std::pair<int16_t, bool>>{{3, true}, {4, false}, {50, false}}) {
+    SCOPED_TRACE(noteLines);
+    run.settings.NoteLines = noteLines;
+    if (inPart) term.keys({'c'});  // the reader's warning
+    const PresentNote note = ReadPresentNote(run, r.NotePtr, 50);
+    EXPECT_EQ(note.inPart, inPart);
+    EXPECT_EQ(note.count, std::min<int16_t>(noteLines, 4));
+  }
+  EXPECT_FALSE(ReadPresentNote(run, 0, 50).inPart);
+}
+
 TEST_F(ChangeNotesTest, NoteOfWhichNoRecordWasReadIsNotRewritten) {
   Make({"Kept the family bible."});
   IndivRec r = Indiv1(1);
