@@ -14,6 +14,7 @@ constexpr int kExitStopped = 2;  // the run was stopped safely: its restart file
 struct ProgramEnd {
   int exitCode = 0;
   std::string reason;  // one line for the console after the terminal is restored; may be empty
+  bool toLog = false;  // the reason also closes the run's log (an end the log would not tell otherwise)
 };
 
 }  // namespace kl

@@ -6,6 +6,7 @@
 #include "core/program_end.h"
 #include "core/run.h"
 #include "paf/journal.h"
+#include "report/log.h"
 #include "runctl/ged_source.h"
 #include "runctl/paths.h"
 #include "runctl/run_end.h"
@@ -48,10 +49,11 @@ void RunProgram(Run& run, std::string_view argv0, std::string_view cmdArg) {
     StartUp(run, cmdArg);
     Traverse(run);
     RunEnd(run);
-  } catch (const ProgramEnd&) {
+  } catch (const ProgramEnd& end) {
     // Ending in the middle of a family (a closed terminal, an immediate stop): its
     // changes are undone now, so that Source #1 is left at the last family boundary.
     StopJournal(run);
+    if (end.toLog) LogLine(run, end.reason);
     throw;
   }
   // The screen goes when the program ends: what the run end showed last is left

@@ -198,7 +198,7 @@ int16_t Console::readTerminal(int timeoutMs) {
   // SIGTERM or SIGHUP in a run that may end at once: ended as a quit is.
   if (const int sig = EndAtOnceRequested()) {
     StopRequestHonoured();
-    throw ProgramEnd{kExitDone, "Kinloom ended at once on signal " + std::to_string(sig) + "."};
+    throw ProgramEnd{kExitDone, "Kinloom ended at once on signal " + std::to_string(sig) + ".", true};
   }
   return k;
 }

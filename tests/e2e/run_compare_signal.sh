@@ -2,7 +2,8 @@
 # A Compare run of the demo databases ended by SIGTERM (at the question whether the
 # data files are the right ones) and by SIGHUP (in the middle of the run, at a
 # question): each time the program ends as a quit does, with status 0, the working
-# copies are removed and Source #1 is byte for byte what it was.
+# copies are removed and Source #1 is byte for byte what it was. The log of the run
+# ended in the middle says last how it ended.
 # Usage: bash run_compare_signal.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd)
@@ -51,6 +52,11 @@ signalled_run() {
   [ $sent = 1 ] || e2e_fail "$name: the run ended before the signal"
   [ "$(run_exit_status)" = 0 ] || e2e_fail "$name: kinloom ended with status $(run_exit_status)"
   e2e_screen | grep -qF "Kinloom ended at once on signal" || e2e_fail "$name: no word of the signal"
+  if [ -f "$dir/COMPARE.LOG" ]; then
+    tail -n 1 "$dir/COMPARE.LOG" | grep -qF "Kinloom ended at once on signal" || e2e_fail "$name: the log does not say how the run ended"
+  elif [ "$name" = in-the-run ]; then
+    e2e_fail "$name: no log"
+  fi
   [ -z "$(find "$dir/demo1" -maxdepth 1 -iname tempvark)" ] || e2e_fail "$name: the working copies are still there"
   [ "$before" = "$(cd "$dir/demo1" && sha256sum -- *)" ] || e2e_fail "$name: Source #1 was changed"
   e2e_end
