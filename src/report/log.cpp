@@ -314,22 +314,25 @@ void LogWarningLines(Run& run, const std::vector<std::string>& message) {
 }
 
 // The count of exceptions on their way out is only needed for the exit line of the
-// debug trace; without the trace it is not taken (-1).
-Trace::Trace(Run& run, const char* routine)
-    : run_(run), routine_(routine), exceptions_(run.settings.DebugFlag == 1 ? std::uncaught_exceptions() : -1) {
-  // The entry line first: if it ends the program, the caller's name is still in place.
-  if (run.settings.DebugFlag == 1) LogLine(run, "DeBug:  " + std::string(run.CurrentRoutine) + " > " + routine);
-  caller_ = run.CurrentRoutine;
-  run.CurrentRoutine = routine;
+// debug trace; without the trace it is not taken.
+void Trace::Enter() {
+  exceptions_ = std::uncaught_exceptions();
+  std::string line = "DeBug:  ";
+  line += run_.CurrentRoutine;
+  line += " > ";
+  line += routine_;
+  LogLine(run_, line);
 }
 
-Trace::~Trace() {
-  run_.CurrentRoutine = caller_;
-  if (run_.settings.DebugFlag != 1) return;
+void Trace::Leave() {
   // While the program is ending at once the routine never returned: no exit line. (The
   // trace turned on inside the routine: any exception on its way out counts.)
   if (std::uncaught_exceptions() > std::max(exceptions_, 0)) return;
-  EndLine(run_, "DeBug:  " + std::string(run_.CurrentRoutine) + " < " + routine_, true);
+  std::string line = "DeBug:  ";
+  line += run_.CurrentRoutine;
+  line += " < ";
+  line += routine_;
+  EndLine(run_, line, true);
 }
 
 }  // namespace kl
