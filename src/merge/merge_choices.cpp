@@ -54,6 +54,16 @@ void cutAndTrim(std::string& s) {
   s.erase(0, s.find_first_not_of(' '));
 }
 
+// S = Quoted65(text), in the room S has.
+void setQuoted65(std::string& s, std::string_view text) {
+  text = text.substr(0, 65);
+  s.clear();
+  s.reserve(text.size() + 2);
+  s += '"';
+  s += text;
+  s += '"';
+}
+
 void quote(std::string& s) {
   s.insert(0, 1, '"');
   s += '"';
@@ -159,8 +169,10 @@ template <size_t N, typename TextOf>
 void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, N>& parts1,
                 const std::array<int16_t, N>& parts2, TextOf textOf, MergeOutcome& out) {
   appendItem(out.differences, m.label);
-  const std::string oldText = Quoted65(textOf(parts1));
-  const std::string newText = Quoted65(textOf(parts2));
+  std::string& oldText = run.merge.partsOld;
+  std::string& newText = run.merge.partsNew;
+  setQuoted65(oldText, textOf(parts1));
+  setQuoted65(newText, textOf(parts2));
   if (newText.size() <= m.minShown || !mergeMode(run)) return;
 
   static const std::vector<std::string> kMenu = {"Document;  Source #1 is different from Source #2",
@@ -207,12 +219,8 @@ std::string QuotedValue(std::string_view text) {
 }
 
 std::string Quoted65(std::string_view text) {
-  text = text.substr(0, 65);
   std::string s;
-  s.reserve(text.size() + 2);
-  s += '"';
-  s += text;
-  s += '"';
+  setQuoted65(s, text);
   return s;
 }
 

@@ -24,6 +24,8 @@ struct MergeState {
     std::vector<std::string> lines;
   };
   WindowText valueMenu, partsInfo;
+  // The quoted old and new value of the name or place being merged.
+  std::string partsOld, partsNew;
   // The Differences and Changes texts of a kept pass on their way to the log.
   std::string docText;
   // ---- end of compare / merge / change notes ----
