@@ -32,6 +32,9 @@ constexpr Legend kLegends[] = {
 };
 
 constexpr int kLegendRow = 25;
+constexpr std::string_view kBlanks = "                                        ";  // wider than any legend
+static_assert(std::all_of(std::begin(kLegends), std::end(kLegends),
+                          [](const Legend& l) { return l.text.size() <= kBlanks.size(); }));
 
 }  // namespace
 
@@ -56,7 +59,7 @@ void FunKey(Run& run, int16_t keyNumber, int16_t on) {
   } else {
     con.color(s.ColText, s.ColBackground, s.ColBorder);
     con.locate(kLegendRow, it->col);
-    con.print(std::string(it->text.size(), ' '));
+    con.print(kBlanks.substr(0, it->text.size()));
     con.suspendTrap(it->trap);
     if (it->stopKey) {
       con.suspendTrap(Trap::CtrlBreak);

@@ -1,7 +1,10 @@
 #include "ui/windows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
+#include <span>
 
 #include "core/program_end.h"
 #include "core/run.h"
@@ -34,37 +37,68 @@ bool frameFor(int16_t edgeType, FrameChars& f) {
   }
 }
 
-// Cells are written straight into the active page; cells outside the page are
-// dropped, so a title wider than the screen cannot write outside it. When the active
-// page is the one shown, the first cell written also goes through the console, which
-// then knows that the screen must be brought up to date.
+// Cells are written straight into the active page, a run of them at a time (a window
+// is some hundreds of cells, drawn at every question): one clip and one page look-up
+// per run. Cells outside the page are dropped, so a title wider than the screen cannot
+// write outside it. When the active page is the one shown, the first cell written also
+// goes through the console, which then knows that the screen must be brought up to date.
 Page& activePage(Console& con) { return con.page(con.activePage()); }
 
 void put(Console& con, int row, int col, uint8_t ch, uint8_t attr) { con.putCell(row, col, ch, attr); }
 
-void putCells(Console& con, int row, int col, int count, uint8_t attr, auto chAt) {
+void markShown(Console& con, int row, int col) {
+  if (con.activePage() != con.shownPage()) return;
+  const Cell c = activePage(con).at(row, col);
+  con.putCell(row, col, c.ch, c.attr);
+}
+
+// Runs of cells are written as bytes, character and attribute in turn: loops the
+// compiler turns into wide stores (a frame row is some 80 cells).
+static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1,
+              "a cell is its character, then its attribute");
+
+// Count copies of one cell from Out on; gives the cell after the last.
+Cell* fillRun(Cell* out, int count, Cell c) {
+  uint16_t both;
+  std::memcpy(&both, &c, sizeof both);
+  uint8_t* b = reinterpret_cast<uint8_t*>(out);
+  for (int i = 0; i < count; ++i) std::memcpy(b + 2 * i, &both, sizeof both);
+  return out + std::max(count, 0);
+}
+
+// The text's characters in one colour from Out on; gives the cell after the last.
+Cell* putRun(Cell* out, std::string_view text, uint8_t attr) {
+  uint8_t* b = reinterpret_cast<uint8_t*>(out);
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t n = text.size();
+  // A cell as a 16-bit number in memory order: the character's byte comes first.
+  constexpr int chShift = std::endian::native == std::endian::little ? 0 : 8;
+  const uint16_t high = static_cast<uint16_t>(attr << (8 - chShift));
+  for (size_t i = 0; i < n; ++i) {
+    const uint16_t cell = static_cast<uint16_t>((in[i] << chShift) | high);
+    std::memcpy(b + 2 * i, &cell, sizeof cell);
+  }
+  return out + n;
+}
+
+// Text cut or padded with blanks to Count cells from (row, col) on; a negative count
+// writes nothing.
+void putPadded(Console& con, int row, int col, std::string_view text, int count, uint8_t attr) {
   if (row < 1 || row > kRows) return;
   const int from = std::max(col, 1), to = std::min(col + count - 1, kCols);
   if (from > to) return;
-  Page& p = activePage(con);
-  for (int c = from; c <= to; ++c) p.at(row, c) = Cell{chAt(c - col), attr};
-  if (con.activePage() == con.shownPage()) con.putCell(row, from, chAt(from - col), attr);
+  Cell* out = &activePage(con).at(row, from);
+  const int skip = from - col;  // cells cut at the left edge
+  const int shown = std::clamp(static_cast<int>(text.size()) - skip, 0, to - from + 1);
+  const std::string_view part =
+      shown > 0 ? text.substr(static_cast<size_t>(skip), static_cast<size_t>(shown)) : std::string_view{};
+  Cell* pad = putRun(out, part, attr);
+  fillRun(pad, static_cast<int>(out + (to - from + 1) - pad), Cell{' ', attr});
+  markShown(con, row, from);
 }
 
 void putText(Console& con, int row, int col, std::string_view text, uint8_t attr) {
-  putCells(con, row, col, static_cast<int>(text.size()), attr,
-           [&](int i) { return static_cast<uint8_t>(text[static_cast<size_t>(i)]); });
-}
-
-void fill(Console& con, int row, int col, uint8_t ch, int count, uint8_t attr) {
-  putCells(con, row, col, count, attr, [ch](int) { return ch; });
-}
-
-// Text cut or padded with blanks to Width cells.
-void putPadded(Console& con, int row, int col, std::string_view text, int width, uint8_t attr) {
-  const int shown = std::min(static_cast<int>(text.size()), std::max(width, 0));
-  putText(con, row, col, text.substr(0, static_cast<size_t>(shown)), attr);
-  fill(con, row, col + shown, ' ', width - shown, attr);
+  putPadded(con, row, col, text, static_cast<int>(text.size()), attr);
 }
 
 // The message box, then the end of the program whatever the answer.
@@ -117,16 +151,23 @@ struct Geometry {
   int row, col, bottom, right;
 };
 
-// Top edge, bottom edge and the shadow under the frame; the rows between are the caller's.
-void drawEdges(Console& con, const Geometry& g, const FrameChars& f, int inner, uint8_t edge) {
-  put(con, g.row, g.col, f.topLeft, edge);
-  fill(con, g.row, g.col + 1, f.horizontal, inner, edge);
-  put(con, g.row, g.right, f.topRight, edge);
-  put(con, g.bottom, g.col, f.bottomLeft, edge);
-  fill(con, g.bottom, g.col + 1, f.horizontal, inner, edge);
-  put(con, g.bottom, g.right, f.bottomRight, edge);
-  put(con, g.bottom, g.right + 1, kShade, kShadowAttr);
-  fill(con, g.bottom + 1, g.col + 1, kShade, g.right - g.col + 1, kShadowAttr);
+// Top edge, bottom edge and the shadow under the frame; the rows between are the
+// caller's. The frame has been found on the page (onScreen), so its runs are unclipped.
+void drawEdges(Console& con, const Geometry& g, const FrameChars& f, uint8_t edge) {
+  Page& p = activePage(con);
+  const int inner = g.right - g.col - 1;
+  // The bottom edge is the top edge with other corners.
+  Cell* top = &p.at(g.row, g.col);
+  Cell* bottom = &p.at(g.bottom, g.col);
+  fillRun(top + 1, inner, Cell{f.horizontal, edge});
+  std::memcpy(bottom + 1, top + 1, sizeof(Cell) * static_cast<size_t>(inner));
+  top[0] = Cell{f.topLeft, edge};
+  top[inner + 1] = Cell{f.topRight, edge};
+  bottom[0] = Cell{f.bottomLeft, edge};
+  bottom[inner + 1] = Cell{f.bottomRight, edge};
+  p.at(g.bottom, g.right + 1) = Cell{kShade, kShadowAttr};
+  fillRun(&p.at(g.bottom + 1, g.col + 1), g.right - g.col + 1, Cell{kShade, kShadowAttr});
+  markShown(con, g.row, g.col);
 }
 
 void drawCentred(Console& con, int row, const Geometry& g, std::string_view text, int fg, int bg) {
@@ -247,8 +288,11 @@ void MouseStatus(Run& run, int16_t& left, int16_t& right, int16_t& x, int16_t& y
 
 void MouseMove(Run& run, int16_t x, int16_t y) { run.console.moveMouse(x, y); }
 
-void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::string_view title,
-             std::string_view bottom) {
+namespace {
+
+// Windows for lines held as strings or as views.
+template <typename Line>
+void windowsOf(Run& run, WindowRec& w, std::span<const Line> text, std::string_view title, std::string_view bottom) {
   Console& con = run.console;
   w.Result = 0;
   int curRow = con.row(), curCol = con.col();
@@ -259,24 +303,53 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
   if (text.empty()) fatalWindowError(run, " Windows - text array dimensioned incorrectly ");
   const int n = static_cast<int>(text.size());
   int width = 0;
-  for (const std::string& line : text) width = std::max(width, static_cast<int>(line.size()));
+  for (const Line& line : text) width = std::max(width, static_cast<int>(line.size()));
   const Geometry g{w.Row, w.Col, w.Row + n + 1, w.Col + width + 3};
   if (!onScreen(g, cols)) fatalWindowError(run, " Windows - part of window is off screen ");
   const FrameChars f = frameOrReport(run, w.EdgeType, "Windows");
 
+  // A selection list's hot keys: the first character of each line, after its leading
+  // blanks, that no line above has taken. Found before drawing, so that a list that
+  // will be read is drawn with its highlight at once; a list without them is shown
+  // without one, as it is when the program then ends.
+  std::string hot;  // hot key of line i at hot[i - 1]
+  bool hotKeys = true;
+  for (size_t i = 0; w.Mode == 2 && hotKeys && i < text.size(); ++i) {
+    const Line& line = text[i];
+    const size_t start = std::min(line.find_first_not_of(' '), line.size());
+    hotKeys = false;
+    for (size_t j = start; j < line.size() && !hotKeys; ++j) {
+      const char c = UpperAscii(line[j]);
+      if (hot.find(c) == std::string::npos) {
+        hot += c;
+        hotKeys = true;
+      }
+    }
+  }
+  int16_t& sel = run.ui.SelectLine;
+  if (w.Mode == 2 && (sel < 1 || sel > n)) sel = 1;
+  const bool listRead = w.Mode == 2 && hotKeys && con.terminal();
+
   con.setCursorVisible(false);
   const uint8_t edge = attrOf(w.EdgeFg, w.EdgeBg), body = attrOf(w.TextFg, w.TextBg);
   const uint8_t select = attrOf(w.SelectFg, w.SelectBg);
-  drawEdges(con, g, f, width + 2, edge);
+  drawEdges(con, g, f, edge);
+  // Each text row in one pass: edge, blank, the line padded to the width, blank, edge
+  // and the shadow column.
+  Page& p = activePage(con);
   for (int i = 1; i <= n; ++i) {
-    int r = g.row + i;
-    put(con, r, g.col, f.vertical, edge);
-    put(con, r, g.col + 1, ' ', body);
-    putPadded(con, r, g.col + 2, text[i - 1], width, body);
-    put(con, r, g.right - 1, ' ', body);
-    put(con, r, g.right, f.vertical, edge);
-    put(con, r, g.right + 1, kBlock, kShadowAttr);
+    Cell* out = &p.at(g.row + i, g.col);
+    const Line& line = text[static_cast<size_t>(i - 1)];
+    const uint8_t attr = listRead && i == sel ? select : body;
+    out[0] = Cell{f.vertical, edge};
+    out[1] = Cell{' ', body};
+    Cell* pad = putRun(out + 2, line, attr);
+    fillRun(pad, static_cast<int>(out + width + 2 - pad), Cell{' ', attr});
+    out[width + 2] = Cell{' ', body};
+    out[width + 3] = Cell{f.vertical, edge};
+    out[width + 4] = Cell{kBlock, kShadowAttr};
   }
+  markShown(con, g.row + 1, g.col);
   drawCentred(con, g.row, g, title, w.TitleFg, w.TitleBg);
   drawCentred(con, g.bottom, g, bottom, w.BottomFg, w.BottomBg);
 
@@ -292,29 +365,12 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
     }
     w.Result = k;
   } else if (w.Mode == 2) {
-    int16_t& sel = run.ui.SelectLine;
-    if (sel < 1 || sel > n) sel = 1;
-
-    std::string hot;  // hot key of line i at hot[i - 1]
-    for (const std::string& line : text) {
-      size_t start = line.find_first_not_of(' ');
-      bool found = false;
-      for (size_t j = (start == std::string::npos ? line.size() : start); j < line.size(); ++j) {
-        const char c = UpperAscii(line[j]);
-        if (hot.find(c) == std::string::npos) {
-          hot += c;
-          found = true;
-          break;
-        }
-      }
-      if (!found) fatalWindowError(run, " Windows - No unique character ");
-    }
+    if (!hotKeys) fatalWindowError(run, " Windows - No unique character ");
 
     auto drawLine = [&](int line, uint8_t attr) {
-      putPadded(con, g.row + line, g.col + 2, text[line - 1], width, attr);
+      putPadded(con, g.row + line, g.col + 2, text[static_cast<size_t>(line - 1)], width, attr);
     };
-    int drawn = sel;
-    drawLine(sel, select);
+    int drawn = sel;  // drawn highlighted above
     bool& latch = run.ui.ButtonLatch;
     while (w.Result == 0) {
       // Only what the terminal reported since the last pass steers the list: a pointer
@@ -368,6 +424,18 @@ void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::
   con.locate(curRow, curCol);
 }
 
+}  // namespace
+
+void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::string_view title,
+             std::string_view bottom) {
+  windowsOf(run, w, std::span<const std::string>(text), title, bottom);
+}
+
+void Windows(Run& run, WindowRec& w, std::span<const std::string_view> text, std::string_view title,
+             std::string_view bottom) {
+  windowsOf(run, w, text, title, bottom);
+}
+
 void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std::vector<std::string>& text,
                   std::string_view title, std::string_view bottom) {
   Console& con = run.console;
@@ -388,7 +456,7 @@ void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std
   con.setCursorVisible(false);
   const uint8_t edge = attrOf(w.EdgeFg, w.EdgeBg), body = attrOf(w.TextFg, w.TextBg);
   const uint8_t select = attrOf(w.SelectFg, w.SelectBg);
-  drawEdges(con, g, f, width + 3, edge);
+  drawEdges(con, g, f, edge);
   drawCentred(con, g.row, g, title, w.TitleFg, w.TitleBg);
   drawCentred(con, g.bottom, g, bottom, w.BottomFg, w.BottomBg);
 
@@ -514,31 +582,18 @@ int16_t FittingRow(int16_t row, size_t lines) {
   return static_cast<int16_t>(std::max(1, std::min<int>(row, lowest)));
 }
 
-int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& given,
-                      std::string_view bottom, int16_t mode) {
-  // Lines that fit are shown as given (a menu is drawn at every question): only a
-  // window with a line too wide has its lines made again.
-  std::vector<std::string> folded;
-  const bool fit =
-      std::all_of(given.begin(), given.end(), [](const std::string& line) { return line.size() <= kWidestBoxLine; });
-  for (size_t i = 0; !fit && i < given.size(); ++i) {
-    const std::string& line = given[i];
-    if (line.size() <= kWidestBoxLine) {
-      folded.push_back(line);
-    } else if (mode == 2) {
-      // A list's lines are its choices: each keeps its one line (and its number).
-      folded.push_back(line.substr(0, kWidestBoxLine));
-    } else {
-      for (std::string& part : FoldedLines(line, static_cast<int>(kWidestBoxLine))) folded.push_back(std::move(part));
-    }
-  }
-  const std::vector<std::string>& text = fit ? given : folded;
+namespace {
+
+// The centred window of lines that all fit.
+template <typename Line>
+int16_t boxWindow(Run& run, int16_t row, std::string_view title, std::span<const Line> text, std::string_view bottom,
+                  int16_t mode) {
   // A title or bottom text wider than the screen could not be centred on it.
   title = title.substr(0, std::min(title.size(), kWidestBoxLine + 3));
   bottom = bottom.substr(0, std::min(bottom.size(), kWidestBoxLine + 3));
   row = FittingRow(row, text.size());
   int width = 0;
-  for (const std::string& line : text) width = std::max(width, static_cast<int>(line.size()));
+  for (const Line& line : text) width = std::max(width, static_cast<int>(line.size()));
   width = std::max({width + 4, static_cast<int>(title.size()), static_cast<int>(bottom.size())});
   const Settings& s = run.settings;
   WindowRec w;
@@ -552,13 +607,47 @@ int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::
   w.TextBg = s.ColBorder;
   w.SelectFg = 15;
   w.SelectBg = s.ColChoice;
-  Windows(run, w, text, title, bottom);
+  windowsOf(run, w, text, title, bottom);
   if (mode != 0) RestoreScreen(run);
   return w.Result;
 }
 
+template <typename Line>
+int16_t displayWindowOf(Run& run, int16_t row, std::string_view title, std::span<const Line> given,
+                        std::string_view bottom, int16_t mode) {
+  // Lines that fit are shown as given (a menu is drawn at every question): only a
+  // window with a line too wide has its lines made again.
+  if (std::all_of(given.begin(), given.end(), [](const Line& line) { return line.size() <= kWidestBoxLine; }))
+    return boxWindow(run, row, title, given, bottom, mode);
+  std::vector<std::string> folded;
+  for (const Line& line : given) {
+    if (line.size() <= kWidestBoxLine) {
+      folded.emplace_back(line);
+    } else if (mode == 2) {
+      // A list's lines are its choices: each keeps its one line (and its number).
+      folded.emplace_back(line.substr(0, kWidestBoxLine));
+    } else {
+      for (std::string& part : FoldedLines(line, static_cast<int>(kWidestBoxLine))) folded.push_back(std::move(part));
+    }
+  }
+  return boxWindow(run, row, title, std::span<const std::string>(folded), bottom, mode);
+}
+
+}  // namespace
+
+int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& given,
+                      std::string_view bottom, int16_t mode) {
+  return displayWindowOf(run, row, title, std::span<const std::string>(given), bottom, mode);
+}
+
+int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, std::span<const std::string_view> given,
+                      std::string_view bottom, int16_t mode) {
+  return displayWindowOf(run, row, title, given, bottom, mode);
+}
+
 int16_t GetResponse(Run& run, int16_t row, std::string_view msg, std::string_view bottom) {
-  int16_t k = DisplayWindow(run, row, "", {std::string(msg)}, bottom, 1);
+  const std::string_view line[] = {msg};
+  int16_t k = DisplayWindow(run, row, "", line, bottom, 1);
   run.console.color(run.settings.ColText, run.settings.ColBackground, run.settings.ColBorder);
   return k;
 }

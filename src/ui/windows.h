@@ -2,6 +2,7 @@
 // Framed windows with a drop shadow, each on a copy of the current screen one
 // display page higher; removed by going back one page.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ struct WindowRec {
 // Text lines are the window's lines 1..n in order (text[0] is line 1); an empty
 // list is the "dimensioned incorrectly" error. Titles and bottoms: empty = none.
 void Windows(Run& run, WindowRec& w, const std::vector<std::string>& text, std::string_view title,
+             std::string_view bottom);
+// The same for lines the caller holds as views (no list of strings built for a window).
+void Windows(Run& run, WindowRec& w, std::span<const std::string_view> text, std::string_view title,
              std::string_view bottom);
 void WindowsLarge(Run& run, WindowRec& w, int16_t width, int16_t rows, const std::vector<std::string>& text,
                   std::string_view title, std::string_view bottom);
@@ -59,6 +63,8 @@ int16_t FittingRow(int16_t row, size_t lines);
 // Lines longer than a window can hold are folded (in a selection list, Mode 2, cut:
 // one line per choice); a window that would reach below row 24 is lifted.
 int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, const std::vector<std::string>& text,
+                      std::string_view bottom, int16_t mode);
+int16_t DisplayWindow(Run& run, int16_t row, std::string_view title, std::span<const std::string_view> text,
                       std::string_view bottom, int16_t mode);
 int16_t GetResponse(Run& run, int16_t row, std::string_view msg, std::string_view bottom);
 

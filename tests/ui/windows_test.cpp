@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -543,6 +544,57 @@ TEST(DisplayWindow, LinesWiderThanTheScreenAreFoldedOrInAListCut) {
   s.run.ui.SelectLine = 1;
   EXPECT_EQ(DisplayWindow(s.run, 8, "", {wide, "Second"}, "", 2), 2);
   EXPECT_TRUE(pageHas(s.lastFrame(), "║ " + std::string(60, 'a') + " " + std::string(13, 'b') + " ║"));
+}
+
+bool sameCells(const Page& a, const Page& b) {
+  return std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
+}
+
+// The lines may come as views instead of strings: the same window, cell for cell,
+// also where its lines are folded or cut and where its texts run off the screen.
+TEST(DisplayWindow, LinesAsViewsDrawWhatLinesAsStringsDraw) {
+  const std::string wide = std::string(60, 'a') + " " + std::string(30, 'b');
+  const std::string title(90, 't');
+  struct Case {
+    int16_t row, mode;
+    std::string title;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {5, 0, " T ", {"One", "Two lines", ""}},
+      {3, 0, "", {wide, "short"}},
+      {3, 2, " List ", {wide, "Second", "Third"}},
+      {22, 0, title, {"low"}},
+  };
+  for (const Case& c : cases) {
+    Screen strings, views;
+    for (Screen* s : {&strings, &views}) {
+      s->term.key(key::Enter);
+      s->run.ui.SelectLine = 2;
+    }
+    const int16_t a = DisplayWindow(strings.run, c.row, c.title, c.lines, " B ", c.mode);
+    const std::vector<std::string_view> shown(c.lines.begin(), c.lines.end());
+    const int16_t b = DisplayWindow(views.run, c.row, c.title, shown, " B ", c.mode);
+    EXPECT_EQ(a, b) << c.lines[0];
+    ASSERT_EQ(strings.term.presented().size(), views.term.presented().size());
+    if (c.mode != 0) {
+      EXPECT_TRUE(sameCells(strings.lastFrame(), views.lastFrame())) << c.lines[0];
+    }
+    EXPECT_TRUE(sameCells(strings.run.console.page(1), views.run.console.page(1))) << c.lines[0];
+  }
+}
+
+// A title wider than the screen is cut at both edges; the cells beyond it keep the frame.
+TEST(Windows, TitleWiderThanTheScreenIsCutAtBothEdges) {
+  Screen s;
+  WindowRec w = plainWindow(0, 3, 1);
+  std::string title;
+  for (int i = 0; i < 90; ++i) title += static_cast<char>('A' + i % 26);
+  Windows(s.run, w, {"ab"}, title, "");
+  // The frame runs from column 1 to 6: the title is centred on column 4, from -41 on.
+  EXPECT_EQ(rowText(s.shown(), 3, 1, 48), title.substr(42));
+  EXPECT_EQ(rowText(s.shown(), 3, 49, 50), "  ");
+  EXPECT_EQ(rowText(s.shown(), 4, 1, 7), "│ ab │█");
 }
 
 TEST(DisplayWindow, GetResponseSetsTheTextColoursAfterwards) {
