@@ -175,9 +175,9 @@ void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, 
   setQuoted65(newText, textOf(parts2));
   if (newText.size() <= m.minShown || !mergeMode(run)) return;
 
-  static const std::vector<std::string> kMenu = {"Document;  Source #1 is different from Source #2",
-                                                 "Replace;  Source #1 with Source #2",
-                                                 "2nd Menu, Each name seperately ", "No change or Documentation "};
+  static constexpr std::string_view kMenu[] = {"Document;  Source #1 is different from Source #2",
+                                               "Replace;  Source #1 with Source #2", "2nd Menu, Each name seperately ",
+                                               "No change or Documentation "};
   const HelpFileFor help(run, kMergeHelp);
   std::vector<std::string>& info = run.merge.partsInfo.lines;
   info.resize(2);
@@ -252,11 +252,11 @@ void MergeChoice(Run& run, int16_t row, std::string_view label, std::string& val
   MergeState::WindowText& w = run.merge.valueMenu;
   w.title.clear();
   w.title.append(" Merge ").append(label).append(" Information ");
-  w.lines.resize(3);
+  w.lines.resize(2);
   setShown(w.lines[0], {"Document ", value1, " is different from ", value2, " "});
   setShown(w.lines[1], {"Replace ", value1, " with ", value2, " "});
-  w.lines[2].assign("No change or Documentation ");
-  const int16_t choice = DisplayWindow(run, row, w.title, w.lines, "  d/r/[n]/<ESC>  ", 2);
+  const std::string_view menu[] = {w.lines[0], w.lines[1], "No change or Documentation "};
+  const int16_t choice = DisplayWindow(run, row, w.title, menu, "  d/r/[n]/<ESC>  ", 2);
   if (choice == -1) {
     result = -1;
   } else if (choice == 1) {
