@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "platform/terminal.h"
 
@@ -22,6 +25,22 @@ class QuietTerminal : public Terminal {
 };
 
 // The characters of the page, row after row: what a scripted answer reads.
+// A folder of this process's own in the temporary folder, removed when the program
+// ends: benchmarks run side by side must not write into each other's files.
+inline std::filesystem::path ScratchDir(const std::string& name) {
+  struct Remover {
+    std::vector<std::filesystem::path> dirs;
+    ~Remover() {
+      std::error_code ec;
+      for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
+    }
+  };
+  static Remover remover;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  remover.dirs.push_back(dir);
+  return dir;
+}
+
 // A running FNV-1a hash of the bytes given, and how many pieces: what a trace of
 // screens keeps to be compared before and after a change.
 struct FrameHash {

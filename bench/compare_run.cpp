@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/program_end.h"
 #include "core/run.h"
 #include "match/match_tables.h"
@@ -89,7 +90,7 @@ class AnsweringTerminal : public bench::QuietTerminal {
 };
 
 const bench::RoyalSets& Prepared() {
-  static const bench::RoyalSets s = bench::PoorerAndRoyal(fs::temp_directory_path() / "kinloom_bench_compare_run");
+  static const bench::RoyalSets s = bench::PoorerAndRoyal(bench::ScratchDir("kinloom_bench_compare_run"));
   return s;
 }
 

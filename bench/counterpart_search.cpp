@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/run.h"
 #include "match/cross_ref.h"
 #include "match/match_tables.h"
@@ -72,7 +73,7 @@ struct Result {
 
 Result Measure(int copies) {
   Result r;
-  const fs::path root = fs::temp_directory_path() / ("kinloom_bench_counterpart_" + std::to_string(copies));
+  const fs::path root = bench::ScratchDir("kinloom_bench_counterpart_" + std::to_string(copies));
   fs::remove_all(root);
   fs::create_directories(root);
   const fs::path ged = root / "data.ged";

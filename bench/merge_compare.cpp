@@ -90,7 +90,7 @@ void writeSet(const std::filesystem::path& file, const std::vector<std::array<ui
 
 struct Sets {
   Sets() {
-    root = std::filesystem::temp_directory_path() / "kl_bench_merge_compare";
+    root = kl::bench::ScratchDir("kl_bench_merge_compare");
     std::filesystem::create_directories(root / "one");
     std::filesystem::create_directories(root / "two");
     kl::Settings& s = run.settings;

@@ -102,8 +102,8 @@ Files Generate(int n1, int n2, int missing) {
   std::shuffle(s2.begin(), s2.end(), rng);
 
   Files f;
-  f.dir = std::filesystem::temp_directory_path() /
-          ("kl_bench_names_" + std::to_string(n1) + "_" + std::to_string(n2) + "_" + std::to_string(missing));
+  f.dir = kl::bench::ScratchDir("kl_bench_names_" + std::to_string(n1) + "_" + std::to_string(n2) + "_" +
+                                std::to_string(missing));
   std::filesystem::create_directories(f.dir);
   f.master1 = (f.dir / "master1.dat").string();
   f.path1 = (f.dir / "NAME2.DAT").string();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/program_end.h"
 #include "core/run.h"
 #include "match/match_tables.h"
@@ -84,7 +85,7 @@ int main() {
     std::fprintf(stderr, "royal92.ged is not beside the clone (set KINLOOM_ROYAL92)\n");
     return 0;
   }
-  const fs::path root = fs::temp_directory_path() / "kinloom_bench_pair_identical";
+  const fs::path root = bench::ScratchDir("kinloom_bench_pair_identical");
   fs::remove_all(root);
   fs::create_directories(root);
   const std::vector<std::string> lines = bench::Lines(royal);

@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/fs.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 47;
-  const fs::path root = fs::temp_directory_path() / "kinloom_bench_paths" / "Genealogy" / "PAF";
+  const fs::path root = kl::bench::ScratchDir("kinloom_bench_paths") / "Genealogy" / "PAF";
   fs::remove_all(root.parent_path().parent_path());
   std::vector<std::string> asked;
   for (const char* set : {"ONE", "TWO"}) {

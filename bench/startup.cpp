@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_support.h"
 #include "core/run.h"
 #include "platform/process.h"
 #include "runctl/startup.h"
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 // A folder holding a copy of the shipped configuration file, as a user's would.
 const fs::path& WorkDir() {
   static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / "kinloom_bench_startup";
+    fs::path d = kl::bench::ScratchDir("kinloom_bench_startup");
     fs::create_directories(d);
     fs::copy_file(fs::path(KINLOOM_SOURCE_DIR) / "share" / "VARK.DEF", d / "VARK.DEF",
                   fs::copy_options::overwrite_existing);

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_support.h"
 #include "core/program_end.h"
 #include "match/match_tables.h"
 #include "paf/names.h"
@@ -196,11 +197,14 @@ struct RunFigure {
   bool ok = false;
 };
 
+// Made by the parent before the fork, so that the parent removes it: the child ends
+// without running destructors.
+std::filesystem::path gScratch;
+
 RunFigure compareRun(CursesTerminal* term) {
   RunFigure f;
   if (!std::filesystem::exists(bench::RoyalPath())) return f;
-  static const bench::RoyalSets sets =
-      bench::PoorerAndRoyal(std::filesystem::temp_directory_path() / "kinloom_bench_terminal_frames");
+  static const bench::RoyalSets sets = bench::PoorerAndRoyal(gScratch);
   if (!sets.ok) return f;
   for (int pass = 0; pass < 2; ++pass) {
     PtyAnswering answering(pass == 0 ? term : nullptr);
@@ -274,6 +278,7 @@ int main(int argc, char** argv) {
     std::perror("openpty");
     return 1;
   }
+  gScratch = bench::ScratchDir("kinloom_bench_terminal_frames");
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(master);

@@ -1,12 +1,15 @@
 #include "merge/change_notes.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "core/run.h"
 #include "paf/files.h"
 #include "paf/indiv.h"
 #include "paf/names.h"
 #include "paf/notes.h"
+#include "platform/clock.h"
 #include "report/doc.h"
 #include "report/format.h"
 #include "report/log.h"
@@ -19,28 +22,23 @@ namespace kl {
 
 namespace {
 
-const char kStartLine[] = "******* Start *******";
-const char kEndLine[] = "******** End ********";
+constexpr std::string_view kStartLine = "******* Start *******";
+constexpr std::string_view kEndLine = "******** End ********";
 constexpr size_t kDateLineKey = 35;  // "Changes made by VARK: on " + MM-DD-YYYY
-
-std::string joined(std::span<const std::string> lines, size_t n, std::string_view sep) {
-  std::string s;
-  for (size_t i = 0; i < n && i < lines.size(); ++i) {
-    if (i > 0) s += sep;
-    s += lines[i];
-  }
-  return s;
-}
 
 // The documentation of a change that cannot go into the notes goes to the log, so
 // that it is not lost; so do the note lines that were to be added (those of Source #2).
-void docToLog(Run& run, const std::string& name, std::span<const std::string> docLines, size_t nDoc,
-              std::span<const std::string> added, size_t nAdded) {
-  std::string text = joined(docLines, nDoc, "; ");
-  for (size_t i = 0; i < nAdded && i < added.size(); ++i) {
-    if (added[i].empty()) continue;
+template <typename Line>
+void docToLog(Run& run, const std::string& name, std::span<const std::string> docLines, std::span<const Line> added) {
+  std::string text;
+  for (size_t i = 0; i < docLines.size(); ++i) {
+    if (i > 0) text += "; ";
+    text += docLines[i];
+  }
+  for (const Line& line : added) {
+    if (std::string_view(line).empty()) continue;
     if (!text.empty()) text += "; ";
-    text += added[i];
+    text += line;
   }
   if (text.empty()) return;
   text = "* Documentation for " + name + " kept in this file only: " + text;
@@ -53,7 +51,47 @@ void keptInLogOnly(Run& run, const std::string& name, int16_t rin, const std::st
   DisplayWarning(run, 15,
                  "The notes of " + name + ", RIN #" + NumText(rin) + why +
                      "; they are kept unchanged and this change is documented in the log only ");
-  docToLog(run, name, add.docLines, add.docLines.size(), add.lines2, add.lines2.size());
+  docToLog(run, name, add.docLines, add.lines2);
+}
+
+// The dated line of a change block in Buf: "Changes made by VARK: on MM-DD-YYYY at HH:MM".
+constexpr std::string_view kDatePrefix = "Changes made by VARK: on ";
+using DateLineBuf = std::array<char, 64>;
+std::string_view dateLineIn(Run& run, DateLineBuf& buf) {
+  // One reading of the clock for the date and the time; put together on the stack,
+  // as this is built for every change note.
+  const ClockTime now = run.clock.now();
+  size_t n = 0;
+  auto add = [&](std::string_view part) {
+    const size_t k = std::min(part.size(), buf.size() - n);
+    std::memcpy(buf.data() + n, part.data(), k);
+    n += k;
+  };
+  auto two = [&](int v) {
+    const char digits[2] = {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+    add({digits, 2});
+  };
+  auto twoDigits = [](int v) { return v >= 0 && v < 100; };
+  add(kDatePrefix);
+  if (twoDigits(now.month) && twoDigits(now.day) && twoDigits(now.year / 100) && now.year >= 0 && twoDigits(now.hour) &&
+      twoDigits(now.minute)) {
+    two(now.month);
+    add("-");
+    two(now.day);
+    add("-");
+    two(now.year / 100);
+    two(now.year % 100);
+    add(" at ");
+    two(now.hour);
+    add(":");
+    two(now.minute);
+  } else {
+    // A value beyond its usual width: as the clock's own texts give it.
+    add(DateText(now));
+    add(" at ");
+    add(std::string_view(TimeText(now)).substr(0, 5));
+  }
+  return {buf.data(), n};
 }
 
 // Gives the chain starting at First (ending at Last) back to the free chain headed
@@ -90,18 +128,18 @@ bool LinesReadInPart(Run& run, std::span<const NoteRec> recs) {
 }
 
 std::string ChangeBlockDateLine(Run& run) {
-  const std::string time = run.clock.time();
-  return "Changes made by VARK: on " + run.clock.date() + " at " + time.substr(0, 5);
+  DateLineBuf buf;
+  return std::string(dateLineIn(run, buf));
 }
 
 PresentNote ReadPresentNote(Run& run, int16_t notePtr, size_t recRoom) {
   std::vector<NoteRec> recs;
   PresentNote note;
   NoteChain(run, kNotes1, notePtr, note.recs, recs, recRoom);
-  NotesToString(run, recs, note.count, note.lines);
-  note.lines.resize(NoteLineRoom(run.settings));
+  const bool linesCut = NotesToString(run, recs, note.count, note.lines);
+  note.room = NoteLineRoom(run.settings);
   note.lastNotePtr = note.recs > 0 ? recs[static_cast<size_t>(note.recs - 1)].NoteNo : int16_t{0};
-  note.inPart = ChainReadInPart(recs) || LinesReadInPart(run, recs);
+  note.inPart = ChainReadInPart(recs) || linesCut;
   return note;
 }
 
@@ -119,61 +157,69 @@ bool keptAsItIs(Run& run, const IndivRec& rec, const PresentNote& note) {
   return last.NoteLink != 0;
 }
 
-// The lines of the change block that fit in the table, the others to the log.
-// Returns false when not even the block's heading and End line fit.
-bool fillChangeBlock(Run& run, const std::string& name, int16_t rin, PresentNote& note, NoteAdditions add,
-                     size_t& old) {
-  std::vector<std::string>& lines = note.lines;
-  const size_t room = lines.size();
+// Gives Rec's old chain back to the free chain before the note is written anew.
+void freeOldChain(Run& run, const IndivRec& rec, const PresentNote& note) {
+  if (rec.NotePtr == 1) {
+    // Record 1 heads the free chain and never holds a note; giving it back would
+    // make the free chain loop.
+    DisplayErrorG(run, 15, "Note #1 is not a note of RIN #" + NumText(rec.Rin) + "; its old note is not freed");
+  } else if (rec.NotePtr > 0) {
+    freeChain(run, rec.NotePtr, note.lastNotePtr);
+  }
+}
+
+// The note with its change block: the lines of the note, then the block's lines that
+// fit in the table of Room lines; the others go to the log. Views into the note, the
+// additions and DateBuf. Empty when not even the block's heading and End line fit.
+// Old: how many lines of the note come before the block's additions.
+std::vector<std::string_view> withChangeBlock(Run& run, const IndivRec& rec, const PresentNote& note, NoteAdditions add,
+                                              size_t room, DateLineBuf& dateBuf, const std::string& title,
+                                              const std::string& submitter, size_t& old) {
   size_t n = static_cast<size_t>(std::clamp<int>(note.count, 0, static_cast<int>(room)));
+  auto at = [&](size_t i) -> std::string_view {
+    return i < n && i < note.lines.size() ? std::string_view(note.lines[i]) : std::string_view();
+  };
 
   // Today's block: the dated line, then the title and submitter of Source #2.
-  const std::string dateLine = ChangeBlockDateLine(run);
-  const std::string key = dateLine.substr(0, kDateLineKey);
-  const std::string title = "Title - " + UpToNul(run.paf.Title2);
-  const std::string submitter = "Submitter - " + UpToNul(run.paf.Submitter2);
-  auto at = [&](size_t i) -> const std::string& {
-    static const std::string none;
-    return i < n ? lines[i] : none;
-  };
+  const std::string_view dateLine = dateLineIn(run, dateBuf);
+  const std::string_view key = dateLine.substr(0, kDateLineKey);
   bool today = false;
   for (size_t m = 0; m < n && !today; ++m)
-    today = lines[m].compare(0, kDateLineKey, key) == 0 && at(m + 1) == title && at(m + 2) == submitter;
+    today = at(m).substr(0, kDateLineKey) == key && at(m + 1) == title && at(m + 2) == submitter;
 
-  std::vector<std::string> heading;
-  if (today && n > 0 && lines[n - 1] == kEndLine) {
-    --n;
-  } else {
-    heading = {"", dateLine, title, submitter, kStartLine};
-  }
+  const bool extend = today && n > 0 && at(n - 1) == kEndLine;
+  if (extend) --n;
+  const size_t headingLines = extend ? 0 : 5;
   old = n;
 
-  std::vector<std::string> adds;
-  if (run.settings.DocInNotes == 1) adds.assign(add.docLines.begin(), add.docLines.end());
-  adds.insert(adds.end(), add.lines2.begin(), add.lines2.end());
+  const std::span<const std::string> doc = run.settings.DocInNotes == 1 ? add.docLines : std::span<const std::string>();
+  const size_t adds = doc.size() + add.lines2.size();
 
   // The block must close within the table: room for its heading and the End line
   // first, then what fits of the new lines.
-  if (n + heading.size() + 1 > room) {
-    keptInLogOnly(run, name, rin, " have no room for a change block", add);
-    return false;
+  if (n + headingLines + 1 > room) {
+    keptInLogOnly(run, IndivName(run, rec, 1), rec.Rin, " have no room for a change block", add);
+    return {};
   }
-  const size_t fits = room - n - heading.size() - 1;
-  if (adds.size() > fits) {
+  const size_t fits = room - n - headingLines - 1;
+  std::vector<std::string_view> all;
+  all.reserve(n + headingLines + std::min(adds, fits) + 1);
+  for (size_t i = 0; i < n; ++i) all.push_back(at(i));
+  if (!extend) all.insert(all.end(), {std::string_view(), dateLine, title, submitter, kStartLine});
+  const size_t blockStart = all.size();
+  for (const std::string& l : doc) all.emplace_back(l);
+  for (const std::string& l : add.lines2) all.emplace_back(l);
+  if (adds > fits) {
+    const std::string name = IndivName(run, rec, 1);
     DisplayWarning(run, 15,
-                   "The notes of " + name + ", RIN #" + NumText(rin) + " have room for" +
-                       NumText(static_cast<int32_t>(fits)) + " of the" + NumText(static_cast<int32_t>(adds.size())) +
+                   "The notes of " + name + ", RIN #" + NumText(rec.Rin) + " have room for" +
+                       NumText(static_cast<int32_t>(fits)) + " of the" + NumText(static_cast<int32_t>(adds)) +
                        " new note lines; the rest are kept in the log only ");
-    const std::span<const std::string> rest(adds.begin() + static_cast<std::ptrdiff_t>(fits), adds.end());
-    docToLog(run, name, {}, 0, rest, rest.size());
-    adds.resize(fits);
+    docToLog(run, name, {}, std::span<const std::string_view>(all).subspan(blockStart + fits));
+    all.resize(blockStart + fits);
   }
-  for (std::string& l : heading) lines[n++] = std::move(l);
-  for (std::string& l : adds) lines[n++] = std::move(l);
-  lines[n++] = kEndLine;
-  for (size_t i = n; i < lines.size(); ++i) lines[i].clear();
-  note.count = static_cast<int16_t>(n);
-  return true;
+  all.push_back(kEndLine);
+  return all;
 }
 
 // The note editor on the block; true when the user saves.
@@ -202,28 +248,35 @@ bool editedAndSaved(Run& run, const std::string& name, PresentNote& note) {
 NoteChange AppendNotes(Run& run, IndivRec& rec, PresentNote& note, NoteAdditions add) {
   Trace t(run, "AppendNotes");
   const Settings& s = run.settings;
-  if (note.lines.size() < NoteLineRoom(s)) note.lines.resize(NoteLineRoom(s));
+  const size_t room = std::max({note.room, note.lines.size(), NoteLineRoom(s)});
 
-  const std::string name = IndivName(run, rec, 1);
   if (keptAsItIs(run, rec, note)) {
-    keptInLogOnly(run, name, rec.Rin, " were read only in part", add);
+    keptInLogOnly(run, IndivName(run, rec, 1), rec.Rin, " were read only in part", add);
     return NoteChange::LoggedOnly;
   }
+  DateLineBuf dateBuf;
+  const std::string title = "Title - " + UpToNul(run.paf.Title2);
+  const std::string submitter = "Submitter - " + UpToNul(run.paf.Submitter2);
   size_t old = 0;
-  if (!fillChangeBlock(run, name, rec.Rin, note, add, old)) return NoteChange::LoggedOnly;
+  const std::vector<std::string_view> lines =
+      withChangeBlock(run, rec, note, add, room, dateBuf, title, submitter, old);
+  if (lines.empty()) return NoteChange::LoggedOnly;
 
-  const bool atOnce = s.CompareMode == 1 || run.merge.Aut0 == 1 || old == 0;
-  if (!atOnce && !editedAndSaved(run, name, note)) return NoteChange::NotSaved;
-
-  if (rec.NotePtr == 1) {
-    // Record 1 heads the free chain and never holds a note; giving it back would
-    // make the free chain loop.
-    DisplayErrorG(run, 15, "Note #1 is not a note of RIN #" + NumText(rec.Rin) + "; its old note is not freed");
-  } else if (rec.NotePtr > 0) {
-    freeChain(run, rec.NotePtr, note.lastNotePtr);
-  }
   int16_t first = 0, written = 0;
-  SaveNotes(run, kNotes1, note.count, note.lines, first, written);
+  const bool atOnce = s.CompareMode == 1 || run.merge.Aut0 == 1 || old == 0;
+  if (atOnce) {
+    freeOldChain(run, rec, note);
+    SaveNotes(run, kNotes1, lines, first, written);
+  } else {
+    // The editor works on a table of the full room, the lines beyond the note empty.
+    std::vector<std::string> table(lines.begin(), lines.end());
+    table.resize(room);
+    note.lines = std::move(table);
+    note.count = static_cast<int16_t>(lines.size());
+    if (!editedAndSaved(run, IndivName(run, rec, 1), note)) return NoteChange::NotSaved;
+    freeOldChain(run, rec, note);
+    SaveNotes(run, kNotes1, note.count, note.lines, first, written);
+  }
   if (written > 0) rec.NotePtr = first;
   CountUp(run.counters.NoteAddedCtr, written - note.recs);
   return NoteChange::Saved;

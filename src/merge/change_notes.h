@@ -31,8 +31,8 @@ bool LinesReadInPart(Run& run, std::span<const NoteRec> recs);
 std::string ChangeBlockDateLine(Run& run);
 
 // A Source #1 note as read before a change.
-//   Lines[0..Count-1] are in use; the table's room is Lines.size() (AppendNotes grows
-//     it to NoteLineRoom when smaller).
+//   Lines[0..Count-1] are in use; the table's room is Room or Lines.size(), whichever
+//     is larger, and at least NoteLineRoom. Lines beyond Count need not be there.
 //   Recs: how many records of the chain were read; LastNotePtr: the note number of
 //     the last of them as read (not its NoteLink).
 //   InPart: the note was read only in part (see above).
@@ -42,6 +42,7 @@ struct PresentNote {
   int16_t recs = 0;
   int16_t lastNotePtr = 0;
   bool inPart = false;
+  size_t room = 0;
 };
 
 // The note of Source #1 that starts at NotePtr, its chain read up to RecRoom records
@@ -65,7 +66,8 @@ enum class NoteChange {
 // title and submitter), lets the user edit the result unless CompareMode, Aut0 or an
 // empty note says to save at once, and on saving gives the old chain back to the
 // free chain and writes the lines as a new chain (Rec.NotePtr changes; the caller
-// writes Rec). Note (in/out) ends as the note's lines with the block. New lines that
+// writes Rec). Note is the note as read; the editor, when shown, works on its lines
+// with the block added. New lines that
 // do not fit are named in a counted warning and kept in the log only; the block is
 // closed within the room. A note read in part, one whose record LastNotePtr turns out
 // to link further, or one without room for the block's heading and End line, is kept

@@ -32,6 +32,7 @@ struct NoteSide {
   int16_t n = 0;
   std::vector<std::string> lines;
   int16_t count = 0;
+  bool linesCut = false;  // the lines stop at NoteLines: the note was read in part
 };
 
 void readChain(Run& run, int16_t fileNo, int16_t first, NoteSide& side) {
@@ -39,8 +40,10 @@ void readChain(Run& run, int16_t fileNo, int16_t first, NoteSide& side) {
             static_cast<size_t>(std::max<int16_t>(run.settings.NoteRecsPerIndiv, 0)));
 }
 
+// The lines of a side; Room > 0 pads the table to Room entries, as the notes screen
+// shows it. The save needs no padding: the room goes with the note instead.
 void toLines(Run& run, NoteSide& side, size_t room) {
-  NotesToString(run, side.recs, side.count, side.lines);
+  side.linesCut = NotesToString(run, side.recs, side.count, side.lines);
   if (side.lines.size() < room) side.lines.resize(room);
 }
 
@@ -95,9 +98,9 @@ struct IndivNotes {
     readChain(run, kNotes1, notePtr, one);
     lastNote1 = one.n > 0 ? one.recs[static_cast<size_t>(one.n - 1)].NoteNo : int16_t{0};
   }
-  void toLinesBoth(Run& run) {
-    toLines(run, one, room1);
-    toLines(run, two, room2);
+  void toLinesBoth(Run& run, bool padded) {
+    toLines(run, one, padded ? room1 : 0);
+    toLines(run, two, padded ? room2 : 0);
   }
 };
 
@@ -114,7 +117,7 @@ void compareNotes(Run& run, ComparePass& screen, const std::string& name2, Indiv
   if (run.settings.CompareMode != 1) {
     const int16_t k = GetResponse(run, 12, " Notes are different ... Press 'S' to skip viewing ", " s ");
     if (k != 'S' && k != 's') {
-      notes.toLinesBoth(run);
+      notes.toLinesBoth(run, true);
       notes.shown = true;
       DisplayNotes(run, name2, notes.one.count, notes.one.lines, notes.two.count, notes.two.lines);
     }
@@ -130,14 +133,25 @@ void compareNotes(Run& run, ComparePass& screen, const std::string& name2, Indiv
 
 // The kept pass: the log and documentation lines, and on a change the notes and the
 // record written.
-void saveIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, IndivNotes& notes, const MergeOutcome& o) {
-  LogLine(run, "  RIN #" + RecordNumberField(indiv1.Rin) + " <Comp> " + RecordNumberField(indiv2.Rin) + ": " +
-                   IndivName(run, indiv2, 1));
+void saveIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, const std::string& name2, IndivNotes& notes,
+               const MergeOutcome& o) {
+  std::string line = "  RIN #";
+  line.reserve(32 + name2.size());
+  line += RecordNumberField(indiv1.Rin);
+  line += " <Comp> ";
+  line += RecordNumberField(indiv2.Rin);
+  line += ": ";
+  line += name2;
+  LogLine(run, line);
   run.match.IndivCmpd.Set(indiv2.Rin, indiv1.Rin);
   if (!DocumentKeptPass(run, o, run.counters.RINChangeCtr, false)) return;
-  if (!notes.shown) notes.toLinesBoth(run);
-  PresentNote note{std::move(notes.one.lines), notes.one.count, notes.one.n, notes.lastNote1,
-                   ChainReadInPart(notes.one.recs) || LinesReadInPart(run, notes.one.recs)};
+  if (!notes.shown) notes.toLinesBoth(run, false);
+  PresentNote note{std::move(notes.one.lines),
+                   notes.one.count,
+                   notes.one.n,
+                   notes.lastNote1,
+                   ChainReadInPart(notes.one.recs) || notes.one.linesCut,
+                   notes.room1};
   const size_t count2 =
       notes.add2 ? std::min<size_t>(static_cast<size_t>(std::max<int16_t>(notes.two.count, 0)), notes.two.lines.size())
                  : 0;
@@ -190,7 +204,7 @@ void CompMergeIndiv(Run& run, IndivRec& indiv1, const IndivRec& indiv2, const st
   };
   screen.Loop(out, "Do you want to save these changes?", pass, undo);
 
-  saveIndiv(run, indiv1, indiv2, notes, out);
+  saveIndiv(run, indiv1, indiv2, name2, notes, out);
   screen.Close();
   CountUp(run.counters.NumIndivCompared1);
   CountUp(run.counters.NumIndivCompared2);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "paf/records.h"
@@ -23,7 +24,8 @@ void NoteChain(Run& run, int16_t fileNo, int16_t firstNote, int16_t& count, std:
                size_t capacity);
 
 // Unpacks the texts of Notes into Lines (replaced), at most NoteLines lines.
-void NotesToString(Run& run, std::span<const NoteRec> notes, int16_t& count, std::vector<std::string>& lines);
+// Returns whether the text held more lines than that (the note was read in part).
+bool NotesToString(Run& run, std::span<const NoteRec> notes, int16_t& count, std::vector<std::string>& lines);
 // Packs Lines[0 .. Count-1]; Lines[Count], when the table has it, is looked at as
 // the line after the last.
 void TextToNoteFormat(Run& run, int16_t count, std::span<const std::string> lines, std::string& packed);
@@ -31,6 +33,9 @@ std::string TrimNote(Run& run, std::string_view text);
 // Packs the lines and writes them into newly allocated records of kNotes1, chained
 // in order. FirstNote: the first record; RecsWritten: how many.
 void SaveNotes(Run& run, int16_t fileNo, int16_t count, std::span<const std::string> lines, int16_t& firstNote,
+               int16_t& recsWritten);
+// The same for all of Lines, packed straight into the records' images.
+void SaveNotes(Run& run, int16_t fileNo, std::span<const std::string_view> lines, int16_t& firstNote,
                int16_t& recsWritten);
 
 }  // namespace kl

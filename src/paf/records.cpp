@@ -228,9 +228,16 @@ HeaderFields DecodeHeader(std::span<const uint8_t> rec0) {
 }
 
 namespace {
+// The sign (a blank or "-") and the digits, blanks after them up to Width. Put
+// together on the stack: the header is written after every note saved.
 void putDecimalField(std::span<uint8_t> rec0, size_t off, size_t width, int16_t value) {
-  const std::string t = PadTo(NumText(value), width);
-  for (size_t k = 0; k < width && off + k < rec0.size(); ++k) rec0[off + k] = static_cast<uint8_t>(t[k]);
+  char digits[8];
+  size_t n = 0;
+  for (int v = value < 0 ? -int{value} : int{value}; n == 0 || v > 0; v /= 10)
+    digits[n++] = static_cast<char>('0' + v % 10);
+  digits[n++] = value < 0 ? '-' : ' ';
+  for (size_t k = 0; k < width && off + k < rec0.size(); ++k)
+    rec0[off + k] = static_cast<uint8_t>(k < n ? digits[n - 1 - k] : ' ');
 }
 }  // namespace
 
@@ -257,21 +264,57 @@ std::string TrimNoteCore(std::string_view text) {
   return out;
 }
 
-std::string PackNoteLines(std::span<const std::string> lines, size_t count) {
+namespace {
+
+// Calls Put(marker, line) for each non-empty line of lines[0 .. count-1] in packed
+// order; entries at or beyond lines.size() count as empty.
+template <typename Line, typename Put>
+void forEachPacked(std::span<const Line> lines, size_t count, Put put) {
   auto at = [&](size_t i) -> std::string_view {
     return i < lines.size() ? std::string_view(lines[i]) : std::string_view();
   };
-  std::string packed;
   bool opening = true;
   for (size_t i = 0; i < count; ++i) {
     const std::string_view line = at(i);
     if (line.empty()) continue;
-    packed.push_back(opening ? '\x01' : '\0');
-    packed.append(line);
-    packed.push_back('\0');
+    put(opening ? '\x01' : '\0', line);
     opening = at(i + 1).empty();
   }
+}
+
+}  // namespace
+
+std::string PackNoteLines(std::span<const std::string> lines, size_t count) {
+  std::string packed;
+  forEachPacked(lines, count, [&](char marker, std::string_view line) {
+    packed.push_back(marker);
+    packed.append(line);
+    packed.push_back('\0');
+  });
   return packed;
+}
+
+size_t PackNoteImages(std::span<const std::string_view> lines, std::vector<uint8_t>& images) {
+  // Sized first, then written in place: a change note is packed for every saved
+  // person, and this spares the packed string and its pieces.
+  size_t length = 0;
+  forEachPacked(lines, lines.size(), [&](char, std::string_view line) { length += line.size() + 2; });
+  const size_t pieces = length == 0 ? 1 : (length + kNoteTextLen - 1) / kNoteTextLen;
+  images.assign(pieces * kNoteRecLen, 0);
+  constexpr size_t kText = kNoteTextLen, kRec = kNoteRecLen;
+  size_t at = 0;  // position in the packed text
+  auto byteAt = [&](size_t p) { return images.data() + p / kText * kRec + 2 + p % kText; };
+  forEachPacked(lines, lines.size(), [&](char marker, std::string_view line) {
+    *byteAt(at++) = static_cast<uint8_t>(marker);
+    while (!line.empty()) {
+      const size_t k = std::min(kText - at % kText, line.size());
+      std::memcpy(byteAt(at), line.data(), k);
+      at += k;
+      line.remove_prefix(k);
+    }
+    ++at;  // the zero byte after the line: the images are zero already
+  });
+  return pieces;
 }
 
 UnpackedNote UnpackNoteText(std::string_view joined, int maxLines) {

@@ -187,6 +187,11 @@ std::string TrimNoteCore(std::string_view text);
 // lines.size() count as empty.
 std::string PackNoteLines(std::span<const std::string> lines, size_t count);
 
+// The packed text of all Lines laid out straight as the images of a chain, as
+// SplitPackedNote cuts it: Images (replaced) holds the pieces' 256-byte images one
+// after the other, their links 0. Returns the number of pieces (at least 1).
+size_t PackNoteImages(std::span<const std::string_view> lines, std::vector<uint8_t>& images);
+
 struct UnpackedNote {
   std::vector<std::string> lines;
   bool tooManyLines = false;  // stopped at maxLines

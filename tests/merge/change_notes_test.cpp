@@ -154,6 +154,42 @@ TEST_F(ChangeNotesTest, FullLineTableKeepsWhatFitsAndClosesTheBlock) {
             std::vector<std::string>{"* Documentation for ASHGROVE, Leonard    kept in this file only: b; c; d"});
 }
 
+// The room of the table may come with the note or as empty lines padding it: the
+// same note and log either way, and a larger room keeps more of the new lines.
+TEST_F(ChangeNotesTest, RoomGivenWithTheNoteOrAsPaddingWritesTheSame) {
+  run.settings.NoteLines = 8;  // NoteLineRoom 16
+  const std::vector<std::string> add = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"};
+  std::vector<std::string> inner = {"Doc", "More"};
+  inner.insert(inner.end(), add.begin(), add.end());
+  for (size_t room : {size_t{0}, size_t{18}, size_t{30}}) {
+    SCOPED_TRACE(room);
+    const size_t fits = std::max<size_t>(room, 16) - 5 - 1;  // less the block's heading and End line
+    std::vector<Bytes> notes;
+    std::vector<std::vector<std::string>> kept;
+    for (bool padded : {false, true}) {
+      Remake();
+      run.merge.Aut0 = 1;  // saved at once
+      Append({"Doc"});     // a first block, so that the note is not empty
+      IndivRec r = Indiv1(1);
+      PresentNote note = ReadNote(r);
+      if (padded) note.lines.resize(std::max(room, note.lines.size()));
+      else note.room = room;
+      if (fits < inner.size()) term.keys({'c'});  // the warning about the lines kept in the log only
+      AppendNotes(run, r, note, {add, std::vector<std::string>{"More"}});
+      WriteIndiv(run, kIndiv1, r.Rin, r);
+      notes.push_back(ReadBytes(dir1 + "NOTES2.DAT"));
+      kept.push_back(LogLinesWith("kept in this file only"));
+    }
+    EXPECT_EQ(notes[0], notes[1]);
+    EXPECT_EQ(kept[0], kept[1]);
+    run.settings.NoteLines = 50;  // read all that was written
+    const auto shown = static_cast<std::ptrdiff_t>(std::min(fits, inner.size()));
+    EXPECT_EQ(Notes1(1), Today(std::vector<std::string>(inner.begin(), inner.begin() + shown)));
+    EXPECT_EQ(kept[0].empty(), fits >= inner.size());
+    run.settings.NoteLines = 8;
+  }
+}
+
 TEST_F(ChangeNotesTest, ChainThatGoesOnBeyondTheLastRecordReadIsNotRewritten) {
   const std::string line(200, 'a');
   Make({line, line, line});
@@ -175,6 +211,36 @@ TEST_F(ChangeNotesTest, ChainThatGoesOnBeyondTheLastRecordReadIsNotRewritten) {
                      "letter"),
             std::string::npos)
       << log;
+}
+
+// The dated line as the clock's own texts give it, for usual moments and for values
+// beyond their width.
+TEST_F(ChangeNotesTest, ChangeBlockDateLineReadsAsTheClockTexts) {
+  const std::vector<ClockTime> moments = {
+      {2026, 3, 14, 9, 5, 0, 0},  {1999, 12, 31, 23, 59, 59, 0}, {2000, 1, 1, 0, 0, 0, 0},  {12345, 3, 4, 5, 6, 7, 0},
+      {2026, 123, 4, 5, 6, 7, 0}, {2026, 3, 4, 100, 6, 7, 0},    {2026, 3, 4, 5, -1, 7, 0}, {-5, 3, 4, 5, 6, 75, 0},
+  };
+  for (const ClockTime& t : moments) {
+    run.clock.fixed = t;
+    EXPECT_EQ(ChangeBlockDateLine(run), "Changes made by VARK: on " + DateText(t) + " at " + TimeText(t).substr(0, 5))
+        << t.year << ' ' << t.month << ' ' << t.hour << ' ' << t.minute;
+  }
+}
+
+// A note is read in part when its text holds more lines than NoteLines, not when it
+// holds just as many; a note of no record is read whole.
+TEST_F(ChangeNotesTest, ReadPresentNoteTellsANoteCutAtTheLineLimit) {
+  Make({"one", "two", "three"});  // "", "one", "two", "three"
+  const IndivRec r = Indiv1(1);
+  for (const auto& [noteLines, inPart] : std::vector<std::pair<int16_t, bool>>{{3, true}, {4, false}, {50, false}}) {
+    SCOPED_TRACE(noteLines);
+    run.settings.NoteLines = noteLines;
+    if (inPart) term.keys({'c'});  // the reader's warning
+    const PresentNote note = ReadPresentNote(run, r.NotePtr, 50);
+    EXPECT_EQ(note.inPart, inPart);
+    EXPECT_EQ(note.count, std::min<int16_t>(noteLines, 4));
+  }
+  EXPECT_FALSE(ReadPresentNote(run, 0, 50).inPart);
 }
 
 TEST_F(ChangeNotesTest, NoteOfWhichNoRecordWasReadIsNotRewritten) {

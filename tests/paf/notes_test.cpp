@@ -88,6 +88,27 @@ TEST_F(NotesTest, DamagedNoteChainsAreReportedNotFollowed) {
                                       "Note # 9 beyond the end of NOTES2.DAT; the note is read only so far"}));
 }
 
+// A loop is found wherever it closes, in a short chain or in a long one.
+TEST_F(NotesTest, LoopsOfShortAndLongChainsAreFound) {
+  for (int length : {3, 64, 65, 100}) {
+    SCOPED_TRACE(length);
+    // Records 2 .. length+1 chained in order, the last linking back to record 3.
+    std::vector<Bytes> recs;
+    for (int k = 0; k < length; ++k) recs.push_back(noteRecord(k + 1 < length ? k + 3 : 3, "x"));
+    Bytes all = test::Concat({HeaderBytes(" " + std::to_string(length + 1) + "          0", 256), noteRecord(0, "")});
+    for (const Bytes& r : recs) all.insert(all.end(), r.begin(), r.end());
+    put(dir1() + "notes2.dat", all);
+    OpenNotesFile(run, kNotes1, dir1());
+    run.settings.NoteRecsPerIndiv = 1000;
+    std::vector<NoteRec> chain;
+    int16_t count = 0;
+    NoteChain(run, kNotes1, 2, count, chain, 1000);
+    EXPECT_EQ(count, length);
+    EXPECT_EQ(shown("ErrorG").back(), "Note chain loops back to Note # 3; the note is read only so far");
+    CloseDataFiles(run);
+  }
+}
+
 TEST_F(NotesTest, NotesToStringReportsTooManyLinesAndOverlongLines) {
   run.settings.NoteLines = 2;
   NoteRec r = MakeNote(2, 0,

@@ -208,6 +208,15 @@ TEST(HeaderFields, WrittenAsPaddedDecimalTextLeavingTheRestUntouched) {
   EXPECT_EQ(std::string(name0.begin(), name0.end()),
             "-4         "
             " 17       ");
+
+  // The ends of the range, and numbers of one digit more or less.
+  const std::vector<std::pair<int16_t, std::string>> ends = {
+      {32767, " 32767     "}, {-32768, "-32768     "}, {10, " 10        "}, {9, " 9         "}, {-1, "-1         "}};
+  for (const auto& [value, text] : ends) {
+    EncodeHeader(rec0, value, value);
+    EXPECT_EQ(std::string(rec0.begin(), rec0.begin() + 21), text + text.substr(0, 10)) << value;
+    EXPECT_EQ(DecodeHeader(rec0).RecordCount, value);
+  }
 }
 
 TEST(UpToNul, CutsAtTheFirstZeroByte) {
@@ -291,6 +300,34 @@ TEST(NotePacking, SplitInto254BytePieces) {
   EXPECT_EQ(SplitPackedNote(p254), (std::vector<std::string>{p254}));
   const std::string p255 = p254 + 'b';
   EXPECT_EQ(SplitPackedNote(p255), (std::vector<std::string>{p254, 'b' + std::string(253, '\0')}));
+}
+
+// The images packed in place hold what the packed string cut into pieces holds, on
+// lines that end exactly at a record's end, cross it, or leave nothing to pack.
+TEST(NotePacking, ImagesPackedInPlaceMatchThePiecesOfThePackedString) {
+  const std::string l252(252, 'a'), l251(251, 'b');
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"", ""},
+      {"First", "second", "", "Third"},
+      {l252},                       // 254 packed bytes: one full record
+      {l252, "c"},                  // the second line starts the second record
+      {l251, "cd"},                 // the second line's marker ends the first record
+      {"x", l252, l252, "", l251},  // lines crossing two record ends
+  };
+  for (const auto& lines : cases) {
+    SCOPED_TRACE(lines.size());
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    std::vector<uint8_t> images;
+    const size_t pieces = PackNoteImages(views, images);
+    const std::vector<std::string> expected = SplitPackedNote(PackNoteLines(lines, lines.size()));
+    ASSERT_EQ(pieces, expected.size());
+    ASSERT_EQ(images.size(), pieces * kNoteRecLen);
+    for (size_t i = 0; i < pieces; ++i) {
+      const std::span<const uint8_t, kNoteRecLen> img(images.data() + i * kNoteRecLen, kNoteRecLen);
+      EXPECT_EQ(DecodeNote(0, img), MakeNote(0, 0, expected[i])) << "piece " << i;
+    }
+  }
 }
 
 }  // namespace
