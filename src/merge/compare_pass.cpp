@@ -8,12 +8,7 @@
 
 namespace kl {
 
-ComparePass::ComparePass(Run& run, std::string_view title, std::function<void()> showBoth,
-                         std::function<void()> showSource1)
-    : run_(run), title_(title), showBoth_(std::move(showBoth)), showSource1_(std::move(showSource1)) {}
-
-void ComparePass::Draw() {
-  if (drawn_) return;
+void ComparePass::DrawScreen() {
   const Settings& s = run_.settings;
   int16_t r = 0, c = 0;
   NewScreen(run_, r, c);
@@ -27,22 +22,15 @@ void ComparePass::Draw() {
   drawn_ = true;
 }
 
-void ComparePass::Loop(MergeOutcome& out, std::string_view question, const std::function<void()>& pass,
-                       const std::function<void()>& undo) {
-  for (;;) {
-    pass();
-    if (out.changed == 0 && out.doc.NDoc() > 0) out.changed = 1;
-    if (run_.settings.CompareMode == 1) return;
-    if (out.changed == 1) {
-      Draw();
-      showSource1_();
-      if (AskYesNo(run_, 1, question)) return;
-    } else if (out.changed != -1) {
-      return;
-    }
-    undo();
-    if (drawn_) showSource1_();
+bool ComparePass::Kept(MergeOutcome& out, std::string_view question) {
+  if (out.changed == 0 && out.doc.NDoc() > 0) out.changed = 1;
+  if (run_.settings.CompareMode == 1) return true;
+  if (out.changed == 1) {
+    Draw();
+    showSource1_();
+    return AskYesNo(run_, 1, question);
   }
+  return out.changed != -1;
 }
 
 void ComparePass::Close() {
@@ -50,14 +38,16 @@ void ComparePass::Close() {
 }
 
 bool DocumentKeptPass(Run& run, const MergeOutcome& out, int16_t& changeCounter, bool changesLineAlways) {
+  // One text whose room serves every pair (the fold empties it).
+  std::string& text = run.merge.docText;
   if (!out.differences.empty()) {
-    std::string text = "  Differences: " + out.differences;
+    text.assign("  Differences: ").append(out.differences);
     PrtText2DocFile(run, text, 75);
   }
   if (out.changed != 1) return false;
   CountUp(changeCounter);
   if (changesLineAlways || !out.changes.empty()) {
-    std::string text = "* Changes: " + out.changes;
+    text.assign("* Changes: ").append(out.changes);
     PrtText2DocFile(run, text, 75);
   }
   return true;

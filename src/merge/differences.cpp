@@ -6,12 +6,18 @@ namespace kl {
 
 namespace {
 
+// The same bytes give the same text: only dates stored differently have their
+// texts made (two stored forms can read the same).
 bool differs(const Date4& a, const Date4& b) {
+  if (a == b) return false;
   int16_t year = 0;
   return Date4Text(DateBytes(a), year) != Date4Text(DateBytes(b), year);
 }
 
-bool differs(const Date3& a, const Date3& b) { return Date3Text(DateBytes(a)) != Date3Text(DateBytes(b)); }
+bool differs(const Date3& a, const Date3& b) {
+  if (a == b) return false;
+  return Date3Text(DateBytes(a)) != Date3Text(DateBytes(b));
+}
 
 template <class T>
 bool differs(const T& a, const T& b) {
@@ -22,6 +28,9 @@ bool differs(const T& a, const T& b) {
 template <class F, size_t N>
 std::vector<F> differing(const std::pair<F, bool> (&fields)[N]) {
   std::vector<F> out;
+  size_t n = 0;
+  for (const auto& f : fields) n += f.second ? 1 : 0;
+  out.reserve(n);
   for (const auto& [field, differ] : fields)
     if (differ) out.push_back(field);
   return out;
@@ -29,19 +38,26 @@ std::vector<F> differing(const std::pair<F, bool> (&fields)[N]) {
 
 }  // namespace
 
-std::string TrimmedId(const IndivRec& rec) {
-  std::string s = UpToNul(std::string_view(rec.IdNumber.data(), rec.IdNumber.size()));
+namespace {
+
+std::string_view trimmedIdView(const IndivRec& rec) {
+  std::string_view s(rec.IdNumber.data(), rec.IdNumber.size());
+  s = s.substr(0, s.find('\0'));
   const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
+  if (a == std::string_view::npos) return {};
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
+
+}  // namespace
+
+std::string TrimmedId(const IndivRec& rec) { return std::string(trimmedIdView(rec)); }
 
 std::vector<IndivField> IndivDifferences(const IndivRec& a, const IndivRec& b) {
   using F = IndivField;
   const std::pair<F, bool> fields[] = {
       {F::Name, differs(a.NameNo, b.NameNo)},
       {F::Sex, differs(a.Sex, b.Sex)},
-      {F::Id, differs(TrimmedId(a), TrimmedId(b))},
+      {F::Id, trimmedIdView(a) != trimmedIdView(b)},
       {F::BirthDate, differs(a.BirthDate, b.BirthDate)},
       {F::BirthPlace, differs(a.BirthPlace, b.BirthPlace)},
       {F::ChrDate, differs(a.ChrDate, b.ChrDate)},

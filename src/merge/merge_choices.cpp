@@ -1,6 +1,8 @@
 #include "merge/merge_choices.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,32 +25,71 @@ namespace {
 // documentation lines keep the whole values.
 constexpr size_t kWindowLine = 74;
 
-std::string shown(std::string line) {
+// Line = the parts one after the other, cut to what a window shows; its room is
+// kept from the question before.
+void setShown(std::string& line, std::initializer_list<std::string_view> parts) {
+  line.clear();
+  for (std::string_view p : parts) line += p;
   if (line.size() > kWindowLine) line.resize(kWindowLine);
-  return line;
 }
 
-// The lines of a window, moved in rather than copied as a braced list would be.
-template <size_t N>
-std::vector<std::string> lines(std::string (&&text)[N]) {
-  std::vector<std::string> v;
-  v.reserve(N);
-  for (std::string& t : text) v.push_back(std::move(t));
-  return v;
+std::string joined(std::initializer_list<std::string_view> parts) {
+  size_t n = 0;
+  for (std::string_view p : parts) n += p.size();
+  std::string s;
+  s.reserve(n);
+  for (std::string_view p : parts) s += p;
+  return s;
 }
 
-std::string trimBlanks(std::string_view s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
+// Text cut at its first code 0 and trimmed of blanks, in place.
+void cutAndTrim(std::string& s) {
+  s.resize(std::min(s.size(), s.find('\0')));
   const size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
+  if (b == std::string::npos) {
+    s.clear();
+    return;
+  }
+  s.resize(b + 1);
+  s.erase(0, s.find_first_not_of(' '));
+}
+
+// S = Quoted65(text), in the room S has.
+void setQuoted65(std::string& s, std::string_view text) {
+  text = text.substr(0, 65);
+  s.clear();
+  s.reserve(text.size() + 2);
+  s += '"';
+  s += text;
+  s += '"';
+}
+
+void quote(std::string& s) {
+  s.insert(0, 1, '"');
+  s += '"';
 }
 
 bool mergeMode(const Run& run) { return run.settings.CompareMode != 1; }
 
+// The lists of a pair grow item by item: room for a few items at once.
+constexpr size_t kListRoom = 256;
+
 void appendItem(std::string& list, std::string_view item) {
+  if (list.capacity() < kListRoom) list.reserve(kListRoom);
   list += item;
   list += ", ";
+}
+
+// The two documentation lines of a whole value, Head + OldText and Joint + NewText,
+// which are also one item of the changes.
+void documentWhole(Run& run, MergeOutcome& out, std::string_view head, std::string_view oldText, std::string_view joint,
+                   std::string_view newText) {
+  std::string first = joined({head, oldText}), second = joined({joint, newText});
+  if (out.changes.capacity() < kListRoom) out.changes.reserve(kListRoom);
+  out.changes += first;
+  appendItem(out.changes, second);
+  AddDocLine(run, out.doc, std::move(first));
+  AddDocLine(run, out.doc, std::move(second));
 }
 
 // What tells the place and name routines apart.
@@ -112,10 +153,7 @@ void mergeEachPart(Run& run, const PartsMerge& m, int16_t row, std::array<int16_
     return;
   }
   if (outcome == 1) {
-    const std::string first = m.replaceAs + oldText, second = " to " + Quoted65(textOf(parts1));
-    AddDocLine(run, out.doc, first);
-    AddDocLine(run, out.doc, second);
-    out.changes += first + second + ", ";
+    documentWhole(run, out, m.replaceAs, oldText, " to ", Quoted65(textOf(parts1)));
     out.changed = 1;
   }
   for (std::string& line : documented) {
@@ -131,34 +169,30 @@ template <size_t N, typename TextOf>
 void mergeParts(Run& run, const PartsMerge& m, int16_t row, std::array<int16_t, N>& parts1,
                 const std::array<int16_t, N>& parts2, TextOf textOf, MergeOutcome& out) {
   appendItem(out.differences, m.label);
-  const std::string oldText = Quoted65(textOf(parts1));
-  const std::string newText = Quoted65(textOf(parts2));
+  std::string& oldText = run.merge.partsOld;
+  std::string& newText = run.merge.partsNew;
+  setQuoted65(oldText, textOf(parts1));
+  setQuoted65(newText, textOf(parts2));
   if (newText.size() <= m.minShown || !mergeMode(run)) return;
 
-  static const std::vector<std::string> kMenu = {"Document;  Source #1 is different from Source #2",
-                                                 "Replace;  Source #1 with Source #2",
-                                                 "2nd Menu, Each name seperately ", "No change or Documentation "};
+  static constexpr std::string_view kMenu[] = {"Document;  Source #1 is different from Source #2",
+                                               "Replace;  Source #1 with Source #2", "2nd Menu, Each name seperately ",
+                                               "No change or Documentation "};
   const HelpFileFor help(run, kMergeHelp);
-  DisplayWindow(run, row, m.title, lines({shown(" Source #1: " + oldText), shown(" Source #2: " + newText)}), "", 0);
+  std::vector<std::string>& info = run.merge.partsInfo.lines;
+  info.resize(2);
+  setShown(info[0], {" Source #1: ", oldText});
+  setShown(info[1], {" Source #2: ", newText});
+  DisplayWindow(run, row, m.title, info, "", 0);
   const int16_t choice = DisplayWindow(run, static_cast<int16_t>(row + 3), "", kMenu, " Press d/r/n/2/<ESC>", 2);
   switch (choice) {
     case -1: out.changed = -1; break;
-    case 1: {
-      const std::string first = m.documentAs + oldText, second = " vs. " + newText;
-      AddDocLine(run, out.doc, first);
-      AddDocLine(run, out.doc, second);
-      out.changes += first + second + ", ";
-      break;
-    }
-    case 2: {
+    case 1: documentWhole(run, out, m.documentAs, oldText, " vs. ", newText); break;
+    case 2:
       parts1 = parts2;
       out.changed = 1;
-      const std::string first = m.replaceAs + oldText, second = " to " + newText;
-      AddDocLine(run, out.doc, first);
-      AddDocLine(run, out.doc, second);
-      out.changes += first + second + ", ";
+      documentWhole(run, out, m.replaceAs, oldText, " to ", newText);
       break;
-    }
     case 3: mergeEachPart(run, m, row, parts1, parts2, textOf, oldText, out); break;
     default: break;
   }
@@ -177,12 +211,23 @@ auto placeOf(Run& run) {
 
 }  // namespace
 
-std::string QuotedValue(std::string_view text) { return "\"" + trimBlanks(UpToNul(text)) + "\""; }
+std::string QuotedValue(std::string_view text) {
+  std::string s(text);
+  cutAndTrim(s);
+  quote(s);
+  return s;
+}
 
-std::string Quoted65(std::string_view text) { return "\"" + std::string(text.substr(0, 65)) + "\""; }
+std::string Quoted65(std::string_view text) {
+  std::string s;
+  setQuoted65(s, text);
+  return s;
+}
 
 void AddDocLine(Run& run, DocList& doc, std::string line) {
   if (doc.lines.size() < doc.room) {
+    // A pass makes a few lines: room for them at the first.
+    if (doc.lines.capacity() == 0) doc.lines.reserve(std::min<size_t>(doc.room, 8));
     doc.lines.push_back(std::move(line));
     return;
   }
@@ -197,28 +242,32 @@ void MergeChoice(Run& run, int16_t row, std::string_view label, std::string& val
                  int16_t& result, MergeOutcome& out) {
   Trace t(run, "MergeChoice");
   appendItem(out.differences, label);
-  value1 = QuotedValue(value1);
-  value2 = QuotedValue(value2);
+  cutAndTrim(value1);
+  quote(value1);
+  cutAndTrim(value2);
+  quote(value2);
   result = 0;
   if (value2.size() <= 2 || !mergeMode(run)) return;
-  const std::string lab(label);
   const HelpFileFor help(run, kMergeHelp);
-  const int16_t choice =
-      DisplayWindow(run, row, " Merge " + lab + " Information ",
-                    lines({shown("Document " + value1 + " is different from " + value2 + " "),
-                           shown("Replace " + value1 + " with " + value2 + " "), "No change or Documentation "}),
-                    "  d/r/[n]/<ESC>  ", 2);
+  MergeState::WindowText& w = run.merge.valueMenu;
+  w.title.clear();
+  w.title.append(" Merge ").append(label).append(" Information ");
+  w.lines.resize(2);
+  setShown(w.lines[0], {"Document ", value1, " is different from ", value2, " "});
+  setShown(w.lines[1], {"Replace ", value1, " with ", value2, " "});
+  const std::string_view menu[] = {w.lines[0], w.lines[1], "No change or Documentation "};
+  const int16_t choice = DisplayWindow(run, row, w.title, menu, "  d/r/[n]/<ESC>  ", 2);
   if (choice == -1) {
     result = -1;
   } else if (choice == 1) {
     // A documented conflict is a change of the notes: it is logged with the out.changes.
-    const std::string line = "Conflicting " + lab + "; " + value1 + " vs. " + value2;
-    AddDocLine(run, out.doc, line);
+    std::string line = joined({"Conflicting ", label, "; ", value1, " vs. ", value2});
     appendItem(out.changes, line);
+    AddDocLine(run, out.doc, std::move(line));
   } else if (choice == 2) {
-    const std::string line = lab + " Changed from " + value1 + " to " + value2;
-    AddDocLine(run, out.doc, line);
+    std::string line = joined({label, " Changed from ", value1, " to ", value2});
     appendItem(out.changes, line);
+    AddDocLine(run, out.doc, std::move(line));
     result = 1;
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kl {
 
@@ -15,6 +16,18 @@ struct MergeState {
   // Source #2 records the link check found damaged before the run (and deleted
   // individuals): they are never copied into Source #1.
   std::set<int16_t> DamagedIndiv2, DamagedMarr2;
+  // The texts of the merge windows, made again at every question: kept here so that
+  // their room is reused rather than allocated per question. The value menu and the
+  // information window of a name or place each have their own (both can be open).
+  struct WindowText {
+    std::string title;
+    std::vector<std::string> lines;
+  };
+  WindowText valueMenu, partsInfo;
+  // The quoted old and new value of the name or place being merged.
+  std::string partsOld, partsNew;
+  // The Differences and Changes texts of a kept pass on their way to the log.
+  std::string docText;
   // ---- end of compare / merge / change notes ----
 };
 

@@ -85,13 +85,16 @@ void PtTotals(Run& run, const DocHeading& h) {
 
 void PrtText2DocFile(Run& run, std::string& text, int width) {
   Trace trace(run, "PrtText2DocFile");
+  // The piece and the rest trade places, so that a long text is folded without a
+  // copy of each rest.
   std::string rest;
   FoldLine(text, rest, width - 2);
   LogLine(run, text);
   while (!rest.empty()) {
-    text = rest;
+    text.swap(rest);
     FoldLine(text, rest, width);
-    LogLine(run, "  " + text);
+    LogText(run, "  ");
+    LogLine(run, text);
   }
   LogLine(run);
   text.clear();

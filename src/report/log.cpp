@@ -68,35 +68,30 @@ void WriteFailed(Run& run, int errnum) {
 constexpr int kFlushLines = 100;
 constexpr auto kFlushAfter = std::chrono::milliseconds(100);
 
-// Whether any of the eight bytes of W is outside printable ASCII (0x20..0x7E).
-constexpr bool AnyNotPrintable(uint64_t w) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-  const uint64_t below = (w - kOnes * 0x20) & ~w;  // high bit set where a byte is < 0x20
-  const uint64_t above = (w + kOnes * 0x01) | w;   // high bit set where a byte is >= 0x7F
-  return ((below | above) & kHigh) != 0;
+// Whether every byte is printable ASCII (0x20..0x7E), the same in code page 437. The
+// loop has no early exit so that the compiler can test many bytes at once: nearly
+// every line of the log is plain.
+bool AllPrintable(std::string_view bytes) {
+  // Shifted down by 0x20, the printable bytes are exactly those below 0x5F.
+  unsigned char top = 0;
+  for (const char ch : bytes) top = std::max(top, static_cast<unsigned char>(static_cast<unsigned char>(ch) - 0x20));
+  return top < 0x5F;
 }
 
-// The PC bytes as UTF-8, added to Out. Printable ASCII is the same in code page 437;
-// it is looked for eight bytes at a time.
+// The PC bytes as UTF-8, added to Out.
 void AppendUtf8(std::string& out, std::string_view bytes) {
+  if (AllPrintable(bytes)) {
+    out.append(bytes);
+    return;
+  }
   size_t plain = 0;  // the start of the run not yet added
-  size_t i = 0;
-  while (i < bytes.size()) {
-    if (i + 8 <= bytes.size()) {
-      uint64_t w;
-      std::memcpy(&w, bytes.data() + i, 8);
-      if (!AnyNotPrintable(w)) {
-        i += 8;
-        continue;
-      }
-    }
+  for (size_t i = 0; i < bytes.size(); ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x20 || c >= 0x7F) {
       out.append(bytes.substr(plain, i - plain));
       out += cp437ToUtf8(c);
       plain = i + 1;
     }
-    ++i;
   }
   out.append(bytes.substr(plain));
 }
@@ -314,22 +309,25 @@ void LogWarningLines(Run& run, const std::vector<std::string>& message) {
 }
 
 // The count of exceptions on their way out is only needed for the exit line of the
-// debug trace; without the trace it is not taken (-1).
-Trace::Trace(Run& run, const char* routine)
-    : run_(run), routine_(routine), exceptions_(run.settings.DebugFlag == 1 ? std::uncaught_exceptions() : -1) {
-  // The entry line first: if it ends the program, the caller's name is still in place.
-  if (run.settings.DebugFlag == 1) LogLine(run, "DeBug:  " + std::string(run.CurrentRoutine) + " > " + routine);
-  caller_ = run.CurrentRoutine;
-  run.CurrentRoutine = routine;
+// debug trace; without the trace it is not taken.
+void Trace::Enter() {
+  exceptions_ = std::uncaught_exceptions();
+  std::string line = "DeBug:  ";
+  line += run_.CurrentRoutine;
+  line += " > ";
+  line += routine_;
+  LogLine(run_, line);
 }
 
-Trace::~Trace() {
-  run_.CurrentRoutine = caller_;
-  if (run_.settings.DebugFlag != 1) return;
+void Trace::Leave() {
   // While the program is ending at once the routine never returned: no exit line. (The
   // trace turned on inside the routine: any exception on its way out counts.)
   if (std::uncaught_exceptions() > std::max(exceptions_, 0)) return;
-  EndLine(run_, "DeBug:  " + std::string(run_.CurrentRoutine) + " < " + routine_, true);
+  std::string line = "DeBug:  ";
+  line += run_.CurrentRoutine;
+  line += " < ";
+  line += routine_;
+  EndLine(run_, line, true);
 }
 
 }  // namespace kl

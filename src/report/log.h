@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run.h"
+
 namespace kl {
 
-struct Run;
 class LogPrinter;
 
 // Open the log named by Settings::LogFile: replace it for a fresh run, append for a
@@ -60,19 +61,33 @@ void LogWarningLines(Run& run, const std::vector<std::string>& message);
 // Entry/exit trace of a traced routine: saves the caller's CurrentRoutine, sets its
 // own, writes "DeBug:  caller > routine" and, on leaving, "DeBug:  caller < routine"
 // (no exit line while the program is ending at once), and restores the caller's name.
+// A run enters hundreds of thousands of traced routines with the trace off, so that
+// part is inline: two stores and a test of the flag.
 class Trace {
  public:
-  Trace(Run& run, const char* routine);
+  Trace(Run& run, const char* routine) : run_(run), routine_(routine), caller_(run.CurrentRoutine) {
+    // The entry line first: if it ends the program, the caller's name is still in place.
+    if (run.settings.DebugFlag == 1) Enter();
+    run.CurrentRoutine = routine_;
+  }
   // The exit line waits with the others: a full disk shows at the next line written.
-  ~Trace();
+  ~Trace() {
+    run_.CurrentRoutine = caller_;
+    if (run_.settings.DebugFlag == 1) Leave();
+  }
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 
  private:
+  void Enter();
+  void Leave();
+
   Run& run_;
-  const char* routine_;
+  std::string_view routine_;
   std::string_view caller_;
-  int exceptions_;
+  // The count of exceptions on their way out when the entry line was written; -1
+  // without the trace then.
+  int exceptions_ = -1;
 };
 
 }  // namespace kl

@@ -187,6 +187,43 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"esc", {key::Esc}, 1, -1, {}, false, false}, PlaceCase{"no change", {'n'}, 0, 0, {}, false, false}),
     NameByWhat());
 
+// The windows' texts are made again at every question in the room the last one left:
+// a question after one with longer values shows only its own.
+TEST_F(MergeChoicesTest, AQuestionAfterALongerOneShowsOnlyItsOwnValues) {
+  auto pageWith = [&](const std::string& title) -> const Page* {
+    const Page* found = nullptr;
+    for (const Page& p : term.presented())
+      if (pageHas(p, title)) found = &p;
+    return found;
+  };
+  for (const char* label : {"Long", "Short"}) {
+    const bool isLong = std::string(label) == "Long";
+    std::string v1 = isLong ? "Alderman of Hebden Bridge" : "A", v2 = isLong ? "Wool merchant of Halifax" : "B";
+    int16_t result = 0;
+    term.key('n');
+    MergeChoice(run, 8, label, v1, v2, result, out);
+  }
+  const Page* shortMenu = pageWith(" Merge Short Information ");
+  ASSERT_NE(shortMenu, nullptr);
+  EXPECT_TRUE(pageHas(*shortMenu, "Document \"A\" is different from \"B\" "));
+  EXPECT_FALSE(pageHas(*shortMenu, "Hebden"));
+  EXPECT_FALSE(pageHas(*shortMenu, "Halifax"));
+
+  IndivRec i1, i2, j1, j2;
+  i1.BirthPlace = PlaceOf("Hebden Bridge", "Halifax", "Yorkshire", "England");
+  i2.BirthPlace = PlaceOf("Heptonstall", "Wakefield", "Yorkshire", "England");
+  j1.BirthPlace = {Name("Leeds"), 0, 0, 0};
+  j2.BirthPlace = {Name("York"), 0, 0, 0};
+  term.keys({'n', 'n'});
+  MergeBirthPlace(run, 9, i1, i2, out);
+  MergeBirthPlace(run, 9, j1, j2, out);
+  const Page* shortPlace = pageWith(" Birth Place ");
+  ASSERT_NE(shortPlace, nullptr);
+  EXPECT_TRUE(pageHas(*shortPlace, " Source #1: " + Quoted65(PlaceText(run, j1.BirthPlace))));
+  EXPECT_TRUE(pageHas(*shortPlace, " Source #2: " + Quoted65(PlaceText(run, j2.BirthPlace))));
+  EXPECT_FALSE(pageHas(*shortPlace, "Yorkshire"));
+}
+
 TEST_F(MergeChoicesTest, LongNameIsCutTo65CharactersAndItsWindowStillFits) {
   IndivRec i1, i2;
   i1.NameNo = {Name("ASHGROVEASHGROVE"), Name("Leonardleonardle"), Name("Williamwilliamwi"), Name("Arthurarthurarth"),
