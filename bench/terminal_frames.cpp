@@ -8,6 +8,8 @@
 //  - a whole Compare run of royal data (when royal92.ged is beside the clone) drawn on
 //    the real terminal, every question answered at once from the screen: CPU per
 //    answer, and the same run drawn on no terminal at all as its floor.
+// With KINLOOM_BENCH_TRACE=DIR a hash of every byte sent to the terminal goes to
+// DIR/pty.hash, to show that a faster terminal sends the same bytes.
 // Usage: bench_terminal_frames [frames]   (default 400 of each kind)
 #include <fcntl.h>
 #include <poll.h>
@@ -19,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "core/program_end.h"
@@ -49,7 +53,7 @@ using Clock = std::chrono::steady_clock;
 // opens /dev/tty for itself).
 bool gCounting = false;
 long gWrites = 0, gBytes = 0;
-std::string gLastBytes;                          // what the last counted call sent, for the floor
+std::string gFrameBytes;                         // what the counted calls of one frame sent, for the floor
 std::chrono::steady_clock::duration gInWrite{};  // time spent in the counted calls
 
 }  // namespace
@@ -61,7 +65,7 @@ extern "C" ssize_t write(int fd, const void* buf, size_t n) {
     if (fd == ttyFd) {
       ++gWrites;
       gBytes += static_cast<long>(n);
-      gLastBytes.assign(static_cast<const char*>(buf), n);
+      gFrameBytes.append(static_cast<const char*>(buf), n);
       const auto t0 = std::chrono::steady_clock::now();
       const ssize_t r = ::syscall(SYS_write, fd, buf, n);
       gInWrite += std::chrono::steady_clock::now() - t0;
@@ -136,7 +140,11 @@ struct Figure {
   double frameUs = 0, buildUs = 0, floorUs = 0, bytes = 0, writes = 0;
 };
 
-// Times only the showing of each page, not the drawing of it by the program.
+// Times only the showing of each page, not the drawing of it by the program. The floor
+// is timed beside each frame, the frame's bytes sent once more in one write, before the
+// frame and after it in turn (the first write of two wakes the reader), so that both
+// meet the machine as it is at that moment; medians, so that a frame the machine held
+// up does not count.
 template <typename Draw>
 Figure measure(Console& con, int frames, Draw draw) {
   Figure f;
@@ -144,29 +152,41 @@ Figure measure(Console& con, int frames, Draw draw) {
   con.present();
   gWrites = gBytes = 0;
   gInWrite = {};
-  Clock::duration shown{};
+  const int fd = ::open("/dev/tty", O_WRONLY);
+  std::vector<double> shown, floor, built;
+  std::string previous;
+  auto floorWrite = [&](const std::string& bytes) {
+    const auto f0 = Clock::now();
+    if (!bytes.empty()) ::syscall(SYS_write, fd, bytes.data(), bytes.size());
+    floor.push_back(std::chrono::duration<double, std::micro>(Clock::now() - f0).count());
+  };
   for (int i = 0; i < frames; ++i) {
     draw(i % 2);
+    // Before: the bytes of the frame before, which has as many (frames come in pairs).
+    if (i % 2 == 1) floorWrite(previous);
+    gFrameBytes.clear();
+    const auto inWrite = gInWrite;
     gCounting = true;
     const auto t0 = Clock::now();
     con.present();
-    shown += Clock::now() - t0;
+    const auto t = Clock::now() - t0;
     gCounting = false;
+    shown.push_back(std::chrono::duration<double, std::micro>(t).count());
+    built.push_back(std::chrono::duration<double, std::micro>(t - (gInWrite - inWrite)).count());
+    if (i % 2 == 0) floorWrite(gFrameBytes);
+    previous = gFrameBytes;
   }
-  f.frameUs = std::chrono::duration<double, std::micro>(shown).count() / frames;
-  f.buildUs = std::chrono::duration<double, std::micro>(shown - gInWrite).count() / frames;
+  ::close(fd);
+  auto median = [](std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  f.frameUs = median(shown);
+  f.buildUs = median(built);
+  f.floorUs = median(floor);
   f.bytes = static_cast<double>(gBytes) / frames;
   f.writes = static_cast<double>(gWrites) / frames;
-  // The floor: the same number of bytes given to the terminal in one write.
-  std::string same;
-  while (same.size() < static_cast<size_t>(f.bytes)) same += gLastBytes.empty() ? std::string("x") : gLastBytes;
-  same.resize(static_cast<size_t>(f.bytes));
-  const int fd = ::open("/dev/tty", O_WRONLY);
-  const auto f0 = Clock::now();
-  for (int i = 0; i < frames; ++i) ::syscall(SYS_write, fd, same.data(), same.size());
-  const auto f1 = Clock::now();
-  ::close(fd);
-  f.floorUs = std::chrono::duration<double, std::micro>(f1 - f0).count() / frames;
   return f;
 }
 
@@ -290,10 +310,15 @@ int main(int argc, char** argv) {
   // Read all the child draws (a full pty would hold it up) until it has gone.
   std::string report;
   char buf[65536];
+  bench::FrameHash sent;  // every byte the child sent to its terminal
   for (bool childOpen = true, reportOpen = true; childOpen || reportOpen;) {
     pollfd p[2] = {{master, POLLIN, 0}, {pipeFds[0], POLLIN, 0}};
     if (::poll(p, 2, 1000) < 0) break;
-    if (p[0].revents) childOpen = ::read(master, buf, sizeof buf) > 0;
+    if (p[0].revents) {
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      childOpen = n > 0;
+      if (n > 0) sent.add(buf, static_cast<size_t>(n));
+    }
     if (p[1].revents) {
       const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
       if (n > 0) report.append(buf, static_cast<size_t>(n));
@@ -303,6 +328,8 @@ int main(int argc, char** argv) {
     if (!reportOpen && ::waitpid(pid, &st, WNOHANG) == pid) break;
   }
   ::waitpid(pid, nullptr, 0);
+  if (const char* dir = std::getenv("KINLOOM_BENCH_TRACE"))
+    std::ofstream(std::filesystem::path(dir) / "pty.hash") << std::hex << sent.value << '\n';
   std::printf("| figure | now | floor | ratio |\n|---|---|---|---|\n%s", report.c_str());
   return report.empty() ? 1 : 0;
 }

@@ -571,7 +571,13 @@ void CursesTerminal::draw() {
   }
   if (bordered && (full || shownBorder_ != border_)) paintBorder();
 
-  auto same = [](const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; };
+  // A cell is two bytes: compared as one number.
+  auto same = [](const Cell& a, const Cell& b) {
+    uint16_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+  };
   for (int r = 0; r < kRows; ++r) {
     const int y = rowOrigin_ + r;
     const Cell* want = &page_.cells[static_cast<size_t>(r) * kCols];
@@ -615,19 +621,26 @@ void CursesTerminal::draw() {
           moveTo(y, x);
         }
       }
-      // The run of changed cells from here: the cursor follows it by itself.
+      // The run of changed cells from here: the cursor follows it by itself. Room for
+      // the rest of the row is made once, and the end of the frame and the colour in
+      // force are kept in locals (the bytes written could otherwise be the members).
+      room(im.cellRoom * static_cast<size_t>(kCols - c));
+      char* out = frame_.data() + frameLen_;
+      int attrNow = termAttr_;
       for (; c < kCols && c != skipCol && (full || !same(want[c], shown[c])); ++c) {
         const Cell w = want[c];
         shown[c] = w;
-        char* out = room(im.cellRoom);
-        if ((w.attr & 0x7F) != termAttr_) {
+        if ((w.attr & 0x7F) != attrNow) {
+          frameLen_ = static_cast<size_t>(out - frame_.data());
           attrTo(w.attr);
+          attrNow = termAttr_;
           out = frame_.data() + frameLen_;
         }
         const Glyph& gl = glyph_[w.ch];
         std::memcpy(out, gl.bytes, sizeof gl.bytes);
-        frameLen_ += gl.len;
+        out += gl.len;
       }
+      frameLen_ = static_cast<size_t>(out - frame_.data());
       atCol_ = colOrigin_ + c;
       if (atCol_ >= cols) atRow_ = -1;  // at the margin the next character may wrap
     }
