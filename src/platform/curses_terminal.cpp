@@ -557,6 +557,26 @@ void CursesTerminal::put(std::string_view bytes) {
   frameLen_ += bytes.size();
 }
 
+namespace {
+
+// The first cell from C on (before Limit) that the two rows hold alike; Limit when none.
+// Four cells (eight bytes) are looked at together: a cell alike is a zero 16-bit lane.
+int changedRunEnd(const Cell* want, const Cell* shown, int c, int limit) {
+  for (; c + 4 <= limit; c += 4) {
+    uint64_t u, v;
+    std::memcpy(&u, want + c, sizeof u);
+    std::memcpy(&v, shown + c, sizeof v);
+    const uint64_t x = u ^ v;
+    for (int k = 0; k < 4; ++k)
+      if (((x >> (16 * k)) & 0xFFFF) == 0) return c + k;
+  }
+  for (; c < limit; ++c)
+    if (std::memcmp(want + c, shown + c, sizeof(Cell)) == 0) return c;
+  return limit;
+}
+
+}  // namespace
+
 void CursesTerminal::draw() {
   const Impl& im = *impl_;
   frameLen_ = 0;
@@ -621,13 +641,15 @@ void CursesTerminal::draw() {
           moveTo(y, x);
         }
       }
-      // The run of changed cells from here: the cursor follows it by itself. Room for
-      // the rest of the row is made once, and the end of the frame and the colour in
-      // force are kept in locals (the bytes written could otherwise be the members).
-      room(im.cellRoom * static_cast<size_t>(kCols - c));
+      // The run of changed cells from here: the cursor follows it by itself. Its end is
+      // found first; room for it is made once, and the end of the frame and the colour
+      // in force are kept in locals (the bytes written could otherwise be the members).
+      const int limit = skipCol >= c ? skipCol : kCols;
+      const int end = full ? limit : changedRunEnd(want, shown, c, limit);
+      if (const size_t need = im.cellRoom * static_cast<size_t>(end - c); frame_.size() - frameLen_ < need) room(need);
       char* out = frame_.data() + frameLen_;
       int attrNow = termAttr_;
-      for (; c < kCols && c != skipCol && (full || !same(want[c], shown[c])); ++c) {
+      for (; c < end; ++c) {
         const Cell w = want[c];
         shown[c] = w;
         if ((w.attr & 0x7F) != attrNow) {
