@@ -1,6 +1,7 @@
 #include "paf/records.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -231,13 +232,10 @@ namespace {
 // The sign (a blank or "-") and the digits, blanks after them up to Width. Put
 // together on the stack: the header is written after every note saved.
 void putDecimalField(std::span<uint8_t> rec0, size_t off, size_t width, int16_t value) {
-  char digits[8];
-  size_t n = 0;
-  for (int v = value < 0 ? -int{value} : int{value}; n == 0 || v > 0; v /= 10)
-    digits[n++] = static_cast<char>('0' + v % 10);
-  digits[n++] = value < 0 ? '-' : ' ';
-  for (size_t k = 0; k < width && off + k < rec0.size(); ++k)
-    rec0[off + k] = static_cast<uint8_t>(k < n ? digits[n - 1 - k] : ' ');
+  char t[8] = {value < 0 ? '-' : ' '};
+  const size_t n =
+      static_cast<size_t>(std::to_chars(t + 1, t + sizeof t, value < 0 ? -int{value} : int{value}).ptr - t);
+  for (size_t k = 0; k < width && off + k < rec0.size(); ++k) rec0[off + k] = static_cast<uint8_t>(k < n ? t[k] : ' ');
 }
 }  // namespace
 

@@ -68,29 +68,9 @@ ValueAt ValuePlace(std::string_view label, const Columns& c, int col2, int width
   return {col, std::max(0, std::min(width, kCols - col + 1))};
 }
 
-// The label as CenterTitle draws it, put straight into its cells: a record screen has
-// a label on every row. The cursor it would leave is moved by the value that follows;
-// the colours end the same.
-void Label(Run& run, int row, std::string_view label) {
-  const int n = static_cast<int>(label.size());
-  const int col = 39 - n / 2;
-  if (row < 1 || row > kRows || col < 1 || col + n + 1 > kCols) {
-    CenterTitle(run, row, label);
-    return;
-  }
-  const Settings& s = run.settings;
-  Console& con = run.console;
-  con.color(s.ColTitles, s.ColBackground);
-  const uint8_t a = con.attr();
-  con.putCell(row, col, ' ', a);
-  con.putText(row, col + 1, label, a);
-  con.putCell(row, col + n + 1, ' ', a);
-  con.color(s.ColText, s.ColBackground);
-}
-
 // The same with the value cut or padded to Width.
 void Row(Run& run, int row, std::string_view label, const Columns& c, int col2, std::string_view value, size_t width) {
-  Label(run, row, label);
+  CenterTitle(run, row, label);
   const ValueAt at = ValuePlace(label, c, col2, static_cast<int>(width));
   PutAt(run, row, at.col, value, static_cast<size_t>(at.width));
 }

@@ -10,16 +10,17 @@ namespace kl {
 
 void CenterTitle(Run& run, int16_t row, std::string_view text) {
   const Settings& s = run.settings;
-  Console& con = run.console;
-  con.locate(row, 39 - static_cast<int>(text.size()) / 2);
-  con.color(s.ColTitles, s.ColBackground);
-  // " " + text + " " put as the blank, then the text with one blank to follow: a title
-  // is drawn for every label of every record screen. The column is at most 39, so the
-  // text starts on the page; what passes column 80 is cut.
-  con.putCell(con.row(), con.col(), ' ', con.attr());
-  con.locate(con.row(), con.col() + 1);
-  con.printField(text.substr(0, kCols), std::min<size_t>(text.size(), kCols) + 1);
-  con.color(s.ColText, s.ColBackground);
+  run.console.locate(row, 39 - static_cast<int>(text.size()) / 2);
+  run.console.color(s.ColTitles, s.ColBackground);
+  // " " + text + " " built on the stack and put in one print: a title is drawn for
+  // every label of every record screen. What passes column 80 is cut.
+  char line[kCols + 2];
+  const size_t n = std::min<size_t>(text.size(), kCols);
+  line[0] = ' ';
+  std::copy_n(text.data(), n, line + 1);
+  line[n + 1] = ' ';
+  run.console.print(std::string_view(line, n + 2));
+  run.console.color(s.ColText, s.ColBackground);
 }
 
 void DisplayDivider(Run& run, int16_t row) {

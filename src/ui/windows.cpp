@@ -1,7 +1,6 @@
 #include "ui/windows.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -66,18 +65,11 @@ Cell* fillRun(Cell* out, int count, Cell c) {
   return out + std::max(count, 0);
 }
 
-// The text's characters in one colour from Out on; gives the cell after the last.
+// The text's characters (at most a row) in one colour from Out on; gives the cell after
+// the last.
 Cell* putRun(Cell* out, std::string_view text, uint8_t attr) {
-  uint8_t* b = reinterpret_cast<uint8_t*>(out);
-  const uint8_t* in = reinterpret_cast<const uint8_t*>(text.data());
-  const size_t n = text.size();
-  // A cell as a 16-bit number in memory order: the character's byte comes first.
-  constexpr int chShift = std::endian::native == std::endian::little ? 0 : 8;
-  const uint16_t high = static_cast<uint16_t>(attr << (8 - chShift));
-  for (size_t i = 0; i < n; ++i) {
-    const uint16_t cell = static_cast<uint16_t>((in[i] << chShift) | high);
-    std::memcpy(b + 2 * i, &cell, sizeof cell);
-  }
+  const int n = static_cast<int>(text.size());
+  cells::put<cells::Text>(out, text.data(), n, attr);
   return out + n;
 }
 

@@ -50,7 +50,7 @@ quit_from_menu() {
 dir="$work/yes"
 start_in "$dir"
 e2e_wait_for ' No VARK.DEF here ' 10 || e2e_fail "no offer to make VARK.DEF here"
-e2e_wait_for 'There is no VARK.DEF in this folder' 1
+e2e_wait_for 'There is no VARK.DEF in this folder' 5 || e2e_fail "the box does not say why"
 e2e_keys y
 e2e_wait_for " Made $dir/VARK.DEF" 5 || e2e_fail "the copy was not reported"
 e2e_keys Enter

@@ -64,6 +64,16 @@ class RecordScreens : public ::testing::Test {
     run.console.cls();
   }
 
+  // Both sources written, and the pair of the individual screen read as a run reads it:
+  // John (Source #1) and William (Source #2, his names crossed to Source #1's).
+  void ReadPair(IndivRec& john, IndivRec& william) {
+    WriteSource1();
+    WriteSource2();
+    ReadIndiv(run, kIndiv1, 1, john);
+    ReadIndiv(run, kIndiv2, 7, william);
+    NameCrossIndiv(run, william);
+  }
+
   // Source #1: John Smith married to Mary Jones, son of William Smith and Sarah.
   void WriteSource1() {
     IndivRec john = Person(1, kSmith, kJohn, 'M');
@@ -154,12 +164,8 @@ TEST_F(RecordScreens, RecordNumbersShowAsTheirFormatField) {
 }
 
 TEST_F(RecordScreens, IndividualScreenShowsEveryRowInBothHalves) {
-  WriteSource1();
-  WriteSource2();
   IndivRec john, william;
-  ReadIndiv(run, kIndiv1, 1, john);
-  ReadIndiv(run, kIndiv2, 7, william);
-  NameCrossIndiv(run, william);
+  ReadPair(john, william);
   DisplayIndiv1(run, 4, kIndiv1, john);
   DisplayIndiv2(run, 4, kIndiv2, william);
 
@@ -189,12 +195,8 @@ TEST_F(RecordScreens, IndividualScreenShowsEveryRowInBothHalves) {
 // Each label is put as CenterTitle puts it, in the titles colour over the divider, and
 // the halves leave the text colours and the cursor after their last value.
 TEST_F(RecordScreens, LabelsAreThoseOfCenterTitle) {
-  WriteSource1();
-  WriteSource2();
   IndivRec john, william;
-  ReadIndiv(run, kIndiv1, 1, john);
-  ReadIndiv(run, kIndiv2, 7, william);
-  NameCrossIndiv(run, william);
+  ReadPair(john, william);
   run.settings.ColTitles = 14;
   run.settings.ColText = 11;
   run.settings.ColBackground = 1;
