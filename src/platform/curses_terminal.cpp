@@ -22,6 +22,7 @@
 #include <cwchar>
 #include <exception>
 
+#include "platform/changed_cells.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
 
@@ -209,6 +210,30 @@ int64_t msSince(Clock::time_point t) {
 
 static_assert(sizeof(Cell) == 2, "a row of cells is compared as bytes");
 
+namespace {
+
+// A terminal sequence, and the same in a block of fixed size when it fits: a block is
+// copied whole in a few instructions (the frame has room for it), its length counted.
+template <size_t N>
+struct Seq {
+  std::string text;
+  char block[N] = {};
+  void set(std::string s) {
+    text = std::move(s);
+    if (text.size() <= N) std::memcpy(block, text.data(), text.size());
+  }
+  size_t room() const { return std::max(N, text.size()); }
+  char* put(char* out) const {
+    if (text.size() <= N) std::memcpy(out, block, N);
+    else std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+};
+using Move = Seq<16>;
+using Colour = Seq<32>;
+
+}  // namespace
+
 struct CursesTerminal::Impl {
   FILE* tty = nullptr;
   SCREEN* screen = nullptr;
@@ -219,9 +244,10 @@ struct CursesTerminal::Impl {
   std::string cursorStyle, cursorStyleEnd;  // DECSCUSR when the terminal description has it
   bool lastCellScrolls = false;             // writing the bottom right cell scrolls the screen
   // Per PC attribute: everything from plain text, and the two colour parts alone.
-  std::array<std::string, 256> attrFull, attrFg, attrBg;
+  std::array<Colour, 256> attrFull, attrFg, attrBg;
   std::array<uint8_t, 256> attrModes{};  // bold and reverse: only sgr0 takes them off
-  std::vector<std::string> moves;        // cursor moves by cell of the window, made when first used
+  std::vector<Move> moves;               // cursor moves by cell of the window, made when first used
+  Move farMove;                          // a move outside the window
   size_t cellRoom = 0;                   // the most bytes one cell can need: its colours and its character
 };
 
@@ -322,13 +348,14 @@ bool CursesTerminal::start(std::string& error) {
         if (colours16_) cfg += 8;
         else useBold = true;  // eight-colour terminals show bright as bold
       }
-      im.attrFg[a] = param(setaf, cfg);
-      im.attrBg[a] = param(setab, swapRedBlue(bg));
+      im.attrFg[a].set(param(setaf, cfg));
+      im.attrBg[a].set(param(setab, swapRedBlue(bg)));
     }
     im.attrModes[a] = static_cast<uint8_t>((useBold ? 1 : 0) | (useRev ? 2 : 0));
-    im.attrFull[a] = im.sgr0 + (useBold ? bold : "") + (useRev ? rev : "") + im.attrFg[a] + im.attrBg[a];
+    im.attrFull[a].set(im.sgr0 + (useBold ? bold : "") + (useRev ? rev : "") + im.attrFg[a].text + im.attrBg[a].text);
   }
 
+  asciiGlyphs_ = true;
   for (int b = 0; b < 256; ++b) {
     std::string glyph;
     char32_t u = cp437ToUnicode(static_cast<uint8_t>(b));
@@ -356,11 +383,13 @@ bool CursesTerminal::start(std::string& error) {
     if (glyph.size() > sizeof glyph_[b].bytes) glyph = std::string(1, asciiLookAlike(static_cast<uint8_t>(b)));
     glyph_[b].len = static_cast<uint8_t>(glyph.size());
     std::memcpy(glyph_[b].bytes, glyph.data(), glyph.size());
+    if (b >= kPlainFirst && b <= kPlainLast && glyph != std::string(1, static_cast<char>(b))) asciiGlyphs_ = false;
   }
+  // A cell writes its colours (the whole attribute, or its two parts) and a whole glyph.
   size_t longestAttr = 0;
   for (int a = 0; a < 256; ++a)
-    longestAttr = std::max(longestAttr, im.attrFull[a].size() + im.attrFg[a].size() + im.attrBg[a].size());
-  im.cellRoom = longestAttr + sizeof glyph_[0].bytes;
+    longestAttr = std::max(longestAttr, im.attrFull[a].room() + im.attrFg[a].room() + im.attrBg[a].room());
+  im.cellRoom = longestAttr + sizeof(Glyph);
 
   // The emergency way back, for signals and std::terminate.
   gEmergency.fd = fd;
@@ -498,34 +527,39 @@ void CursesTerminal::send(std::string_view bytes) {
 
 void CursesTerminal::moveTo(int y, int x) {
   // Moves are made from the terminal description once per cell of the window.
-  std::vector<std::string>& moves = impl_->moves;
+  Impl& im = *impl_;
   const size_t at = static_cast<size_t>(y) * static_cast<size_t>(std::max(COLS, 1)) + static_cast<size_t>(x);
-  if (at < moves.size()) {
-    if (moves[at].empty()) moves[at] = param(impl_->cup, y, x);
-    put(moves[at]);
+  Move* move = &im.farMove;
+  if (at < im.moves.size()) {
+    move = &im.moves[at];
+    if (move->text.empty()) move->set(param(im.cup, y, x));
   } else {
-    put(param(impl_->cup, y, x));
+    move->set(param(im.cup, y, x));
   }
+  if (frame_.size() - frameLen_ < move->room()) room(move->room());
+  frameLen_ = static_cast<size_t>(move->put(frame_.data() + frameLen_) - frame_.data());
   atRow_ = y;
   atCol_ = x;
 }
 
-void CursesTerminal::attrTo(uint8_t attr) {
+char* CursesTerminal::attrAt(char* out, uint8_t attr) {
   attr &= 0x7F;
-  if (termAttr_ == attr) return;
+  if (termAttr_ == attr) return out;
   const Impl& im = *impl_;
   if (termAttr_ < 0 || im.attrModes[termAttr_] != im.attrModes[attr]) {
-    put(im.attrFull[attr]);
+    out = im.attrFull[attr].put(out);
   } else {
-    if ((termAttr_ & 0x0F) != (attr & 0x0F)) put(im.attrFg[attr]);
-    if ((termAttr_ & 0x70) != (attr & 0x70)) put(im.attrBg[attr]);
+    if ((termAttr_ & 0x0F) != (attr & 0x0F)) out = im.attrFg[attr].put(out);
+    if ((termAttr_ & 0x70) != (attr & 0x70)) out = im.attrBg[attr].put(out);
   }
   termAttr_ = attr;
+  return out;
 }
 
 // Around the page (a window larger than 80 x 25): the border colour.
 void CursesTerminal::paintBorder() {
-  attrTo(static_cast<uint8_t>((border_ & 7) << 4));
+  frameLen_ =
+      static_cast<size_t>(attrAt(room(impl_->cellRoom), static_cast<uint8_t>((border_ & 7) << 4)) - frame_.data());
   auto blank = [&](int y, int x, int n) {
     if (impl_->lastCellScrolls && y == LINES - 1 && x + n == COLS) --n;
     if (n <= 0) return;
@@ -557,26 +591,6 @@ void CursesTerminal::put(std::string_view bytes) {
   frameLen_ += bytes.size();
 }
 
-namespace {
-
-// The first cell from C on (before Limit) that the two rows hold alike; Limit when none.
-// Four cells (eight bytes) are looked at together: a cell alike is a zero 16-bit lane.
-int changedRunEnd(const Cell* want, const Cell* shown, int c, int limit) {
-  for (; c + 4 <= limit; c += 4) {
-    uint64_t u, v;
-    std::memcpy(&u, want + c, sizeof u);
-    std::memcpy(&v, shown + c, sizeof v);
-    const uint64_t x = u ^ v;
-    for (int k = 0; k < 4; ++k)
-      if (((x >> (16 * k)) & 0xFFFF) == 0) return c + k;
-  }
-  for (; c < limit; ++c)
-    if (std::memcmp(want + c, shown + c, sizeof(Cell)) == 0) return c;
-  return limit;
-}
-
-}  // namespace
-
 void CursesTerminal::draw() {
   const Impl& im = *impl_;
   frameLen_ = 0;
@@ -591,81 +605,96 @@ void CursesTerminal::draw() {
   }
   if (bordered && (full || shownBorder_ != border_)) paintBorder();
 
-  // A cell is two bytes: compared as one number.
-  auto same = [](const Cell& a, const Cell& b) {
-    uint16_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-  };
+  constexpr int kBridgeBytes = 5;
+  const Glyph* glyphs = glyph_.data();
   for (int r = 0; r < kRows; ++r) {
-    const int y = rowOrigin_ + r;
     const Cell* want = &page_.cells[static_cast<size_t>(r) * kCols];
     Cell* shown = &onScreen_[static_cast<size_t>(r) * kCols];
-    if (!full && std::memcmp(want, shown, sizeof(Cell) * kCols) == 0) continue;
+    RowCells todo = full ? kWholeRow : ChangedCells(want, shown);
+    if (!todo) continue;
+    const int y = rowOrigin_ + r;
     // The bottom right cell of a terminal that scrolls there is never written.
-    const int skipCol = im.lastCellScrolls && y == lines - 1 ? cols - 1 - colOrigin_ : kCols;
-    for (int c = 0; c < kCols;) {
-      if (!full) {
-        // Unchanged cells four at a time, then one by one.
-        for (uint64_t u, v; c + 4 <= kCols; c += 4) {
-          std::memcpy(&u, want + c, sizeof u);
-          std::memcpy(&v, shown + c, sizeof v);
-          if (u != v) break;
-        }
-        while (c < kCols && same(want[c], shown[c])) ++c;
+    if (const int skip = cols - 1 - colOrigin_; im.lastCellScrolls && y == lines - 1 && skip < kCols)
+      todo &= ~(RowCells{1} << skip);
+    // A short run of unchanged cells in the colour in force, sent again, costs less than
+    // a move: looked at in a fixed number of steps (a loop as long as the gap mispredicts).
+    auto bridges = [&](int from, int to, int attr) {
+      const int gap = to - from;
+      size_t bytes = 0;
+      bool inForce = true;
+      for (int i = 0; i < kBridgeBytes; ++i) {
+        const bool inGap = i < gap;
+        const Cell k = want[inGap ? from + i : to];  // the gap is unchanged: what is shown
+        bytes += inGap ? glyphs[k.ch].len : 0;
+        inForce &= !inGap || (k.attr & 0x7F) == attr;
       }
-      if (c == kCols) break;
-      if (c == skipCol) {
-        shown[c] = want[c];
-        ++c;
-        continue;
-      }
+      return gap > 0 && gap <= kBridgeBytes && inForce && bytes <= kBridgeBytes;
+    };
+    // Each run of changed cells: the cursor follows it by itself.
+    while (todo) {
+      const int c = LowestCell(todo);
       const int x = colOrigin_ + c;
+      int bridge = 0;  // unchanged cells before the run sent again
       if (atRow_ != y || atCol_ != x) {
-        // A short run of unchanged cells in the colour in force costs less than a move.
-        bool bridge = atRow_ == y && atCol_ > colOrigin_ && atCol_ < x;
-        size_t bytes = 0;
-        for (int g = atCol_; bridge && g < x; ++g) {
-          const Cell& k = shown[g - colOrigin_];
-          bytes += glyph_[k.ch].len;
-          bridge = (k.attr & 0x7F) == termAttr_ && bytes <= 5;
-        }
-        if (bridge) {
-          for (int g = atCol_; g < x; ++g) {
-            const Glyph& gl = glyph_[shown[g - colOrigin_].ch];
-            std::memcpy(room(sizeof gl.bytes), gl.bytes, sizeof gl.bytes);
-            frameLen_ += gl.len;
-          }
-        } else {
-          moveTo(y, x);
-        }
+        if (atRow_ == y && atCol_ > colOrigin_ && bridges(atCol_ - colOrigin_, c, termAttr_)) bridge = x - atCol_;
+        else moveTo(y, x);
       }
-      // The run of changed cells from here: the cursor follows it by itself. Its end is
-      // found first; room for it is made once, and the end of the frame and the colour
-      // in force are kept in locals (the bytes written could otherwise be the members).
-      const int limit = skipCol >= c ? skipCol : kCols;
-      const int end = full ? limit : changedRunEnd(want, shown, c, limit);
-      if (const size_t need = im.cellRoom * static_cast<size_t>(end - c); frame_.size() - frameLen_ < need) room(need);
+      // The runs after this one that a bridge would join go with it: after a run the
+      // colour in force is its last cell's.
+      int end = c + LowestCell(~(todo >> c));
+      todo &= ~RowCells{0} << end;
+      while (todo) {
+        const int next = LowestCell(todo);
+        if (!bridges(end, next, want[end - 1].attr & 0x7F)) break;
+        end = next + LowestCell(~(todo >> next));
+        todo &= ~RowCells{0} << end;
+      }
+      // Room for the whole run is made once; the end of the frame and the colour in
+      // force are kept in locals (the bytes written could otherwise be the members). A
+      // bridge is sent as part of the run: its cells are in the colour in force.
+      const size_t need = im.cellRoom * static_cast<size_t>(end - c + bridge);
+      if (frame_.size() - frameLen_ < need) room(need);
       char* out = frame_.data() + frameLen_;
       int attrNow = termAttr_;
-      for (; c < end; ++c) {
-        const Cell w = want[c];
-        shown[c] = w;
-        if ((w.attr & 0x7F) != attrNow) {
-          frameLen_ = static_cast<size_t>(out - frame_.data());
-          attrTo(w.attr);
-          attrNow = termAttr_;
-          out = frame_.data() + frameLen_;
+      bool plainBefore = false;  // the eight cells before k went as eight bytes
+      for (int k = c - bridge; k < end;) {
+        // Eight cells of plain text in the colour in force go as their eight bytes. The
+        // last few of a run go the same way with the cells before them, sent again
+        // over their own bytes, when those went as plain text too.
+        if (end - k >= 8) {
+          if ((want[k].attr & 0x7F) != attrNow) {
+            out = attrAt(out, want[k].attr);
+            attrNow = termAttr_;
+          }
+          if (asciiGlyphs_ && PlainText8(want + k, attrNow, out)) {
+            out += 8;
+            k += 8;
+            plainBefore = true;
+            continue;
+          }
+        } else if (plainBefore && PlainText8(want + end - 8, attrNow, out - (8 - (end - k)))) {
+          out += end - k;
+          break;
         }
-        const Glyph& gl = glyph_[w.ch];
-        std::memcpy(out, gl.bytes, sizeof gl.bytes);
-        out += gl.len;
+        // Anything else cell by cell, eight at a time.
+        plainBefore = false;
+        for (const int stop = std::min(end, k + 8); k < stop; ++k) {
+          const Cell w = want[k];
+          if ((w.attr & 0x7F) != attrNow) {
+            out = attrAt(out, w.attr);
+            attrNow = termAttr_;
+          }
+          const Glyph& gl = glyphs[w.ch];
+          std::memcpy(out, &gl, sizeof gl);
+          out += gl.len;
+        }
       }
       frameLen_ = static_cast<size_t>(out - frame_.data());
-      atCol_ = colOrigin_ + c;
+      atRow_ = y;
+      atCol_ = colOrigin_ + end;
       if (atCol_ >= cols) atRow_ = -1;  // at the margin the next character may wrap
     }
+    std::memcpy(shown, want, sizeof(Cell) * kCols);  // the cells not sent were alike already
   }
   screenKnown_ = true;
 
@@ -718,7 +747,7 @@ void CursesTerminal::onResize() {
   if (!open_) return;
   layoutLines_ = LINES;
   layoutCols_ = COLS;
-  impl_->moves.assign(static_cast<size_t>(std::max(LINES, 0)) * static_cast<size_t>(std::max(COLS, 0)), std::string());
+  impl_->moves.assign(static_cast<size_t>(std::max(LINES, 0)) * static_cast<size_t>(std::max(COLS, 0)), Move());
   tooSmall_ = LINES < kRows || COLS < kCols;
   rowOrigin_ = tooSmall_ ? 0 : (LINES - kRows) / 2;
   colOrigin_ = tooSmall_ ? 0 : (COLS - kCols) / 2;

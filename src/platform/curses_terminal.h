@@ -54,7 +54,7 @@ class CursesTerminal : public Terminal {
   char* room(size_t n);  // at least n bytes free at the end of the frame
   void put(std::string_view bytes);
   void moveTo(int y, int x);
-  void attrTo(uint8_t attr);
+  char* attrAt(char* out, uint8_t attr);  // the colours of attr at out, where there is room for them
   void paintBorder();
   void checkSize();
   void handBack();
@@ -100,6 +100,7 @@ class CursesTerminal : public Terminal {
     uint8_t len = 0;
   };
   std::array<Glyph, 256> glyph_{};
+  bool asciiGlyphs_ = false;  // every printable ASCII character is shown as its own byte
   std::string lost_;
 };
 

@@ -206,6 +206,38 @@ TEST(CursesTerminal, AFrameSendsOnlyTheCellsThatChanged) {
   EXPECT_EQ(pty.exitCode(), 0);
 }
 
+TEST(CursesTerminal, ChangedRunsJoinOverShortGapsInTheColourInForceAndMoveOverLongOnes) {
+  Pty pty([] {
+    std::string err;
+    auto t = CursesTerminal::open(err);
+    if (!t) return 10;
+    Page a = textPage("READY");
+    a.at(25, 80).ch = '#';
+    t->present(a, 0);
+    if (keyWithin(*t) != 'a') return 20;
+    // Changed: columns 1-3 and 6-20 (two blanks between, as shown), then one cell far on.
+    Page b = a;
+    const std::string text = "abc  fghijklmnopqrst";
+    for (size_t i = 0; i < text.size(); ++i) b.at(3, static_cast<int>(i) + 1).ch = static_cast<uint8_t>(text[i]);
+    b.at(3, 40) = Cell{'X', 0x1E};
+    t->present(b, 0);
+    return keyWithin(*t) == 'q' ? 0 : 21;
+  });
+  ASSERT_GT(pty.pid, 0);
+  ASSERT_TRUE(pty.waitFor("#")) << pty.seen;
+  pty.drain();
+  const size_t before = pty.seen.size();
+  pty.send("a");
+  ASSERT_TRUE(pty.waitFor("X"));
+  pty.drain();
+  const std::string delta = pty.seen.substr(before);
+  // The two blanks are sent again instead of a move; the last cells of the long run go
+  // as plain text like the rest of it.
+  EXPECT_EQ(delta, "\x1b[3;1Habc  fghijklmnopqrst\x1b[3;40H\x1b[93m\x1b[44mX") << delta;
+  pty.send("q");
+  EXPECT_EQ(pty.exitCode(), 0);
+}
+
 // A terminal description with cursor shapes (the stock xterm one has none).
 std::string ShapeTerminfo() {
   char dir[] = "/tmp/kinloom-terminfo-XXXXXX";
