@@ -248,7 +248,16 @@ struct CursesTerminal::Impl {
   std::array<uint8_t, 256> attrModes{};  // bold and reverse: only sgr0 takes them off
   std::vector<Move> moves;               // cursor moves by cell of the window, made when first used
   Move farMove;                          // a move outside the window
-  size_t cellRoom = 0;                   // the most bytes one cell can need: its colours and its character
+  const Move& move(int y, int x, int cols) {
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(std::max(cols, 1)) + static_cast<size_t>(x);
+    if (at >= moves.size()) {
+      farMove.set(param(cup, y, x));
+      return farMove;
+    }
+    if (moves[at].text.empty()) moves[at].set(param(cup, y, x));
+    return moves[at];
+  }
+  size_t cellRoom = 0;  // the most bytes one cell can need: its colours and its character
 };
 
 // ------------------------------------------------------------------ opening
@@ -527,17 +536,9 @@ void CursesTerminal::send(std::string_view bytes) {
 
 void CursesTerminal::moveTo(int y, int x) {
   // Moves are made from the terminal description once per cell of the window.
-  Impl& im = *impl_;
-  const size_t at = static_cast<size_t>(y) * static_cast<size_t>(std::max(COLS, 1)) + static_cast<size_t>(x);
-  Move* move = &im.farMove;
-  if (at < im.moves.size()) {
-    move = &im.moves[at];
-    if (move->text.empty()) move->set(param(im.cup, y, x));
-  } else {
-    move->set(param(im.cup, y, x));
-  }
-  if (frame_.size() - frameLen_ < move->room()) room(move->room());
-  frameLen_ = static_cast<size_t>(move->put(frame_.data() + frameLen_) - frame_.data());
+  const Move& move = impl_->move(y, x, COLS);
+  if (frame_.size() - frameLen_ < move.room()) room(move.room());
+  frameLen_ = static_cast<size_t>(move.put(frame_.data() + frameLen_) - frame_.data());
   atRow_ = y;
   atCol_ = x;
 }
@@ -592,7 +593,7 @@ void CursesTerminal::put(std::string_view bytes) {
 }
 
 void CursesTerminal::draw() {
-  const Impl& im = *impl_;
+  Impl& im = *impl_;
   frameLen_ = 0;
   const bool full = !screenKnown_;
   const int lines = LINES, cols = COLS;
@@ -620,6 +621,7 @@ void CursesTerminal::draw() {
     // a move: looked at in a fixed number of steps (a loop as long as the gap mispredicts).
     auto bridges = [&](int from, int to, int attr) {
       const int gap = to - from;
+      if (gap <= 0 || gap > kBridgeBytes) return false;
       size_t bytes = 0;
       bool inForce = true;
       for (int i = 0; i < kBridgeBytes; ++i) {
@@ -628,16 +630,17 @@ void CursesTerminal::draw() {
         bytes += inGap ? glyphs[k.ch].len : 0;
         inForce &= !inGap || (k.attr & 0x7F) == attr;
       }
-      return gap > 0 && gap <= kBridgeBytes && inForce && bytes <= kBridgeBytes;
+      return inForce && bytes <= kBridgeBytes;
     };
     // Each run of changed cells: the cursor follows it by itself.
     while (todo) {
       const int c = LowestCell(todo);
       const int x = colOrigin_ + c;
       int bridge = 0;  // unchanged cells before the run sent again
+      const Move* move = nullptr;
       if (atRow_ != y || atCol_ != x) {
         if (atRow_ == y && atCol_ > colOrigin_ && bridges(atCol_ - colOrigin_, c, termAttr_)) bridge = x - atCol_;
-        else moveTo(y, x);
+        else move = &im.move(y, x, cols);
       }
       // The runs after this one that a bridge would join go with it: after a run the
       // colour in force is its last cell's.
@@ -652,9 +655,10 @@ void CursesTerminal::draw() {
       // Room for the whole run is made once; the end of the frame and the colour in
       // force are kept in locals (the bytes written could otherwise be the members). A
       // bridge is sent as part of the run: its cells are in the colour in force.
-      const size_t need = im.cellRoom * static_cast<size_t>(end - c + bridge);
+      const size_t need = (move ? move->room() : 0) + im.cellRoom * static_cast<size_t>(end - c + bridge);
       if (frame_.size() - frameLen_ < need) room(need);
       char* out = frame_.data() + frameLen_;
+      if (move) out = move->put(out);
       int attrNow = termAttr_;
       bool plainBefore = false;  // the eight cells before k went as eight bytes
       for (int k = c - bridge; k < end;) {

@@ -22,8 +22,8 @@ Row plainRow(uint8_t attr) {
 TEST(ChangedCells, EveryChangedCellAndNoOtherIsMarked) {
   // Cells at the edges of the blocks the compare works in, a change of colour only and of
   // character only, and the whole row.
-  const std::vector<std::vector<int>> cases = {
-      {}, {0}, {7}, {8}, {15, 16}, {31, 32, 33}, {63}, {64}, {79}, {0, 40, 79}};
+  const std::vector<std::vector<int>> cases = {{},           {0},  {7},  {8},  {15, 16},
+                                               {31, 32, 33}, {63}, {64}, {79}, {0, 40, 79}};
   for (const auto& changed : cases) {
     const Row shown = plainRow(0x07);
     Row want = shown;
@@ -51,14 +51,14 @@ TEST(PlainText8, OnlyPrintableAsciiInTheColourInForceGoesAsItsBytes) {
     bool plain;
   };
   const Case cases[] = {
-      {-1, {}, true},               // nothing changed: eight letters
-      {3, {' ', 0x07}, true},       // a blank is plain text
-      {7, {'~', 0x07}, true},       // the last printable character
-      {0, {0x1F, 0x07}, false},     // a control character has a look-alike
-      {5, {0x7F, 0x07}, false},     // so has DEL
-      {2, {0xC4, 0x07}, false},     // a box line needs more than its byte
-      {6, {'a', 0x0F}, false},      // another colour
-      {4, {'a', 0x87}, true},       // blinking is not a colour of the terminal's
+      {-1, {}, true},            // nothing changed: eight letters
+      {3, {' ', 0x07}, true},    // a blank is plain text
+      {7, {'~', 0x07}, true},    // the last printable character
+      {0, {0x1F, 0x07}, false},  // a control character has a look-alike
+      {5, {0x7F, 0x07}, false},  // so has DEL
+      {2, {0xC4, 0x07}, false},  // a box line needs more than its byte
+      {6, {'a', 0x0F}, false},   // another colour
+      {4, {'a', 0x87}, true},    // blinking is not a colour of the terminal's
   };
   for (const Case& k : cases) {
     Row row = plainRow(0x07);
