@@ -95,6 +95,7 @@ Recovery rollBack(const std::string& dir, const std::string& journalPath, std::s
     return Recovery::Refused;
   }
   std::array<RecordFile, 4> files;
+  bool unchanged = j.images.empty();  // every file as the header says: nothing to put back
   for (size_t k = 0; k < 4; ++k) {
     const int16_t f = kJournalFiles[k];
     const std::string path = dir + lowerName(f);
@@ -117,6 +118,9 @@ Recovery rollBack(const std::string& dir, const std::string& journalPath, std::s
             ")";
       return Recovery::Refused;
     }
+    unchanged = unchanged && size == j.header.size[k] &&
+                (size < static_cast<int64_t>(kHead) ||
+                 std::equal(j.header.head[k].begin(), j.header.head[k].end(), rec0.begin()));
   }
   for (const JournalImage& im : j.images) {
     const size_t k = static_cast<size_t>(slotOf(im.fileNo));
@@ -134,6 +138,11 @@ Recovery rollBack(const std::string& dir, const std::string& journalPath, std::s
       drop();
       return Recovery::Committed;
     }
+  }
+  if (unchanged) {
+    // A family's header written at a boundary, before it changed anything.
+    drop();
+    return Recovery::None;
   }
   for (size_t k = 0; k < 4; ++k) {
     const int16_t f = kJournalFiles[k];
@@ -199,6 +208,7 @@ std::vector<std::string> boxLines(const std::vector<std::string>& lines) {
 
 void forgetFamily(JournalState& j) {
   j.begun = false;
+  j.ahead = false;
   j.unsynced = false;
   j.end = 0;
   for (auto& s : j.saved) s.clear();
@@ -298,6 +308,16 @@ bool headerFieldsOnly(Run& run, int16_t fileNo, std::span<const uint8_t> bytes) 
 
 void beginFamily(Run& run) {
   JournalState& j = run.paf.journal;
+  if (j.ahead) {
+    // Its header was written at the last boundary; nothing it names has changed since.
+    for (int16_t f : kJournalFiles) j.startSize[static_cast<size_t>(f)] = j.size[static_cast<size_t>(f)];
+    j.ahead = false;
+    j.begun = true;
+    j.end = j.aheadEnd;
+    j.seed = j.aheadSeed;
+    j.pending.clear();
+    return;
+  }
   JournalHeader h;
   for (size_t k = 0; k < 4; ++k) {
     const int16_t f = kJournalFiles[k];
@@ -325,49 +345,60 @@ void beginFamily(Run& run) {
   j.begun = true;
   j.end = 0;
   j.pending = EncodeJournalHeader(h);
-  j.seed = Crc32(j.pending.data() + 12, j.pending.size() - 16);
+  j.seed = static_cast<uint32_t>(get(j.pending.data() + j.pending.size() - 4, 4));  // the body's checksum
 }
 
 }  // namespace
 
 uint32_t Crc32(const uint8_t* data, size_t len, uint32_t crc) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
+  // Eight bytes a step (slicing by eight): every family's header and entries pass here.
+  static const auto tables = [] {
+    std::array<std::array<uint32_t, 256>, 8> t{};
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t c = i;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
+      t[0][i] = c;
     }
+    for (uint32_t i = 0; i < 256; ++i)
+      for (size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
   }();
   crc = ~crc;
-  for (size_t i = 0; i < len; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  for (; len >= 8; data += 8, len -= 8) {
+    const uint32_t low = crc ^ static_cast<uint32_t>(get(data, 4));
+    const auto high = static_cast<uint32_t>(get(data + 4, 4));
+    crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^ tables[4][low >> 24] ^
+          tables[3][high & 0xFF] ^ tables[2][(high >> 8) & 0xFF] ^ tables[1][(high >> 16) & 0xFF] ^
+          tables[0][high >> 24];
+  }
+  for (; len > 0; ++data, --len) crc = tables[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
 std::vector<uint8_t> EncodeJournalHeader(const JournalHeader& h) {
-  std::vector<uint8_t> body;
-  for (size_t k = 0; k < 4; ++k) {
-    put(body, static_cast<uint64_t>(h.size[k]), 8);
-    put(body, static_cast<uint16_t>(h.count[k]), 2);
-    body.insert(body.end(), h.head[k].begin(), h.head[k].end());
-  }
-  put(body, h.identity, 4);
-  put(body, static_cast<uint64_t>(h.restartSize), 8);
-  put(body, h.restartCrc, 4);
-  put(body, h.sequence, 4);
-  put(body, h.restartPath.size(), 2);
-  body.insert(body.end(), h.restartPath.begin(), h.restartPath.end());
+  const size_t bodyLen = 4 * (8 + 2 + kHeaderFieldsLen) + 4 + 8 + 4 + 4 + 2 + h.restartPath.size();
   std::vector<uint8_t> out(kMagic, kMagic + 8);
-  put(out, body.size(), 4);
-  out.insert(out.end(), body.begin(), body.end());
-  put(out, Crc32(body.data(), body.size()), 4);
+  out.reserve(8 + 4 + bodyLen + 4);
+  put(out, bodyLen, 4);
+  for (size_t k = 0; k < 4; ++k) {
+    put(out, static_cast<uint64_t>(h.size[k]), 8);
+    put(out, static_cast<uint16_t>(h.count[k]), 2);
+    out.insert(out.end(), h.head[k].begin(), h.head[k].end());
+  }
+  put(out, h.identity, 4);
+  put(out, static_cast<uint64_t>(h.restartSize), 8);
+  put(out, h.restartCrc, 4);
+  put(out, h.sequence, 4);
+  put(out, h.restartPath.size(), 2);
+  out.insert(out.end(), h.restartPath.begin(), h.restartPath.end());
+  put(out, Crc32(out.data() + 12, bodyLen), 4);
   return out;
 }
 
 std::vector<uint8_t> EncodeJournalEntry(uint8_t kind, int16_t fileNo, int64_t offset, const uint8_t* bytes, size_t len,
                                         uint32_t seed) {
   std::vector<uint8_t> out;
+  out.reserve(1 + 1 + 8 + 4 + len + 4);
   out.push_back(kind);
   out.push_back(static_cast<uint8_t>(fileNo));
   put(out, static_cast<uint64_t>(offset), 8);
@@ -607,14 +638,26 @@ void CommitFamily(Run& run, const std::function<bool(std::string& why)>& saveSta
     const size_t slash = j.restartPath.find_last_of('/');
     SyncDirectory(slash == std::string::npos ? "." : j.restartPath.substr(0, slash + 1));
   }
-  if (!j.begun) return;
-  // The family is complete: the state after it is saved, so the journal goes. It is
-  // cleared in place (cutting the file costs more than the rest of the journal).
-  static constexpr uint8_t kCleared[8] = {};
-  IoResult r = j.file.writeAt(0, kCleared, sizeof kCleared);
-  if (r && j.sync) r = j.file.syncData();
+  if (!j.begun) {
+    j.ahead = false;  // a header written ahead names the restart file as it was
+    return;
+  }
+  // The family is complete: the state after it is saved, so its journal goes. The next
+  // family's header is written over it in place, which clears it as well (its entries
+  // fail their checksum against another header) and saves the next family a write
+  // when it changes something (cutting the file costs more than the rest of the journal).
   forgetFamily(j);
-  if (!r) {
+  beginFamily(run);
+  IoResult r = j.file.writeAt(0, j.pending.data(), j.pending.size());
+  if (r && j.sync) r = j.file.syncData();
+  const int64_t headerEnd = static_cast<int64_t>(j.pending.size());
+  const uint32_t seed = j.seed;
+  forgetFamily(j);
+  if (r) {
+    j.ahead = true;
+    j.aheadEnd = headerEnd;
+    j.aheadSeed = seed;
+  } else {
     j.failing = true;
     endRun(run, {"Clearing the journal failed: " + describe(r),
                  "The family was finished and saved; menu R goes on from the next one."});

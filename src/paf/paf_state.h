@@ -50,7 +50,13 @@ struct JournalState {
   std::string path;         // the journal file
   std::string restartPath;  // the run's restart file
   RecordFile file;
-  bool begun = false;                  // the current family has written its header
+  bool begun = false;  // the current family has written its header
+  // The next family's header is on the disk already: written at the last boundary over
+  // the finished family's journal, instead of clearing it. It holds until the restart
+  // file changes.
+  bool ahead = false;
+  int64_t aheadEnd = 0;
+  uint32_t aheadSeed = 0;
   bool unsynced = false;               // entries added since the last sync
   bool failing = false;                // ending after a failure: no second rollback
   int64_t end = 0;                     // bytes in the journal

@@ -17,18 +17,31 @@ sed -i 's/^LINES TO COMPARE = .*/LINES TO COMPARE = Descendants/' "$work/whole/V
 run_through "$work/whole" "uninterrupted run"
 
 # The same run, its program started so that its pid is known, killed while its
-# journal holds a family. The program may pass a family boundary between the look at
-# the journal and the kill: then the whole try is made again.
+# journal holds a family that has changed Source #1. The program may pass a family
+# boundary between the look at the journal and the kill: then the whole try is made again.
 journal="$work/parts/demo1/KINLOOM.JNL"
-journal_hot() { [ -f "$journal" ] && [ "$(head -c 8 "$journal" | tr -d '\0')" = KLJRNL01 ]; }
-# The journal begins with its mark while a family is being written (it is cleared at
-# each family boundary). The kill comes while the program waits for an answer in such
-# a family: a question on the screen, the journal still marked a moment later.
+# Each family boundary writes the next family's header over the journal; the family
+# has changed Source #1 once the files differ from what they were when that header
+# was first seen.
+seen_header='' seen_files=''
+family_changed() {
+  [ -f "$journal" ] && [ "$(head -c 8 "$journal" | tr -d '\0')" = KLJRNL01 ] || return 1
+  local header files
+  header=$(head -c 512 "$journal" | md5sum)
+  files=$(find "$work/parts/demo1" -maxdepth 1 -type f ! -name KINLOOM.JNL -print0 | sort -z | xargs -0 cat | md5sum)
+  if [ "$header" != "$seen_header" ]; then
+    seen_header=$header seen_files=$files
+    return 1
+  fi
+  [ "$files" != "$seen_files" ]
+}
+# The kill comes while the program waits for an answer in such a family: a question
+# on the screen, the family still under way a moment later.
 run_each_turn() {
-  [ $killed = 0 ] && [ -f "$work/parts/RESTART.VRK" ] && journal_hot || return 0
+  [ $killed = 0 ] && [ -f "$work/parts/RESTART.VRK" ] && family_changed || return 0
   e2e_screen | grep -qF "Do you want to save these changes?" || return 0
   sleep 0.1
-  journal_hot || return 0
+  family_changed || return 0
   kill -KILL "$(cat "$work/parts/kinloom.pid")"
   killed=1
 }
@@ -48,13 +61,13 @@ echo "KINLOOM-EXIT=\$status"
 exec sleep 600
 EOF
   chmod +x "$work/parts/go.sh"
-  killed=0
+  killed=0 seen_header='' seen_files=''
   e2e_start "$work/parts/go.sh"
   run_answer_until "KINLOOM-EXIT=" 240 || e2e_fail "the killed run did not end"
   [ $killed = 1 ] || e2e_fail "the run ended before it could be killed in a family"
   [ "$(run_exit_status)" = 137 ] || e2e_fail "the killed run ended with $(run_exit_status)"
   e2e_end
-  if journal_hot; then break; fi
+  if family_changed; then break; fi
   [ $try -lt 5 ] || e2e_fail "no try left a journal behind"
 done
 

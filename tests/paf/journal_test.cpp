@@ -18,6 +18,25 @@ TEST(Crc32, StandardCheckValueAndChaining) {
   EXPECT_EQ(Crc32(p + 4, 5, Crc32(p, 4)), 0xCBF43926u);
 }
 
+TEST(Crc32, LongAndUnevenRunsMatchTheBitByBitDefinition) {
+  auto bitwise = [](const uint8_t* d, size_t n, uint32_t crc) {
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) {
+      crc ^= d[i];
+      for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+  };
+  Bytes data(1000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 131 + (i >> 3));
+  for (size_t start : {0, 1, 3, 7}) {
+    for (size_t len : {0, 1, 7, 8, 9, 15, 16, 17, 146, 993}) {
+      SCOPED_TRACE(std::to_string(start) + "+" + std::to_string(len));
+      EXPECT_EQ(Crc32(data.data() + start, len, 0x1234u), bitwise(data.data() + start, len, 0x1234u));
+    }
+  }
+}
+
 TEST(JournalEntry, CommitMarkIsKindTwoWithItsChecksum) {
   const Bytes expected = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x6a, 0xbd, 0xd5, 0x30};
   EXPECT_EQ(EncodeJournalEntry(2, 0, 0, nullptr, 0), expected);
@@ -187,6 +206,34 @@ TEST_F(JournalRecovery, AJournalThatDoesNotFitIsRefusedAndNothingWritten) {
     EXPECT_EQ(get(marr()), c.file);
     EXPECT_EQ(get(jnl()), c.journal);
   }
+}
+
+TEST_F(JournalRecovery, AHeaderWrittenAtABoundaryWithNothingDoneAfterItIsDroppedWithoutWriting) {
+  // The next family's header, written over the finished family's journal: the files as
+  // it says, and after it the finished family's entries, which fail against it.
+  put(marr(), changed());
+  JournalHeader h;
+  h.size = {28 * 4, 0, 0, 0};
+  h.count = {3, 0, 0, 0};
+  h.identity = noTitles();
+  h.restartPath = dir1() + "RESTART.VRK";
+  std::copy_n(changed().begin(), kHeaderFieldsLen, h.head[0].begin());
+  const Bytes finished = journal(2, noTitles());
+  Bytes ahead = EncodeJournalHeader(h);
+  ahead.insert(ahead.end(), finished.begin() + static_cast<std::ptrdiff_t>(ahead.size()), finished.end());
+  put(jnl(), ahead);
+  std::string why;
+  EXPECT_EQ(RecoverJournal(dir1(), why), Recovery::None) << why;
+  EXPECT_EQ(get(marr()), changed());
+  EXPECT_FALSE(exists(jnl()));
+
+  // Once the family has grown a file, the same header puts it back.
+  Bytes grown = changed();
+  grown.insert(grown.end(), 28, 0x14);
+  put(marr(), grown);
+  put(jnl(), EncodeJournalHeader(h));
+  EXPECT_EQ(RecoverJournal(dir1(), why), Recovery::RolledBack) << why;
+  EXPECT_EQ(get(marr()), changed());
 }
 
 TEST_F(JournalRecovery, EmptyClearedOrHeaderlessJournalsAreDroppedWithoutWriting) {
