@@ -18,6 +18,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/program_end.h"
 
@@ -177,65 +178,57 @@ int16_t keyWithin(CursesTerminal& t, int ms = 5000) {
   return 0;
 }
 
-TEST(CursesTerminal, AFrameSendsOnlyTheCellsThatChanged) {
-  Pty pty([] {
+Page startPage() {
+  Page a = textPage("READY");
+  a.at(25, 80).ch = '#';
+  return a;
+}
+
+// What the terminal is sent for the pages Then, shown one after the other once the
+// child has shown a start page and read a key; the last of them shows an 'X'.
+std::string FramesAfterTheFirst(const std::vector<Page>& then) {
+  Pty pty([&then] {
     std::string err;
     auto t = CursesTerminal::open(err);
     if (!t) return 10;
-    Page a = textPage("READY");
-    a.at(25, 80).ch = '#';
-    t->present(a, 0);
+    t->present(startPage(), 0);
     if (keyWithin(*t) != 'a') return 20;
-    t->present(a, 0);  // nothing changed: nothing to send
-    Page b = a;
-    b.at(10, 10) = Cell{'X', 0x1E};  // bright yellow on blue
-    t->present(b, 0);
+    for (const Page& p : then) t->present(p, 0);
     return keyWithin(*t) == 'q' ? 0 : 21;
   });
-  ASSERT_GT(pty.pid, 0);
-  ASSERT_TRUE(pty.waitFor("#")) << pty.seen;
+  if (pty.pid <= 0 || !pty.waitFor("#")) {
+    ADD_FAILURE() << "the start page did not come: " << pty.seen;
+    return {};
+  }
   pty.drain();
   const size_t before = pty.seen.size();
   pty.send("a");
-  ASSERT_TRUE(pty.waitFor("X"));
+  EXPECT_TRUE(pty.waitFor("X"));
   pty.drain();
-  const std::string delta = pty.seen.substr(before);
-  // The move to the cell, the two colours, the character: nothing else.
-  EXPECT_EQ(delta, "\x1b[10;10H\x1b[93m\x1b[44mX") << delta;
   pty.send("q");
   EXPECT_EQ(pty.exitCode(), 0);
+  return pty.seen.substr(before);
+}
+
+TEST(CursesTerminal, AFrameSendsOnlyTheCellsThatChanged) {
+  Page b = startPage();
+  b.at(10, 10) = Cell{'X', 0x1E};  // bright yellow on blue
+  // The start page again sends nothing; then the move to the cell, the two colours,
+  // the character: nothing else.
+  const std::string delta = FramesAfterTheFirst({startPage(), b});
+  EXPECT_EQ(delta, "\x1b[10;10H\x1b[93m\x1b[44mX") << delta;
 }
 
 TEST(CursesTerminal, ChangedRunsJoinOverShortGapsInTheColourInForceAndMoveOverLongOnes) {
-  Pty pty([] {
-    std::string err;
-    auto t = CursesTerminal::open(err);
-    if (!t) return 10;
-    Page a = textPage("READY");
-    a.at(25, 80).ch = '#';
-    t->present(a, 0);
-    if (keyWithin(*t) != 'a') return 20;
-    // Changed: columns 1-3 and 6-20 (two blanks between, as shown), then one cell far on.
-    Page b = a;
-    const std::string text = "abc  fghijklmnopqrst";
-    for (size_t i = 0; i < text.size(); ++i) b.at(3, static_cast<int>(i) + 1).ch = static_cast<uint8_t>(text[i]);
-    b.at(3, 40) = Cell{'X', 0x1E};
-    t->present(b, 0);
-    return keyWithin(*t) == 'q' ? 0 : 21;
-  });
-  ASSERT_GT(pty.pid, 0);
-  ASSERT_TRUE(pty.waitFor("#")) << pty.seen;
-  pty.drain();
-  const size_t before = pty.seen.size();
-  pty.send("a");
-  ASSERT_TRUE(pty.waitFor("X"));
-  pty.drain();
-  const std::string delta = pty.seen.substr(before);
+  // Changed: columns 1-3 and 6-20 (two blanks between, as shown), then one cell far on.
+  Page b = startPage();
+  const std::string text = "abc  fghijklmnopqrst";
+  for (size_t i = 0; i < text.size(); ++i) b.at(3, static_cast<int>(i) + 1).ch = static_cast<uint8_t>(text[i]);
+  b.at(3, 40) = Cell{'X', 0x1E};
   // The two blanks are sent again instead of a move; the last cells of the long run go
   // as plain text like the rest of it.
+  const std::string delta = FramesAfterTheFirst({b});
   EXPECT_EQ(delta, "\x1b[3;1Habc  fghijklmnopqrst\x1b[3;40H\x1b[93m\x1b[44mX") << delta;
-  pty.send("q");
-  EXPECT_EQ(pty.exitCode(), 0);
 }
 
 // A terminal description with cursor shapes (the stock xterm one has none).
