@@ -54,8 +54,9 @@ struct FrameHash {
 };
 
 inline void PageText(const Page& page, std::string& text) {
-  text.clear();
-  for (const Cell& cell : page.cells) text += static_cast<char>(cell.ch);
+  // Made in place: the answering runs at every frame and counts in the CPU of a run.
+  text.resize(page.cells.size());
+  for (size_t i = 0; i < page.cells.size(); ++i) text[i] = static_cast<char>(page.cells[i].ch);
 }
 
 // In a forked child: the pseudo terminal Slave becomes the controlling terminal and

@@ -85,9 +85,18 @@ std::string NumberInField(double v, const Field& fld) {
     if (std::isfinite(scaled)) r = scaled / scale;
   }
   if (r == 0) r = 0;  // no "-0"
-  int n = std::snprintf(nullptr, 0, "%.*f", decimals, r);
-  std::string text(static_cast<size_t>(n), '\0');
-  std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, r);
+  std::string text;
+  if (decimals == 0 && std::fabs(r) < 1e15) {
+    // A whole number (rounded above) as printf writes it, without printf: the log and
+    // the screens put record numbers through here all the time.
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(r)).ptr;
+    text.assign(buf, end);
+  } else {
+    const int n = std::snprintf(nullptr, 0, "%.*f", decimals, r);
+    text.assign(static_cast<size_t>(n), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, r);
+  }
   if (std::isfinite(r) && fld.intDigits == 0) {
     if (text.rfind("0.", 0) == 0) text.erase(0, 1);
     else if (text.rfind("-0.", 0) == 0) text.erase(1, 1);

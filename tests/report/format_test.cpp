@@ -50,6 +50,9 @@ TEST(Format, FormatUsingFillsFieldsInOrder) {
       {"#####", A{1e20}, "%100000000000000000000"},
       {"###", A{-5.0}, " -5"},
       {"###", A{0.0}, "  0"},
+      {"###", A{-0.0}, "  0"},
+      {"#", A{-999999999999999.4}, "%-999999999999999"},  // the largest whole numbers made without printf
+      {"#", A{1e15}, "%1000000000000000"},                // and the first made with it
       {"##", A{-100.0}, "%-100"},
       {"##", A{2.5}, " 3"},  // halves round away from zero
       {"##", A{-2.5}, "-3"},
