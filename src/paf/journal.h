@@ -3,8 +3,9 @@
 // within a family, its old image goes to KINLOOM.JNL in the Source #1 folder, with the
 // lengths the four main files had when the family began. The journal is made durable
 // before the data write it protects. At the family boundary the data files are synced,
-// a commit mark is added, the run state is saved and the journal is cleared; a journal
-// left behind by a program that died is put back when Source #1 is next opened.
+// the run state is saved and the next family's header is written over the journal,
+// which clears it; a journal left behind by a program that died is put back when
+// Source #1 is next opened.
 //
 // File layout (integers little-endian):
 //   "KLJRNL01", body length (4), body, CRC-32 of the body (4)
@@ -16,9 +17,12 @@
 //   then entries: kind (1: old image, 2: commit mark, not needed by this version),
 //         file number (1), offset (8), length (4), bytes, CRC-32 of all of these
 //         seeded with the CRC-32 of the header body (4)
-// Cleared, the file starts with 8 zero bytes; the next family writes over it.
+// Cleared, the file starts with 8 zero bytes (a journal of an earlier version), or
+// with the header of a family that has changed nothing yet: the entries after it are
+// the finished family's, and fail their checksum. The next family writes over it.
 // The family is committed once the restart file is no longer the one the header
-// names: a journal found then is complete and is dropped, otherwise it is put back.
+// names: a journal found then is complete and is dropped, otherwise it is put back
+// (a journal that names the files as they are and holds no entry is dropped too).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -119,8 +123,8 @@ bool DamageMet(const Run& run);
 void UndoFamily(Run& run);
 
 // The family boundary: data synced, SaveState (the run state as the restart file),
-// journal cleared. A failure before the state is saved rolls the family
-// back; any failure ends the run with a message.
+// the next family's header over the journal. A failure before the state is saved
+// rolls the family back; any failure ends the run with a message.
 void CommitFamily(Run& run, const std::function<bool(std::string& why)>& saveState);
 
 }  // namespace kl

@@ -54,8 +54,9 @@ void DebugSave(Run& run) {
 // marks are not kept in the restart file, and a family the user declined to add
 // counts as not compared for the push.
 // The family boundary of a Merge run: everything the family wrote is on the disk, the
-// run state is saved as the restart file, and the journal is cleared. A run that dies
-// later goes on with menu R from here and ends as an uninterrupted one would.
+// run state is saved as the restart file, and the journal is cleared for the next
+// family (its header written over it). A run that dies later goes on with menu R
+// from here and ends as an uninterrupted one would.
 void Boundary(Run& run) {
   if (!JournalActive(run)) {
     DebugSave(run);
