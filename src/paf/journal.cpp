@@ -430,7 +430,8 @@ JournalParse ParseJournal(const std::vector<uint8_t>& b, JournalContents& out, s
   if (b.size() < 12 + bodyLen + 4) return JournalParse::TornHeader;
   const uint8_t* body = b.data() + 12;
   // A header is on the disk before the first data write of its family: one that
-  // fails its checksum was being written (over the cleared one) when the program died.
+  // fails its checksum was being written (at a boundary, over the finished family's)
+  // when the program died.
   if (Crc32(body, bodyLen) != get(body + bodyLen, 4)) return JournalParse::TornHeader;
   JournalHeader& h = out.header;
   const uint8_t* p = body;
