@@ -238,8 +238,18 @@ void BM_CompareAndMergeJournalled(benchmark::State& state) {
 
 }  // namespace
 
+// The figures of the table (the floor, the merge, the journal on it) are medians of
+// five runs: one run that meets a busy moment of the machine does not decide them.
+constexpr int kRepeats = 5;
 BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainReadWriteWithNotes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompareAndMerge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompareAndMergeJournalled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainReadWriteWithNotes)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CompareAndMerge)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CompareAndMerge)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareAndMergeJournalled)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(kRepeats)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CompareAndMergeJournalled)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

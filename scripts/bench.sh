@@ -11,11 +11,11 @@ echo "|---|---|---|---|"
 "$b/bench_idle_wait" 4 | grep '^|'
 "$b/bench_counterpart_search" | grep '^|'
 "$b/bench_path_resolve" | grep '^|'
-# The console table (every figure in ms): the CSV form refuses a counter that only
-# some of the benchmarks have.
+# The console table (every figure in ms, the medians of its repeated runs): the CSV
+# form refuses a counter that only some of the benchmarks have.
 if out=$("$b/bench_merge_compare" 2>/dev/null); then
-  awk '$1 == "BM_PlainReadWriteWithNotes" {floor = $2} $1 == "BM_CompareAndMerge/0" {now = $2}
-    $1 ~ /^BM_CompareAndMergeJournalled\/0/ {journalled = $2}
+  awk '$1 ~ /^BM_PlainReadWriteWithNotes\/.*_median$/ {floor = $2} $1 ~ /^BM_CompareAndMerge\/0\/.*_median$/ {now = $2}
+    $1 ~ /^BM_CompareAndMergeJournalled\/0\/.*_median$/ {journalled = $2}
     END {
       if (floor > 0) printf "| merge_compare, 10,000 pairs | %.1f ms | %.1f ms plain read and write | %.2fx |\n", now, floor, now / floor
       if (now > 0 && journalled > 0) printf "| the journal on that merge, before syncing | %.1f ms | %.1f ms without it | %+.0f %% |\n", journalled, now, 100 * (journalled - now) / now
