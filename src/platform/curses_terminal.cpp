@@ -592,6 +592,44 @@ void CursesTerminal::put(std::string_view bytes) {
   frameLen_ += bytes.size();
 }
 
+// The cells at out, in their colours; the room for them is made.
+char* CursesTerminal::putCells(char* out, const Cell* cells, int n) {
+  int attrNow = termAttr_;
+  bool plainBefore = false;  // the eight cells before k went as eight bytes
+  for (int k = 0; k < n;) {
+    // Eight cells of plain text in the colour in force go as their eight bytes. The
+    // last few of a run go the same way with the cells before them, sent again over
+    // their own bytes, when those went as plain text too.
+    if (n - k >= 8) {
+      if ((cells[k].attr & 0x7F) != attrNow) {
+        out = attrAt(out, cells[k].attr);
+        attrNow = termAttr_;
+      }
+      if (asciiGlyphs_ && PlainText8(cells + k, attrNow, out)) {
+        out += 8;
+        k += 8;
+        plainBefore = true;
+        continue;
+      }
+    } else if (plainBefore && PlainText8(cells + n - 8, attrNow, out - (8 - (n - k)))) {
+      return out + (n - k);
+    }
+    // Anything else cell by cell, eight at a time.
+    plainBefore = false;
+    for (const int stop = std::min(n, k + 8); k < stop; ++k) {
+      const Cell w = cells[k];
+      if ((w.attr & 0x7F) != attrNow) {
+        out = attrAt(out, w.attr);
+        attrNow = termAttr_;
+      }
+      const Glyph& gl = glyph_[w.ch];
+      std::memcpy(out, &gl, sizeof gl);  // whole: the bytes after its length are written over
+      out += gl.len;
+    }
+  }
+  return out;
+}
+
 void CursesTerminal::draw() {
   Impl& im = *impl_;
   frameLen_ = 0;
@@ -659,40 +697,7 @@ void CursesTerminal::draw() {
       if (frame_.size() - frameLen_ < need) room(need);
       char* out = frame_.data() + frameLen_;
       if (move) out = move->put(out);
-      int attrNow = termAttr_;
-      bool plainBefore = false;  // the eight cells before k went as eight bytes
-      for (int k = c - bridge; k < end;) {
-        // Eight cells of plain text in the colour in force go as their eight bytes. The
-        // last few of a run go the same way with the cells before them, sent again
-        // over their own bytes, when those went as plain text too.
-        if (end - k >= 8) {
-          if ((want[k].attr & 0x7F) != attrNow) {
-            out = attrAt(out, want[k].attr);
-            attrNow = termAttr_;
-          }
-          if (asciiGlyphs_ && PlainText8(want + k, attrNow, out)) {
-            out += 8;
-            k += 8;
-            plainBefore = true;
-            continue;
-          }
-        } else if (plainBefore && PlainText8(want + end - 8, attrNow, out - (8 - (end - k)))) {
-          out += end - k;
-          break;
-        }
-        // Anything else cell by cell, eight at a time.
-        plainBefore = false;
-        for (const int stop = std::min(end, k + 8); k < stop; ++k) {
-          const Cell w = want[k];
-          if ((w.attr & 0x7F) != attrNow) {
-            out = attrAt(out, w.attr);
-            attrNow = termAttr_;
-          }
-          const Glyph& gl = glyphs[w.ch];
-          std::memcpy(out, &gl, sizeof gl);
-          out += gl.len;
-        }
-      }
+      out = putCells(out, want + c - bridge, end - c + bridge);
       frameLen_ = static_cast<size_t>(out - frame_.data());
       atRow_ = y;
       atCol_ = colOrigin_ + end;

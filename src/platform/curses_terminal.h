@@ -55,6 +55,7 @@ class CursesTerminal : public Terminal {
   void put(std::string_view bytes);
   void moveTo(int y, int x);
   char* attrAt(char* out, uint8_t attr);  // the colours of attr at out, where there is room for them
+  char* putCells(char* out, const Cell* cells, int n);
   void paintBorder();
   void checkSize();
   void handBack();
