@@ -31,8 +31,10 @@ const char* lowerName(int16_t fileNo) {
 
 int slotOf(int16_t fileNo) { return (fileNo - 1) / 2; }
 
-void put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+// V as Bytes bytes, little-endian, at P: where they end.
+uint8_t* put(uint8_t* p, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) *p++ = static_cast<uint8_t>(v >> (8 * i));
+  return p;
 }
 uint64_t get(const uint8_t* p, int bytes) {
   uint64_t v = 0;
@@ -298,7 +300,9 @@ void learnFile(Run& run, int16_t f) {
 // Whether a write of record 0 changes nothing but the two header fields.
 bool headerFieldsOnly(Run& run, int16_t fileNo, std::span<const uint8_t> bytes) {
   if (bytes.size() != static_cast<size_t>(RecordLength(fileNo))) return false;
-  std::vector<uint8_t> old(bytes.size(), 0);
+  std::array<uint8_t, kNoteRecLen> room{};  // the longest record of the four files
+  static_assert(kNoteRecLen >= kIndivRecLen && kNoteRecLen >= kMarrRecLen && kNoteRecLen >= kNameRecLen);
+  const std::span<uint8_t> old(room.data(), bytes.size());
   if (!PeekRecord(run, fileNo, 0, old)) {
     const IoResult r = run.paf.files[static_cast<size_t>(fileNo)].readAt(0, old.data(), old.size());
     if (!r) return false;
@@ -376,35 +380,41 @@ uint32_t Crc32(const uint8_t* data, size_t len, uint32_t crc) {
 }
 
 std::vector<uint8_t> EncodeJournalHeader(const JournalHeader& h) {
+  // Made in place in its exact room: every family boundary makes one.
   const size_t bodyLen = 4 * (8 + 2 + kHeaderFieldsLen) + 4 + 8 + 4 + 4 + 2 + h.restartPath.size();
-  std::vector<uint8_t> out(kMagic, kMagic + 8);
-  out.reserve(8 + 4 + bodyLen + 4);
-  put(out, bodyLen, 4);
+  std::vector<uint8_t> out(8 + 4 + bodyLen + 4);
+  uint8_t* p = out.data();
+  auto text = [&p](const void* bytes, size_t n) {
+    if (n) std::memcpy(p, bytes, n);
+    p += n;
+  };
+  text(kMagic, 8);
+  p = put(p, bodyLen, 4);
   for (size_t k = 0; k < 4; ++k) {
-    put(out, static_cast<uint64_t>(h.size[k]), 8);
-    put(out, static_cast<uint16_t>(h.count[k]), 2);
-    out.insert(out.end(), h.head[k].begin(), h.head[k].end());
+    p = put(p, static_cast<uint64_t>(h.size[k]), 8);
+    p = put(p, static_cast<uint16_t>(h.count[k]), 2);
+    text(h.head[k].data(), h.head[k].size());
   }
-  put(out, h.identity, 4);
-  put(out, static_cast<uint64_t>(h.restartSize), 8);
-  put(out, h.restartCrc, 4);
-  put(out, h.sequence, 4);
-  put(out, h.restartPath.size(), 2);
-  out.insert(out.end(), h.restartPath.begin(), h.restartPath.end());
-  put(out, Crc32(out.data() + 12, bodyLen), 4);
+  p = put(p, h.identity, 4);
+  p = put(p, static_cast<uint64_t>(h.restartSize), 8);
+  p = put(p, h.restartCrc, 4);
+  p = put(p, h.sequence, 4);
+  p = put(p, h.restartPath.size(), 2);
+  text(h.restartPath.data(), h.restartPath.size());
+  put(p, Crc32(out.data() + 12, bodyLen), 4);
   return out;
 }
 
 std::vector<uint8_t> EncodeJournalEntry(uint8_t kind, int16_t fileNo, int64_t offset, const uint8_t* bytes, size_t len,
                                         uint32_t seed) {
-  std::vector<uint8_t> out;
-  out.reserve(1 + 1 + 8 + 4 + len + 4);
-  out.push_back(kind);
-  out.push_back(static_cast<uint8_t>(fileNo));
-  put(out, static_cast<uint64_t>(offset), 8);
-  put(out, len, 4);
-  if (len) out.insert(out.end(), bytes, bytes + len);
-  put(out, Crc32(out.data(), out.size(), seed), 4);
+  std::vector<uint8_t> out(1 + 1 + 8 + 4 + len + 4);
+  uint8_t* p = out.data();
+  *p++ = kind;
+  *p++ = static_cast<uint8_t>(fileNo);
+  p = put(p, static_cast<uint64_t>(offset), 8);
+  p = put(p, len, 4);
+  if (len) std::memcpy(p, bytes, len);
+  put(p + len, Crc32(out.data(), out.size() - 4, seed), 4);
   return out;
 }
 

@@ -219,9 +219,9 @@ int16_t HeaderNumber(std::string_view field) {
 }
 
 HeaderFields DecodeHeader(std::span<const uint8_t> rec0) {
-  std::string bytes(kHeaderFieldsLen, '\0');
-  if (!rec0.empty()) std::memcpy(bytes.data(), rec0.data(), std::min<size_t>(rec0.size(), kHeaderFieldsLen));
-  std::string_view sv(bytes);
+  char bytes[kHeaderFieldsLen] = {};  // on the stack: every header write of a Merge reads one
+  if (!rec0.empty()) std::memcpy(bytes, rec0.data(), std::min<size_t>(rec0.size(), kHeaderFieldsLen));
+  const std::string_view sv(bytes, sizeof bytes);
   HeaderFields h;
   h.RecordCount = HeaderNumber(sv.substr(0, kRecordCountWidth));
   h.FirstDeleted = HeaderNumber(sv.substr(kRecordCountWidth, kFirstDeletedWidth));
