@@ -5,6 +5,9 @@
 set -uo pipefail
 b=${1:-build-bench}/bench
 [ -d "$b" ] || { echo "no benchmarks in $b (make bench builds them)" >&2; exit 1; }
+# What the build just wrote goes to the disk first: the runs sync files of their own,
+# and would otherwise wait for the build's.
+sync
 echo "| figure | now | floor | ratio |"
 echo "|---|---|---|---|"
 "$b/bench_terminal_frames" | grep '^|' | grep -v -e '^| figure' -e '^|---'
