@@ -310,18 +310,9 @@ bool headerFieldsOnly(Run& run, int16_t fileNo, std::span<const uint8_t> bytes) 
   return std::equal(bytes.begin() + kHead, bytes.end(), old.begin() + kHead);
 }
 
-void beginFamily(Run& run) {
+// The header of a family that begins with the files as they are now.
+std::vector<uint8_t> headerNow(Run& run) {
   JournalState& j = run.paf.journal;
-  if (j.ahead) {
-    // Its header was written at the last boundary; nothing it names has changed since.
-    for (int16_t f : kJournalFiles) j.startSize[static_cast<size_t>(f)] = j.size[static_cast<size_t>(f)];
-    j.ahead = false;
-    j.begun = true;
-    j.end = j.aheadEnd;
-    j.seed = j.aheadSeed;
-    j.pending.clear();
-    return;
-  }
   JournalHeader h;
   for (size_t k = 0; k < 4; ++k) {
     const int16_t f = kJournalFiles[k];
@@ -330,7 +321,6 @@ void beginFamily(Run& run) {
     h.size[k] = j.size[i];
     h.count[k] = j.count[i];
     h.head[k] = j.head[i];
-    j.startSize[i] = j.size[i];
   }
   h.identity = j.identity;
   if (!j.restartKnown) {
@@ -346,10 +336,29 @@ void beginFamily(Run& run) {
     if (j.sync) SyncDirectory(j.dir);
   }
   h.sequence = ++j.sequence;
+  return EncodeJournalHeader(h);
+}
+
+// The checksum of a header's body, which seeds its family's entries.
+uint32_t seedOf(const std::vector<uint8_t>& header) {
+  return static_cast<uint32_t>(get(header.data() + header.size() - 4, 4));
+}
+
+void beginFamily(Run& run) {
+  JournalState& j = run.paf.journal;
+  if (j.ahead) {
+    // Its header was written at the last boundary; nothing it names has changed since.
+    j.ahead = false;
+    j.end = j.aheadEnd;
+    j.seed = j.aheadSeed;
+    j.pending.clear();
+  } else {
+    j.pending = headerNow(run);
+    j.end = 0;
+    j.seed = seedOf(j.pending);
+  }
+  for (int16_t f : kJournalFiles) j.startSize[static_cast<size_t>(f)] = j.size[static_cast<size_t>(f)];
   j.begun = true;
-  j.end = 0;
-  j.pending = EncodeJournalHeader(h);
-  j.seed = static_cast<uint32_t>(get(j.pending.data() + j.pending.size() - 4, 4));  // the body's checksum
 }
 
 }  // namespace
@@ -658,16 +667,13 @@ void CommitFamily(Run& run, const std::function<bool(std::string& why)>& saveSta
   // fail their checksum against another header) and saves the next family a write
   // when it changes something (cutting the file costs more than the rest of the journal).
   forgetFamily(j);
-  beginFamily(run);
-  IoResult r = j.file.writeAt(0, j.pending.data(), j.pending.size());
+  const std::vector<uint8_t> next = headerNow(run);
+  IoResult r = j.file.writeAt(0, next.data(), next.size());
   if (r && j.sync) r = j.file.syncData();
-  const int64_t headerEnd = static_cast<int64_t>(j.pending.size());
-  const uint32_t seed = j.seed;
-  forgetFamily(j);
   if (r) {
     j.ahead = true;
-    j.aheadEnd = headerEnd;
-    j.aheadSeed = seed;
+    j.aheadEnd = static_cast<int64_t>(next.size());
+    j.aheadSeed = seedOf(next);
   } else {
     j.failing = true;
     endRun(run, {"Clearing the journal failed: " + describe(r),

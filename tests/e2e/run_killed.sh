@@ -26,8 +26,9 @@ journal="$work/parts/demo1/KINLOOM.JNL"
 seen_header='' seen_files=''
 family_changed() {
   [ -f "$journal" ] && [ "$(head -c 8 "$journal" | tr -d '\0')" = KLJRNL01 ] || return 1
-  local header files
-  header=$(head -c 512 "$journal" | md5sum)
+  local len header files
+  len=$(od -An -tu4 -j8 -N4 "$journal" | tr -d ' ')  # the header's body: the entries after it change
+  header=$(head -c $((12 + ${len:-0} + 4)) "$journal" | md5sum)
   files=$(find "$work/parts/demo1" -maxdepth 1 -type f ! -name KINLOOM.JNL -print0 | sort -z | xargs -0 cat | md5sum)
   if [ "$header" != "$seen_header" ]; then
     seen_header=$header seen_files=$files
